@@ -1,0 +1,63 @@
+# Shared by the scripts: the repository's place, the Debian packages it needs, and a private X server.
+# Sourced, not run.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Installs the missing packages of scripts/debian-packages.txt when root; otherwise names the one
+# command to run and stops.
+ensure_packages() {
+    local wanted missing=()
+    mapfile -t wanted < <(grep -v '^\s*#' "$repo_root/scripts/debian-packages.txt" | grep -v '^\s*$')
+    for package in "${wanted[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds into the given folder; extra arguments go to cmake's configure step.
+build_into() {
+    local build_dir=$1
+    shift
+    cmake -S "$repo_root" -B "$build_dir" "$@" >/dev/null
+    cmake --build "$build_dir" -j "$(nproc)"
+}
+
+xvfb_pid=
+# Starts a private Xvfb (24-bit, 1280 x 1024) and points DISPLAY at it; stop_xvfb ends it.
+start_xvfb() {
+    local display_file
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$display_file" ]; then
+        echo "Xvfb did not start" >&2
+        rm -f "$display_file"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n 1 "$display_file")"
+    rm -f "$display_file"
+}
+
+stop_xvfb() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    fi
+}

@@ -1,0 +1,25 @@
+// Keys: Esc and lower-case q end the program with status 0; every other key, upper-case Q included,
+// is ignored and the program goes on.
+#include <gtest/gtest.h>
+
+#include "tovrel.h"
+
+namespace {
+
+TEST(KeyboardDeathTest, EscapeEndsWithStatusZero) {
+    EXPECT_EXIT(Keyboard(27, 0, 0), testing::ExitedWithCode(0), "");
+}
+
+TEST(KeyboardDeathTest, LowerCaseQEndsWithStatusZero) {
+    EXPECT_EXIT(Keyboard('q', 10, 20), testing::ExitedWithCode(0), "");
+}
+
+TEST(KeyboardTest, OtherKeysAreIgnored) {
+    for (int key = 0; key < 256; ++key) {
+        if (key == 27 || key == 'q') continue;
+        Keyboard(static_cast<unsigned char>(key), 0, 0);
+    }
+    SUCCEED() << "no other key ended the program";
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The real program as a user starts it: the usage line without an argument; under X, the window's
+// title, size and place, the keys that end it, and the scene that odd command lines select.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "case_name.h"
+#include "program.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr char kTitle[] = "Tovrel";
+
+TEST(ProgramTest, NoArgumentPrintsUsageOnlyAndSucceeds) {
+    Program program({TOVREL_PROGRAM});
+    const auto ending = program.WaitForEnd(seconds(10));
+    ASSERT_TRUE(ending) << "the program did not end";
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 0);
+    EXPECT_EQ(program.Stdout(), "Usage: test <test_num>\n");
+    EXPECT_EQ(program.Stderr(), "");
+}
+
+// A started program with its window on screen.
+class RunningProgramTest : public testing::Test {
+protected:
+    void Start(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{TOVREL_PROGRAM};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        program_ = std::make_unique<Program>(command);
+        const auto window = x_.WaitForWindow(kTitle, program_->Pid(), seconds(20));
+        ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
+        window_ = *window;
+    }
+
+    // The window's picture once two screenshots in a row agree.
+    std::vector<unsigned long> SteadyScreenshot() {
+        std::vector<unsigned long> previous = x_.Screenshot(window_);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::this_thread::sleep_for(milliseconds(100));
+            std::vector<unsigned long> current = x_.Screenshot(window_);
+            if (current == previous && !current.empty()) return current;
+            previous = std::move(current);
+        }
+        return previous;
+    }
+
+    void ExpectEndsWithStatusZero() {
+        const auto ending = program_->WaitForEnd(seconds(10));
+        ASSERT_TRUE(ending) << "the program kept running";
+        EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+        EXPECT_EQ(ending->status, 0);
+    }
+
+    XConnection x_;
+    std::unique_ptr<Program> program_;
+    Window window_ = 0;
+};
+
+TEST_F(RunningProgramTest, OpensTheTitledWindowAtItsSizeAndPlace) {
+    Start({"0"});
+    const WindowGeometry geometry = x_.Geometry(window_);
+    EXPECT_EQ(geometry.width, 800);
+    EXPECT_EQ(geometry.height, 600);
+    EXPECT_EQ(geometry.x, 100);
+    EXPECT_EQ(geometry.y, 100);
+}
+
+struct EndingKey {
+    const char* name;
+    unsigned long key_symbol;
+};
+TOVREL_PRINT_CASE_AS_NAME(EndingKey)
+
+class EndingKeyTest : public RunningProgramTest, public testing::WithParamInterface<EndingKey> {};
+
+TEST_P(EndingKeyTest, EndsTheProgramWithStatusZero) {
+    Start({"1"});
+    x_.PressKey(window_, GetParam().key_symbol);
+    ExpectEndsWithStatusZero();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EndingKeyTest,
+                         testing::Values(EndingKey{"LowerCaseQ", XK_q}, EndingKey{"Escape", XK_Escape}),
+                         CaseName());
+
+TEST_F(RunningProgramTest, OtherKeysLeaveItRunning) {
+    Start({"1"});
+    for (const unsigned long key_symbol : {XK_Q, XK_a, XK_space, XK_Return, XK_1}) {
+        x_.PressKey(window_, key_symbol);
+    }
+    EXPECT_FALSE(program_->WaitForEnd(seconds(1))) << "a key other than q or Esc ended the program";
+    x_.PressKey(window_, XK_q);  // Still listening after the ignored keys.
+    ExpectEndsWithStatusZero();
+}
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> same_picture_as;
+};
+TOVREL_PRINT_CASE_AS_NAME(CommandLineCase)
+
+class CommandLineTest : public RunningProgramTest, public testing::WithParamInterface<CommandLineCase> {};
+
+// Each command line must show the very picture that its plain counterpart shows.
+TEST_P(CommandLineTest, SelectsTheSceneOfItsNumber) {
+    Start(GetParam().same_picture_as);
+    const std::vector<unsigned long> reference = SteadyScreenshot();
+    x_.PressKey(window_, XK_q);
+    ExpectEndsWithStatusZero();
+
+    Start(GetParam().arguments);
+    const std::vector<unsigned long> picture = SteadyScreenshot();
+    ASSERT_EQ(picture.size(), reference.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) differing += picture[i] != reference[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "pixels that differ from the picture of the plain command line";
+    EXPECT_TRUE(program_->IsRunning());
+    x_.PressKey(window_, XK_q);
+    ExpectEndsWithStatusZero();
+}
+
+const std::vector<std::string> kDefaultScene{"0"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CommandLineTest,
+    testing::Values(CommandLineCase{"GlutOptionOnly", {"-sync"}, kDefaultScene},
+                    CommandLineCase{"WrapsUnderAtoi", {"4294967297"}, kDefaultScene},
+                    CommandLineCase{"ElevenDigits", {"99999999999"}, kDefaultScene},
+                    CommandLineCase{"NegativeElevenDigits", {"-99999999999"}, kDefaultScene},
+                    CommandLineCase{"ThousandDigits", {std::string(1000, '9')}, kDefaultScene},
+                    CommandLineCase{"SpacedZero", {"  0"}, kDefaultScene},
+                    CommandLineCase{"AboveRange", {"22"}, kDefaultScene},
+                    CommandLineCase{"Negative", {"-3"}, kDefaultScene},
+                    CommandLineCase{"Letters", {"abc"}, kDefaultScene},
+                    CommandLineCase{"GlutOptionThenNumber", {"-sync", "2"}, {"2"}},
+                    CommandLineCase{"OnlyTheFirstNumberCounts", {"1", "9"}, {"1"}},
+                    CommandLineCase{"DigitsThenText", {"2x"}, {"2"}}),
+    CaseName());
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "frame.h"
+
+#include <GL/glut.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+Frame last_swapped_frame;
+int swap_count = 0;
+
+std::string Describe(int x, int y, Rgb expected, Rgb observed) {
+    std::ostringstream text;
+    text << "at (" << x << ", " << y << ") expected (" << expected.r << ", " << expected.g << ", "
+         << expected.b << "), observed (" << observed.r << ", " << observed.g << ", " << observed.b << ")";
+    return text.str();
+}
+
+bool Matches(Rgb expected, Rgb observed, float tolerance) {
+    return std::fabs(expected.r - observed.r) <= tolerance &&
+           std::fabs(expected.g - observed.g) <= tolerance && std::fabs(expected.b - observed.b) <= tolerance;
+}
+
+}  // namespace
+
+extern "C" void __real_glutSwapBuffers();
+extern "C" void __wrap_glutSwapBuffers() {
+    glFinish();
+    last_swapped_frame = ReadBackBuffer();
+    ++swap_count;
+    __real_glutSwapBuffers();
+}
+
+Rgb Frame::At(int x, int y) const {
+    const auto index = static_cast<std::size_t>((y * width + x) * 3);
+    return {rgb[index] / 255.0f, rgb[index + 1] / 255.0f, rgb[index + 2] / 255.0f};
+}
+
+Frame ReadBackBuffer() {
+    Frame frame;
+    frame.width = glutGet(GLUT_WINDOW_WIDTH);
+    frame.height = glutGet(GLUT_WINDOW_HEIGHT);
+    frame.rgb.resize(static_cast<std::size_t>(frame.width * frame.height * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
+    return frame;
+}
+
+const Frame& LastSwappedFrame() { return last_swapped_frame; }
+int SwapCount() { return swap_count; }
+
+testing::AssertionResult PixelIs(const Frame& frame, int x, int y, Rgb expected, float tolerance) {
+    if (!frame.Contains(x, y)) {
+        return testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the frame";
+    }
+    const Rgb observed = frame.At(x, y);
+    if (Matches(expected, observed, tolerance)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << Describe(x, y, expected, observed);
+}
+
+testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (frame.Contains(x + dx, y + dy) &&
+                Matches(expected, frame.At(x + dx, y + dy), kProbeTolerance)) {
+                return testing::AssertionSuccess();
+            }
+        }
+    }
+    if (!frame.Contains(x, y)) {
+        return testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the frame";
+    }
+    return testing::AssertionFailure() << "near " << Describe(x, y, expected, frame.At(x, y));
+}
+
+testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y) {
+    if (!frame.Contains(x, y)) {
+        return testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the frame";
+    }
+    // The global ambient light of 0.2 is the darkest a red face can be; diffuse light adds to it.
+    constexpr float kAmbientFloor = 0.2f;
+    const Rgb observed = frame.At(x, y);
+    if (observed.r >= kAmbientFloor - kProbeTolerance && observed.g <= kProbeTolerance &&
+        observed.b <= kProbeTolerance) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << Describe(x, y, Rgb{0.2f + 0.8f / 2, 0.0f, 0.0f}, observed)
+                                       << " (lit red: red 0.2 to 1, green and blue 0)";
+}
