@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -90,6 +91,35 @@ TEST_P(EndingKeyTest, EndsTheProgramWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(Keys, EndingKeyTest,
                          testing::Values(EndingKey{"LowerCaseQ", XK_q}, EndingKey{"Escape", XK_Escape}),
                          CaseName());
+
+class DrawingSceneTest : public RunningProgramTest, public testing::WithParamInterface<int> {};
+
+bool ShowsBackgroundAndAxes(const std::vector<unsigned long>& picture) {
+    for (const unsigned long colour : {0xFFFFFFul, 0xFF0000ul, 0x00FF00ul, 0x0000FFul}) {
+        if (std::find(picture.begin(), picture.end(), colour) == picture.end()) return false;
+    }
+    return true;
+}
+
+// Each drawing scene fills the window with its white background and the axes' pure colours, and
+// ends on q. (Where the models stand is for the frame probes; the walking figure leaves the window
+// within a moment at full speed.)
+TEST_P(DrawingSceneTest, DrawsAndEndsOnQ) {
+    Start({std::to_string(GetParam())});
+    bool drawn = false;
+    for (int attempt = 0; attempt < 50 && !drawn; ++attempt) {
+        drawn = ShowsBackgroundAndAxes(x_.Screenshot(window_));
+        if (!drawn) std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_TRUE(drawn) << "the window never showed white with red, green and blue axes";
+    x_.PressKey(window_, XK_q);
+    ExpectEndsWithStatusZero();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DrawingSceneTest, testing::Values(1, 2, 3, 4, 5, 6, 7, 9),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return "Scene" + std::to_string(row.param);
+                         });
 
 TEST_F(RunningProgramTest, OtherKeysLeaveItRunning) {
     Start({"1"});

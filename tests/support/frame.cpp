@@ -7,9 +7,6 @@
 
 namespace {
 
-Frame last_swapped_frame;
-int swap_count = 0;
-
 std::string Describe(int x, int y, Rgb expected, Rgb observed) {
     std::ostringstream text;
     text << "at (" << x << ", " << y << ") expected (" << expected.r << ", " << expected.g << ", "
@@ -23,14 +20,6 @@ bool Matches(Rgb expected, Rgb observed, float tolerance) {
 }
 
 }  // namespace
-
-extern "C" void __real_glutSwapBuffers();
-extern "C" void __wrap_glutSwapBuffers() {
-    glFinish();
-    last_swapped_frame = ReadBackBuffer();
-    ++swap_count;
-    __real_glutSwapBuffers();
-}
 
 Rgb Frame::At(int x, int y) const {
     const auto index = static_cast<std::size_t>((y * width + x) * 3);
@@ -47,9 +36,6 @@ Frame ReadBackBuffer() {
     glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
     return frame;
 }
-
-const Frame& LastSwappedFrame() { return last_swapped_frame; }
-int SwapCount() { return swap_count; }
 
 testing::AssertionResult PixelIs(const Frame& frame, int x, int y, Rgb expected, float tolerance) {
     if (!frame.Contains(x, y)) {
