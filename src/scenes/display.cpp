@@ -1,5 +1,6 @@
-// Every scene callback, in test-number order, with the frame sequence they share. Animation state
-// lives in function-local statics that start with the program and are never reset.
+// Every scene callback with the frame sequence they share: the drawing scenes in test-number order,
+// then the open slots. Animation state lives in function-local statics that start with the program
+// and are never reset.
 #include "scenes/animation.h"
 #include "tovrel.h"
 
@@ -13,6 +14,25 @@ void StartStandardFrame() {
     glLoadIdentity();
     gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     DrawAxes();
+}
+
+// The pillar: the cube of edge 2 lifted onto y = 0 and stretched to 10 high. Pushes nothing, so the
+// stretch stays on the matrix.
+void DrawPillar() {
+    glScalef(1.0f, 5.0f, 1.0f);
+    glTranslatef(0.0f, 1.0f, 0.0f);
+    glutSolidCube(2.0);
+}
+
+// The arm's base: a box 4 wide, 6 high and 4 deep standing on y = 0; the matrix is left unchanged.
+void DrawBase() {
+    glPushMatrix();
+    {
+        glScalef(2.0f, 3.0f, 2.0f);
+        glTranslatef(0.0f, 1.0f, 0.0f);
+        glutSolidCube(2.0);
+    }
+    glPopMatrix();
 }
 
 void FinishFrame() {
@@ -53,9 +73,7 @@ void Display1() {
 void Display2() {
     StartStandardFrame();
 
-    glScalef(1.0f, 5.0f, 1.0f);
-    glTranslatef(0.0f, 1.0f, 0.0f);
-    glutSolidCube(2.0);
+    DrawPillar();
 
     FinishFrame();
 }
@@ -67,9 +85,7 @@ void Display3() {
 
     glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);
     theta = AdvanceDegrees(theta, 1);
-    glScalef(1.0f, 5.0f, 1.0f);
-    glTranslatef(0.0f, 1.0f, 0.0f);
-    glutSolidCube(2.0);
+    DrawPillar();
 
     FinishFrame();
     glutPostRedisplay();
@@ -83,9 +99,7 @@ void Display4() {
     glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);
     theta = AdvanceDegrees(theta, 1);
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
-    glScalef(1.0f, 5.0f, 1.0f);
-    glTranslatef(0.0f, 1.0f, 0.0f);
-    glutSolidCube(2.0);
+    DrawPillar();
 
     FinishFrame();
     glutPostRedisplay();
@@ -98,9 +112,7 @@ void Arm1() {
     glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);
     theta = AdvanceDegrees(theta, 1);
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
-    glScalef(1.0f, 5.0f, 1.0f);
-    glTranslatef(0.0f, 1.0f, 0.0f);
-    glutSolidCube(2.0);
+    DrawPillar();
 }
 
 // Raised spinning arm: its pivot at height 4.
@@ -118,13 +130,7 @@ void Display5() {
 void Display6() {
     StartStandardFrame();
 
-    glPushMatrix();
-    {
-        glScalef(2.0f, 3.0f, 2.0f);
-        glTranslatef(0.0f, 1.0f, 0.0f);
-        glutSolidCube(2.0);  // The base: 4 wide, 6 high, 4 deep, on the ground.
-    }
-    glPopMatrix();
+    DrawBase();
     glTranslatef(0.0f, 3.0f, 0.0f);
     Arm1();
 
@@ -137,13 +143,7 @@ void Display7() {
     StartStandardFrame();
 
     glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
-    glPushMatrix();
-    {
-        glScalef(2.0f, 3.0f, 2.0f);
-        glTranslatef(0.0f, 1.0f, 0.0f);
-        glutSolidCube(2.0);  // The base.
-    }
-    glPopMatrix();
+    DrawBase();
     glTranslatef(0.0f, 6.0f, 0.0f);
     Arm1();
 
