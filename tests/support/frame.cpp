@@ -7,10 +7,15 @@
 
 namespace {
 
-std::string Describe(int x, int y, Rgb expected, Rgb observed) {
+std::string Format(Rgb colour) {
     std::ostringstream text;
-    text << "at (" << x << ", " << y << ") expected (" << expected.r << ", " << expected.g << ", "
-         << expected.b << "), observed (" << observed.r << ", " << observed.g << ", " << observed.b << ")";
+    text << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
+    return text.str();
+}
+
+std::string Describe(int x, int y, const std::string& expected, Rgb observed) {
+    std::ostringstream text;
+    text << "at (" << x << ", " << y << ") expected " << expected << ", observed " << Format(observed);
     return text.str();
 }
 
@@ -45,7 +50,7 @@ testing::AssertionResult PixelIs(const Frame& frame, int x, int y, Rgb expected,
     if (Matches(expected, observed, tolerance)) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << Describe(x, y, expected, observed);
+    return testing::AssertionFailure() << Describe(x, y, Format(expected), observed);
 }
 
 testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected) {
@@ -60,7 +65,7 @@ testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expec
     if (!frame.Contains(x, y)) {
         return testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the frame";
     }
-    return testing::AssertionFailure() << "near " << Describe(x, y, expected, frame.At(x, y));
+    return testing::AssertionFailure() << "near " << Describe(x, y, Format(expected), frame.At(x, y));
 }
 
 testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y) {
@@ -74,6 +79,6 @@ testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y) {
         observed.b <= kProbeTolerance) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << Describe(x, y, Rgb{0.2f + 0.8f / 2, 0.0f, 0.0f}, observed)
-                                       << " (lit red: red 0.2 to 1, green and blue 0)";
+    return testing::AssertionFailure()
+           << Describe(x, y, "lit red (red 0.2 to 1, green and blue 0)", observed);
 }
