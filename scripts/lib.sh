@@ -22,8 +22,14 @@ ensure_packages() {
     fi
     echo "Installing Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    for attempt in 1 2 3; do  # A mirror that fails once usually answers the next time.
+        if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+            return 0
+        fi
+        echo "apt-get failed (attempt $attempt of 3)" >&2
+        sleep 5
+    done
+    exit 1
 }
 
 # Configures and builds into the given folder; extra arguments go to cmake's configure step.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DrawingSceneTest, testing::Values(1, 2, 3, 4, 5
 
 TEST_F(RunningProgramTest, OtherKeysLeaveItRunning) {
     Start({"1"});
-    for (const unsigned long key_symbol : {XK_Q, XK_a, XK_space, XK_Return, XK_1}) {
-        x_.PressKey(window_, key_symbol);
+    for (const int key_symbol : {XK_Q, XK_a, XK_space, XK_Return, XK_1}) {
+        x_.PressKey(window_, static_cast<KeySym>(key_symbol));
     }
     EXPECT_FALSE(program_->WaitForEnd(seconds(1))) << "a key other than q or Esc ended the program";
     x_.PressKey(window_, XK_q);  // Still listening after the ignored keys.

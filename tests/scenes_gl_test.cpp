@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneFirstFrameTest, testing::ValuesIn(kSceneCa
 TEST(SpinningPillarTest, FirstFrameIsThePillarUnturned) {
     Init();
     Display2();
-    const Frame pillar = LastSwappedFrame();
+    // A copy, as the next swap overwrites the frame.
+    const Frame pillar = LastSwappedFrame();  // NOLINT(performance-unnecessary-copy-initialization)
     Display3();
     EXPECT_TRUE(LastSwappedFrame().rgb == pillar.rgb) << "scene 3's first frame differs from scene 2";
     Display3();

@@ -27,15 +27,19 @@ bool Matches(Rgb expected, Rgb observed, float tolerance) {
 }  // namespace
 
 Rgb Frame::At(int x, int y) const {
-    const auto index = static_cast<std::size_t>((y * width + x) * 3);
-    return {rgb[index] / 255.0f, rgb[index + 1] / 255.0f, rgb[index + 2] / 255.0f};
+    const std::size_t index =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    const auto channel = [this, index](std::size_t offset) {
+        return static_cast<float>(rgb[index + offset]) / 255.0f;
+    };
+    return {channel(0), channel(1), channel(2)};
 }
 
 Frame ReadBackBuffer() {
     Frame frame;
     frame.width = glutGet(GLUT_WINDOW_WIDTH);
     frame.height = glutGet(GLUT_WINDOW_HEIGHT);
-    frame.rgb.resize(static_cast<std::size_t>(frame.width * frame.height * 3));
+    frame.rgb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());

@@ -41,6 +41,7 @@ Ending EndingFromStatus(int status) {
 Program::Program(const std::vector<std::string>& arguments)
     : stdout_path_(MakeTemporaryFile()), stderr_path_(MakeTemporaryFile()) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_ = fork();

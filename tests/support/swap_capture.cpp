@@ -11,8 +11,9 @@ int swap_count = 0;
 
 }  // namespace
 
-extern "C" void __real_glutSwapBuffers();
-extern "C" void __wrap_glutSwapBuffers() {
+// The linker fixes these two names.
+extern "C" void __real_glutSwapBuffers();   // NOLINT(readability-identifier-naming)
+extern "C" void __wrap_glutSwapBuffers() {  // NOLINT(readability-identifier-naming)
     glFinish();
     last_swapped_frame = ReadBackBuffer();
     ++swap_count;
