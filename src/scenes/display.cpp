@@ -24,6 +24,13 @@ void DrawPillar() {
     glutSolidCube(2.0);
 }
 
+// The pillar tilted 30 degrees towards -x and turned spin_degrees about the vertical. Pushes nothing.
+void DrawTiltedPillar(int spin_degrees) {
+    glRotatef(static_cast<GLfloat>(spin_degrees), 0.0f, 1.0f, 0.0f);
+    glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+    DrawPillar();
+}
+
 // The arm's base: a box 4 wide, 6 high and 4 deep standing on y = 0; the matrix is left unchanged.
 void DrawBase() {
     glPushMatrix();
@@ -96,10 +103,8 @@ void Display4() {
     static int theta = 0;  // Degrees about y; the first frame uses 0.
     StartStandardFrame();
 
-    glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);
+    DrawTiltedPillar(theta);
     theta = AdvanceDegrees(theta, 1);
-    glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
-    DrawPillar();
 
     FinishFrame();
     glutPostRedisplay();
@@ -109,10 +114,8 @@ void Display4() {
 // matrix for the caller.
 void Arm1() {
     static int theta = 0;  // Degrees about y, shared by every scene that draws the arm.
-    glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);
+    DrawTiltedPillar(theta);
     theta = AdvanceDegrees(theta, 1);
-    glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
-    DrawPillar();
 }
 
 // Raised spinning arm: its pivot at height 4.
