@@ -2,6 +2,7 @@
 // white) and the open slots, which must leave the window exactly as they found it.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "frame.h"
 #include "tovrel.h"
 #include "view.h"
@@ -59,8 +60,6 @@ TEST_P(OpenSlotTest, LeavesTheFramebufferUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(Slots, OpenSlotTest,
                          testing::Values(8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21),
-                         [](const testing::TestParamInfo<int>& row) {
-                             return "Scene" + std::to_string(row.param);
-                         });
+                         SceneNumberName());
 
 }  // namespace

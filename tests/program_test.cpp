@@ -118,9 +118,7 @@ TEST_P(DrawingSceneTest, DrawsAndEndsOnQ) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrawingSceneTest, testing::Values(1, 2, 3, 4, 5, 6, 7, 9),
-                         [](const testing::TestParamInfo<int>& row) {
-                             return "Scene" + std::to_string(row.param);
-                         });
+                         SceneNumberName());
 
 TEST_F(RunningProgramTest, OtherKeysLeaveItRunning) {
     Start({"1"});
