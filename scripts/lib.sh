@@ -3,11 +3,20 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Installs the missing packages of scripts/debian-packages.txt when root; otherwise names the one
-# command to run and stops.
+# The packages of the named sections of scripts/debian-packages.txt ("run", "dev").
+packages_of() {
+    awk -v wanted=" $* " '
+        /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+        /^[[:space:]]*(#|$)/ { next }
+        index(wanted, " " section " ") { print $1 }
+    ' "$repo_root/scripts/debian-packages.txt"
+}
+
+# Installs the missing packages of the named sections when root; otherwise names the one command to
+# run and stops.
 ensure_packages() {
     local wanted missing=()
-    mapfile -t wanted < <(grep -v '^\s*#' "$repo_root/scripts/debian-packages.txt" | grep -v '^\s*$')
+    mapfile -t wanted < <(packages_of "$@")
     for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
