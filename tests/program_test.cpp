@@ -19,6 +19,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr char kTitle[] = "Tovrel";
+constexpr seconds kDrawTimeout{30};  // Generous: a loaded machine with a cold shader cache is slow.
 
 TEST(ProgramTest, NoArgumentPrintsUsageOnlyAndSucceeds) {
     Program program({TOVREL_PROGRAM});
@@ -42,16 +43,12 @@ protected:
         window_ = *window;
     }
 
-    // The window's picture once two screenshots in a row agree.
-    std::vector<unsigned long> SteadyScreenshot() {
-        std::vector<unsigned long> previous = x_.Screenshot(window_);
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::this_thread::sleep_for(milliseconds(100));
-            std::vector<unsigned long> current = x_.Screenshot(window_);
-            if (current == previous && !current.empty()) return current;
-            previous = std::move(current);
-        }
-        return previous;
+    // The window's picture once the program has drawn a frame into it. A cold shader cache can delay
+    // the first frame well past the window's appearance; an undrawn window must never count.
+    std::vector<unsigned long> DrawnPicture() {
+        auto picture = x_.DrawnPicture(window_, kDrawTimeout);
+        EXPECT_TRUE(picture) << "the window showed no drawn frame within " << kDrawTimeout.count() << " s";
+        return picture.value_or(std::vector<unsigned long>{});
     }
 
     void ExpectEndsWithStatusZero() {
@@ -108,11 +105,13 @@ bool ShowsBackgroundAndAxes(const std::vector<unsigned long>& picture) {
 TEST_P(DrawingSceneTest, DrawsAndEndsOnQ) {
     Start({std::to_string(GetParam())});
     bool drawn = false;
-    for (int attempt = 0; attempt < 50 && !drawn; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kDrawTimeout;
+    while (!drawn && std::chrono::steady_clock::now() < deadline) {
         drawn = ShowsBackgroundAndAxes(x_.Screenshot(window_));
         if (!drawn) std::this_thread::sleep_for(milliseconds(100));
     }
-    EXPECT_TRUE(drawn) << "the window never showed white with red, green and blue axes";
+    EXPECT_TRUE(drawn) << "within " << kDrawTimeout.count()
+                       << " s the window never showed white with red, green and blue axes";
     x_.PressKey(window_, XK_q);
     ExpectEndsWithStatusZero();
 }
@@ -142,12 +141,12 @@ class CommandLineTest : public RunningProgramTest, public testing::WithParamInte
 // Each command line must show the very picture that its plain counterpart shows.
 TEST_P(CommandLineTest, SelectsTheSceneOfItsNumber) {
     Start(GetParam().same_picture_as);
-    const std::vector<unsigned long> reference = SteadyScreenshot();
+    const std::vector<unsigned long> reference = DrawnPicture();
     x_.PressKey(window_, XK_q);
     ExpectEndsWithStatusZero();
 
     Start(GetParam().arguments);
-    const std::vector<unsigned long> picture = SteadyScreenshot();
+    const std::vector<unsigned long> picture = DrawnPicture();
     ASSERT_EQ(picture.size(), reference.size());
     int differing = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) differing += picture[i] != reference[i] ? 1 : 0;
@@ -170,9 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{"AboveRange", {"22"}, kDefaultScene},
                     CommandLineCase{"Negative", {"-3"}, kDefaultScene},
                     CommandLineCase{"Letters", {"abc"}, kDefaultScene},
+                    CommandLineCase{"HundredThousandDigits", {std::string(100000, '9')}, kDefaultScene},
+                    CommandLineCase{"NotUtf8", {"\xc3\x28\xff"}, kDefaultScene},
                     CommandLineCase{"GlutOptionThenNumber", {"-sync", "2"}, {"2"}},
                     CommandLineCase{"OnlyTheFirstNumberCounts", {"1", "9"}, {"1"}},
-                    CommandLineCase{"DigitsThenText", {"2x"}, {"2"}}),
+                    CommandLineCase{"DigitsThenText", {"2x"}, {"2"}},
+                    CommandLineCase{
+                        "DigitThenHundredThousandCharacters", {"1" + std::string(99999, 'z')}, {"1"}},
+                    CommandLineCase{"DigitThenNotUtf8", {"2\xfe\xff"}, {"2"}}),
     CaseName());
 
 }  // namespace

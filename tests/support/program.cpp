@@ -5,30 +5,39 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
-std::string MakeTemporaryFile() {
+// An unnamed temporary file: removed from the folder at once, so nothing stays behind even when the
+// test is killed; the child writes through its inherited descriptor and the parent reads it back.
+int OpenUnnamedTemporaryFile() {
     char path[] = "/tmp/tovrel-program-XXXXXX";
     const int descriptor = mkstemp(path);
     if (descriptor < 0) throw std::runtime_error("cannot create a temporary file");
-    close(descriptor);
-    return path;
+    unlink(path);
+    return descriptor;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string ReadWhole(int descriptor) {
+    std::string text;
+    char buffer[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+        offset += count;
+    }
+    return text;
 }
 
 Ending EndingFromStatus(int status) {
@@ -39,19 +48,20 @@ Ending EndingFromStatus(int status) {
 }  // namespace
 
 Program::Program(const std::vector<std::string>& arguments)
-    : stdout_path_(MakeTemporaryFile()), stderr_path_(MakeTemporaryFile()) {
+    : stdout_(OpenUnnamedTemporaryFile()), stderr_(OpenUnnamedTemporaryFile()) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // A test killed mid-run takes its program with it.
+        if (getppid() != parent) _exit(127);
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(stdout_path_.c_str(), O_WRONLY | O_TRUNC);
-        const int err = open(stderr_path_.c_str(), O_WRONLY | O_TRUNC);
         dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
+        dup2(stdout_, STDOUT_FILENO);
+        dup2(stderr_, STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -63,8 +73,8 @@ Program::~Program() {
         kill(pid_, SIGKILL);
         WaitForEnd(std::chrono::seconds(10));
     }
-    std::remove(stdout_path_.c_str());
-    std::remove(stderr_path_.c_str());
+    close(stdout_);
+    close(stderr_);
 }
 
 std::optional<Ending> Program::WaitForEnd(std::chrono::milliseconds timeout) {
@@ -84,12 +94,30 @@ std::optional<Ending> Program::WaitForEnd(std::chrono::milliseconds timeout) {
 
 bool Program::IsRunning() { return !WaitForEnd(std::chrono::milliseconds(0)); }
 
-std::string Program::Stdout() const { return ReadFile(stdout_path_); }
-std::string Program::Stderr() const { return ReadFile(stderr_path_); }
+std::string Program::Stdout() const { return ReadWhole(stdout_); }
+std::string Program::Stderr() const { return ReadWhole(stderr_); }
 
-XConnection::XConnection() : display_(XOpenDisplay(nullptr)) {
-    if (display_ == nullptr) throw std::runtime_error("cannot open the X display named by $DISPLAY");
+namespace {
+
+// A busy server can refuse a connection for a moment (EAGAIN); only a lasting refusal is a failure.
+Display* OpenDisplayRetrying() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        errno = 0;
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        const int reason = errno;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            const char* name = std::getenv("DISPLAY");
+            throw std::runtime_error(std::string("cannot open the X display \"") + (name ? name : "") +
+                                     "\" named by $DISPLAY: " + std::strerror(reason));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
+
+}  // namespace
+
+XConnection::XConnection() : display_(OpenDisplayRetrying()) {}
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
 
@@ -186,4 +214,21 @@ std::vector<unsigned long> XConnection::Screenshot(Window window) {
     }
     XDestroyImage(image);
     return pixels;
+}
+
+std::optional<std::vector<unsigned long>> XConnection::DrawnPicture(Window window,
+                                                                    std::chrono::milliseconds timeout) {
+    static constexpr unsigned long kClearColour = 0xFFFFFF;
+    const auto holds_clear_colour = [](const std::vector<unsigned long>& picture) {
+        return std::find(picture.begin(), picture.end(), kClearColour) != picture.end();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<unsigned long> previous;
+    do {
+        std::vector<unsigned long> current = Screenshot(window);
+        if (holds_clear_colour(current) && current == previous) return current;
+        previous = std::move(current);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }

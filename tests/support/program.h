@@ -32,8 +32,8 @@ public:
 private:
     pid_t pid_ = -1;
     std::optional<Ending> ending_;
-    std::string stdout_path_;
-    std::string stderr_path_;
+    int stdout_ = -1;  // Unnamed temporary files that hold what the child wrote.
+    int stderr_ = -1;
 };
 
 // Where and how large a top-level window is, relative to the screen.
@@ -44,7 +44,7 @@ struct WindowGeometry {
     int height;
 };
 
-// A connection to the X server named by $DISPLAY.
+// A connection to the X server named by $DISPLAY, retried briefly while the server is busy.
 class XConnection {
 public:
     XConnection();
@@ -60,6 +60,9 @@ public:
     void PressKey(Window window, unsigned long key_symbol);
     // The window's pixels as 0xRRGGBB, rows from the top.
     std::vector<unsigned long> Screenshot(Window window);
+    // The window's picture once a frame has been drawn into it: it holds the white clear colour and
+    // the next screenshot, a moment later, is the same. Nothing if that does not happen in time.
+    std::optional<std::vector<unsigned long>> DrawnPicture(Window window, std::chrono::milliseconds timeout);
 
 private:
     Display* display_ = nullptr;
