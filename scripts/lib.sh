@@ -41,20 +41,25 @@ ensure_packages() {
     exit 1
 }
 
-# Configures and builds into the given folder; extra arguments go to cmake's configure step.
-build_into() {
-    local build_dir=$1
-    shift
-    cmake -S "$repo_root" -B "$build_dir" "$@" >/dev/null
-    cmake --build "$build_dir" -j "$(nproc)"
+# Configures a preset of CMakePresets.json into a build folder and builds the given targets (all when
+# none are named). Extra cmake options come from the array cmake_options, if set.
+build_preset() {
+    local preset=$1 build_dir=$2
+    shift 2
+    local targets=()
+    for target in "$@"; do targets+=(--target "$target"); done
+    cmake -S "$repo_root" --preset "$preset" -B "$build_dir" ${cmake_options[@]+"${cmake_options[@]}"} >/dev/null
+    cmake --build "$build_dir" -j "$(nproc)" ${targets[@]+"${targets[@]}"}
 }
 
 xvfb_pid=
-# Starts a private Xvfb (24-bit, 1280 x 1024) and points DISPLAY at it; stop_xvfb ends it.
+# Starts a private Xvfb (24-bit, 1280 x 1024) on a free display and points DISPLAY at it; stop_xvfb
+# ends it.
 start_xvfb() {
     local display_file
     display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    # A session of its own: a Ctrl-C in the terminal must not end the server before what uses it.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$display_file" ] && break
