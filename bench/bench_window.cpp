@@ -29,7 +29,8 @@ int OpenBenchWindow(const char* title) {
     glutInitWindowPosition(100, 100);
     const int window = glutCreateWindow(title);
     glutDisplayFunc(MarkExposed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);  // Generous: valgrind starts slowly.
     while (!exposed && std::chrono::steady_clock::now() < deadline) {
         glutMainLoopEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
