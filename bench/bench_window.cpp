@@ -29,8 +29,8 @@ int OpenBenchWindow(const char* title) {
     glutInitWindowPosition(100, 100);
     const int window = glutCreateWindow(title);
     glutDisplayFunc(MarkExposed);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(60);  // Generous: valgrind starts slowly.
+    // Generous: under valgrind the first expose takes many seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!exposed && std::chrono::steady_clock::now() < deadline) {
         glutMainLoopEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
