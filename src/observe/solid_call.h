@@ -1,0 +1,26 @@
+// One GLUT solid drawn during a frame, as the recorder saw it: what shape, with which parameters, and
+// the GL state it was drawn under. Plain data: nothing here talks to GL.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SolidParameter {
+    std::string name;  // "size", "radius", "slices", "stacks", "base", "height", "inner radius", ...
+    double value;
+};
+
+struct SolidCall {
+    std::string kind;                        // "cube", "sphere", "wire cube", "teapot", ...
+    std::vector<SolidParameter> parameters;  // In the order the GLUT function takes them.
+    std::array<float, 16> modelview{};       // Column-major, as glGetFloatv returns it.
+    int modelview_depth = 0;                 // GL_MODELVIEW_STACK_DEPTH; 1 with nothing pushed.
+    std::array<float, 4> colour{};           // GL_CURRENT_COLOR.
+    bool lit = false;                        // Whether GL_LIGHTING was enabled.
+
+    // The value of the named parameter, or nothing if this kind of solid has none of that name.
+    std::optional<double> Parameter(std::string_view parameter_name) const;
+};

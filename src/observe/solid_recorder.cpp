@@ -1,0 +1,31 @@
+#include "observe/solid_recorder.h"
+
+#include <GL/gl.h>
+
+#include <utility>
+
+namespace {
+
+std::vector<SolidCall>& Solids() {
+    static std::vector<SolidCall> solids;
+    return solids;
+}
+
+}  // namespace
+
+const std::vector<SolidCall>& RecordedSolids() { return Solids(); }
+
+void ClearRecordedSolids() { Solids().clear(); }
+
+void RecordSolid(std::string kind, std::vector<SolidParameter> parameters) {
+    SolidCall call;
+    call.kind = std::move(kind);
+    call.parameters = std::move(parameters);
+    glGetFloatv(GL_MODELVIEW_MATRIX, call.modelview.data());
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    call.modelview_depth = depth;
+    glGetFloatv(GL_CURRENT_COLOR, call.colour.data());
+    call.lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    Solids().push_back(std::move(call));
+}
