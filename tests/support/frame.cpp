@@ -57,11 +57,10 @@ testing::AssertionResult PixelIs(const Frame& frame, int x, int y, Rgb expected,
     return testing::AssertionFailure() << Describe(x, y, Format(expected), observed);
 }
 
-testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected) {
+testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected, float tolerance) {
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-            if (frame.Contains(x + dx, y + dy) &&
-                Matches(expected, frame.At(x + dx, y + dy), kProbeTolerance)) {
+            if (frame.Contains(x + dx, y + dy) && Matches(expected, frame.At(x + dx, y + dy), tolerance)) {
                 return testing::AssertionSuccess();
             }
         }

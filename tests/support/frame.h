@@ -38,6 +38,7 @@ constexpr Rgb kBlue{0.0f, 0.0f, 1.0f};
 testing::AssertionResult PixelIs(const Frame& frame, int x, int y, Rgb expected,
                                  float tolerance = kProbeTolerance);
 // Some pixel in the 3 x 3 block around (x, y) is the expected colour: for the 2-pixel axis lines.
-testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected);
+testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected,
+                                     float tolerance = kProbeTolerance);
 // The pixel is a lit red face: red at least the ambient floor, green and blue near 0.
 testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y);
