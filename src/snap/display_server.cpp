@@ -1,0 +1,163 @@
+#include "snap/display_server.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "snap/cleanup.h"
+#include "snap/snap_error.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr milliseconds kStartTimeout{30000};  // Generous: a loaded machine starts Xvfb slowly.
+constexpr milliseconds kStopTimeout{5000};
+
+bool CanOpen(const char* name) {
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+// The first Xvfb on $PATH, as a shell would find it; empty when there is none.
+std::string FindXvfb() {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = folders.find(':', start);
+        std::string folder = folders.substr(start, end - start);
+        if (folder.empty()) folder = ".";
+        std::string candidate = folder + "/Xvfb";
+        struct stat status {};
+        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
+}
+
+bool WaitedFor(pid_t pid, milliseconds timeout) {
+    const auto deadline = steady_clock::now() + timeout;
+    for (;;) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
+        if (steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+}
+
+// Reads the display number Xvfb writes to -displayfd, a line of digits; empty if it ends first.
+std::string ReadDisplayNumber(int descriptor) {
+    std::string text;
+    const auto deadline = steady_clock::now() + kStartTimeout;
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0) return "";
+        pollfd ready{descriptor, POLLIN, 0};
+        const int count = poll(&ready, 1, static_cast<int>(left.count()));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return "";
+        char buffer[64];
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return "";
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    text.erase(text.find('\n'));
+    return text;
+}
+
+}  // namespace
+
+DisplayServer::DisplayServer() {
+    const char* name = std::getenv("DISPLAY");
+    if (name != nullptr && *name != '\0' && CanOpen(name)) return;
+    StartPrivateServer();
+}
+
+DisplayServer::~DisplayServer() { Stop(); }
+
+void DisplayServer::StartPrivateServer() {
+    const char* name = std::getenv("DISPLAY");
+    const std::string why = name == nullptr || *name == '\0'
+                                ? std::string("no X display ($DISPLAY is empty)")
+                                : "the X display \"" + std::string(name) + "\" cannot be opened";
+    const std::string xvfb = FindXvfb();
+    if (xvfb.empty()) {
+        throw SnapError(kCannotRenderStatus,
+                        why + " and Xvfb is not installed: install the Debian package xvfb");
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw SnapError(kCannotRenderStatus, "cannot start Xvfb: no pipe");
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its own session, so that a Ctrl-C in the terminal reaches only the tool, which then stops
+        // the server itself; and it ends with the tool should the tool be killed outright.
+        setsid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        const int display_fd = dup(ends[1]);  // Without close-on-exec, for Xvfb to write to.
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::string fd_text = std::to_string(display_fd);
+        std::vector<std::string> arguments{xvfb, "-displayfd",   fd_text,     "-screen",
+                                           "0",  "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        throw SnapError(kCannotRenderStatus, "cannot start Xvfb: fork failed");
+    }
+    pid_ = pid;
+    RegisterServerForCleanup(pid);
+    const std::string number = ReadDisplayNumber(ends[0]);
+    close(ends[0]);
+    if (number.empty()) {
+        Stop();
+        throw SnapError(kCannotRenderStatus, why + " and the private Xvfb (" + xvfb + ") did not start");
+    }
+    const std::string display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    if (!CanOpen(display.c_str())) {
+        Stop();
+        throw SnapError(kCannotRenderStatus, "the private Xvfb on " + display + " cannot be opened");
+    }
+}
+
+void DisplayServer::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    RegisterServerForCleanup(0);  // Asked to end already: an interruption from here on need not wait.
+    if (!WaitedFor(pid_, kStopTimeout)) {
+        kill(pid_, SIGKILL);
+        WaitedFor(pid_, kStopTimeout);
+    }
+    pid_ = -1;
+}

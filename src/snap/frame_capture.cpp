@@ -1,0 +1,193 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "snap/frame_capture.h"
+
+#include <GL/freeglut.h>
+#include <signal.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "snap/cleanup.h"
+#include "snap/snap_error.h"
+#include "snap/x_window.h"
+
+namespace {
+
+// What the wrappers need to know about the scene call in progress.
+struct CallState {
+    bool active = false;
+    bool keep = false;
+    bool real_swap = false;
+    bool swapped = false;
+    bool posted_redisplay = false;
+    Image* kept = nullptr;
+};
+
+CallState call_state;
+
+void ReadFrame(Image& image) {
+    image.width = window_width;
+    image.height = window_height;
+    const auto width = static_cast<std::size_t>(image.width);
+    const auto height = static_cast<std::size_t>(image.height);
+    std::vector<unsigned char> rgba(width * height * 4);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    image.rgb.resize(width * height * 3);
+    for (std::size_t row = 0; row < height; ++row) {
+        const unsigned char* from = &rgba[(height - 1 - row) * width * 4];  // GL's rows start at the bottom.
+        std::uint8_t* to = &image.rgb[row * width * 3];
+        for (std::size_t x = 0; x < width; ++x) {
+            to[x * 3] = from[x * 4];
+            to[x * 3 + 1] = from[x * 4 + 1];
+            to[x * 3 + 2] = from[x * 4 + 2];
+        }
+    }
+}
+
+void OnGlutError(const char* format, va_list arguments) {
+    static char line[512] = "GLUT: ";
+    std::vsnprintf(line + 6, sizeof line - 6, format, arguments);
+    line[std::strcspn(line, "\n")] = '\0';
+    EmergencyExit(line, kCannotRenderStatus);
+}
+
+void BlockInterrupts(bool block) {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &interrupts, nullptr);
+}
+
+bool HasFramebufferObjects() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version != nullptr && std::atoi(version) >= 3) return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
+}
+
+// The depth buffer format whose precision the window's own depth buffer has.
+GLenum WindowDepthFormat() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    if (bits <= 16) return GL_DEPTH_COMPONENT16;
+    if (bits <= 24) return GL_DEPTH_COMPONENT24;
+    return GL_DEPTH_COMPONENT32;
+}
+
+}  // namespace
+
+Drawing DrawingFromEnvironment() {
+    const char* full = std::getenv("TOVREL_SNAP_FULL_FRAMES");
+    return full != nullptr && std::strcmp(full, "1") == 0 ? Drawing::kFull : Drawing::kCheap;
+}
+
+SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene), drawing_(drawing) {
+    // The GL driver's threads start with the window and keep the signal mask they start with: blocked
+    // here, SIGINT and SIGTERM always reach the main thread.
+    BlockInterrupts(true);
+    EndOnLostConnection();
+    glutInitErrorFunc(OnGlutError);
+    int argc = 1;
+    char name[] = "tovrel-snap";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(window_width, window_height);
+    glutInitWindowPosition(100, 100);
+    window_ = glutCreateWindow("Tovrel");
+    if (drawing_ == Drawing::kCheap) {
+        HideCurrentWindow();  // The frames go to the framebuffer object: the window need not be seen.
+    }
+    Init();
+    try {
+        if (drawing_ == Drawing::kCheap) CreateFramebuffer();
+    } catch (const SnapError&) {
+        glutExit();  // The connection closes before a private server is stopped.
+        BlockInterrupts(false);
+        throw;
+    }
+    glGetIntegerv(GL_SCISSOR_BOX, scissor_box_);
+    scissor_was_enabled_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    BlockInterrupts(false);
+}
+
+void SceneCapture::CreateFramebuffer() {
+    if (!HasFramebufferObjects()) {
+        throw SnapError(kCannotRenderStatus, std::string("the GL renderer ") +
+                                                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+                                                 " has no framebuffer objects");
+    }
+    const GLenum depth_format = WindowDepthFormat();
+    glGenRenderbuffers(1, &colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, window_width, window_height);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, window_width, window_height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        throw SnapError(kCannotRenderStatus, "the GL cannot draw into an 800 x 600 framebuffer object");
+    }
+    // A window manager may have resized the window before its context was first made current; the
+    // frames keep the size the program asks for.
+    glViewport(0, 0, window_width, window_height);
+    glScissor(0, 0, window_width, window_height);
+}
+
+SceneCapture::~SceneCapture() {
+    if (framebuffer_ != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &colour_);
+        glDeleteRenderbuffers(1, &depth_);
+    }
+    glutExit();  // Closes the window and the connection before a private server is stopped.
+}
+
+void SceneCapture::UseCheapFrames(bool cheap) {
+    if (cheap == cheap_) return;
+    if (cheap) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+    } else {
+        glScissor(scissor_box_[0], scissor_box_[1], scissor_box_[2], scissor_box_[3]);
+        if (!scissor_was_enabled_) glDisable(GL_SCISSOR_TEST);
+    }
+    cheap_ = cheap;
+}
+
+SceneCapture::Call SceneCapture::NextFrame(bool keep) {
+    UseCheapFrames(drawing_ == Drawing::kCheap && !keep);
+    call_state = CallState{};
+    call_state.active = true;
+    call_state.keep = keep;
+    call_state.real_swap = drawing_ == Drawing::kFull;
+    call_state.kept = &kept_;
+    scene_();
+    call_state.active = false;
+    return {call_state.swapped, call_state.posted_redisplay};
+}
+
+void OnSceneSwap(void (*real_swap)()) {
+    if (!call_state.active) {
+        real_swap();
+        return;
+    }
+    call_state.swapped = true;
+    if (call_state.keep) {
+        glReadBuffer(call_state.real_swap ? GL_BACK : GL_COLOR_ATTACHMENT0);
+        ReadFrame(*call_state.kept);
+    }
+    if (call_state.real_swap) real_swap();
+}
+
+void OnScenePostRedisplay() { call_state.posted_redisplay = true; }

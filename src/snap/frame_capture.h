@@ -1,0 +1,59 @@
+// A scene run frame after frame as GLUT would run it, in the window tovrel opens, with the frames that
+// are wanted read back. Frames that are not wanted only advance the scene's animation: they are drawn
+// through a 1 x 1 scissor box, never read and never swapped.
+#pragma once
+
+#include "snap/image/image.h"
+#include "tovrel.h"
+
+enum class Drawing {
+    // Frames are drawn into an 800 x 600 framebuffer object with the window's depth precision, so the
+    // window can stay unmapped; frames not kept are cheap; nothing is swapped.
+    kCheap,
+    // As the program draws: every frame in full into the window's back buffer and swapped; a kept
+    // frame is read from the back buffer just before its swap. For tests and benchmarks.
+    kFull,
+};
+
+// The drawing the environment asks for: kFull when TOVREL_SNAP_FULL_FRAMES is 1, else kCheap.
+Drawing DrawingFromEnvironment();
+
+class SceneCapture {
+public:
+    // What one call of the scene did.
+    struct Call {
+        bool swapped = false;           // It finished a frame.
+        bool posted_redisplay = false;  // It asked to be drawn again: the scene moves.
+    };
+
+    // Opens the window on $DISPLAY exactly as tovrel does and sets up its render state with Init.
+    // Throws SnapError when the GL lacks what the drawing needs.
+    SceneCapture(SceneCallback scene, Drawing drawing);
+    ~SceneCapture();
+    SceneCapture(const SceneCapture&) = delete;
+    SceneCapture& operator=(const SceneCapture&) = delete;
+
+    // Calls the scene for its next frame. A kept frame is drawn in full and read into Kept().
+    Call NextFrame(bool keep);
+    const Image& Kept() const { return kept_; }
+
+private:
+    void CreateFramebuffer();
+    void UseCheapFrames(bool cheap);
+
+    SceneCallback scene_;
+    Drawing drawing_;
+    int window_ = 0;
+    unsigned int framebuffer_ = 0;
+    unsigned int colour_ = 0;
+    unsigned int depth_ = 0;
+    bool cheap_ = false;
+    bool scissor_was_enabled_ = false;
+    int scissor_box_[4] = {0, 0, 0, 0};
+    Image kept_;
+};
+
+// The tool's linker wrappers (glut_wraps.cpp) call these in place of glutSwapBuffers and
+// glutPostRedisplay while a scene runs; real_swap is GLUT's own swap.
+void OnSceneSwap(void (*real_swap)());
+void OnScenePostRedisplay();

@@ -1,0 +1,14 @@
+// The linker wrappers of tovrel-snap, which links with -Wl,--wrap=glutSwapBuffers and
+// -Wl,--wrap=glutPostRedisplay: the scenes' calls land here, so their code stays untouched. Only an
+// executable linked with those flags can hold this file, so it is not part of the tovrel_snap library.
+#include "snap/frame_capture.h"
+
+// The linker fixes these names.
+extern "C" void __real_glutSwapBuffers();   // NOLINT(readability-identifier-naming)
+extern "C" void __wrap_glutSwapBuffers() {  // NOLINT(readability-identifier-naming)
+    OnSceneSwap(__real_glutSwapBuffers);
+}
+// The scenes' redisplay requests are only counted: no GLUT event loop runs here.
+extern "C" void __wrap_glutPostRedisplay() {  // NOLINT(readability-identifier-naming)
+    OnScenePostRedisplay();
+}

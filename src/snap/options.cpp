@@ -1,0 +1,116 @@
+#include "snap/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "tovrel.h"
+
+namespace {
+
+constexpr char kDescription[] =
+    "Writes frames of a Tovrel scene as pictures, headless: frame N as a PNG, or a range of frames as a "
+    "looping animated GIF at 30 frames a second. The scene is chosen from <test_num> exactly as tovrel "
+    "chooses it. Without a usable $DISPLAY the frames are drawn on a private Xvfb.\n\n"
+    "Exit status: 0 written; 1 the scene draws nothing (open slots 8, 10 to 21); 2 bad input (the line "
+    "on standard error says which); 3 cannot render or write (no display and no Xvfb, a failed X server "
+    "or GL, a write error); 130 or 143 interrupted by SIGINT or SIGTERM.";
+
+CommandLine Refused(std::string reason) {
+    CommandLine refused;
+    refused.status = kBadInputStatus;
+    refused.error = std::move(reason);
+    return refused;
+}
+
+}  // namespace
+
+std::optional<double> ParseScale(std::string_view text, std::string* reason) {
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double scale = copy.empty() ? 0.0 : std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(scale)) {
+        *reason = "scale \"" + copy + "\" is not a number";
+        return std::nullopt;
+    }
+    if (!(scale > 0.0 && scale <= 1.0)) {
+        *reason = "scale " + copy + " is outside (0, 1]: a GIF can be made smaller, not larger";
+        return std::nullopt;
+    }
+    return scale;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CLI::App app{kDescription, "tovrel-snap"};
+    std::string test_text;
+    std::string frame_text;
+    std::string png_path;
+    std::string frames_text;
+    std::string gif_path;
+    std::string scale_text;
+    app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
+    CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
+    CLI::Option* output =
+        app.add_option("-o,--output", png_path, "The PNG to write (default tovrel-<test_num>-<N>.png)");
+    CLI::Option* frames = app.add_option("--frames", frames_text, "The GIF's frames: FIRST:LAST[:STEP]");
+    CLI::Option* gif = app.add_option("--gif", gif_path, "The animated GIF to write");
+    CLI::Option* scale = app.add_option("--scale", scale_text, "The GIF's size as a fraction, 0 < S <= 1");
+    app.get_formatter()->column_width(22);
+    frames->option_text("FIRST:LAST[:STEP]");
+    frame->option_text("N");
+    output->option_text("FILE.png");
+    gif->option_text("FILE.gif");
+    scale->option_text("S");
+    gif->needs(frames);
+    frames->needs(gif);
+    scale->needs(gif);
+    frame->excludes(gif);
+    frame->excludes(frames);
+    output->excludes(gif);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        CommandLine help;
+        help.out = app.help();
+        return help;
+    } catch (const CLI::ParseError& error) {
+        return Refused(error.what());
+    }
+
+    SnapRequest request;
+    request.test_number = TestNumberFromArgument(test_text.c_str());
+    std::string reason;
+    if (gif->count() > 0) {
+        const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
+        if (!range) return Refused(reason);
+        if (range->Count() > kMostGifFrames) {
+            return Refused("--frames " + frames_text + " holds " + std::to_string(range->Count()) +
+                           " frames; a GIF takes at most " + std::to_string(kMostGifFrames));
+        }
+        if (scale->count() > 0) {
+            const std::optional<double> factor = ParseScale(scale_text, &reason);
+            if (!factor) return Refused(reason);
+            request.scale = *factor;
+        }
+        request.gif = true;
+        request.frames = *range;
+        request.output = gif_path;
+    } else {
+        if (frame->count() > 0) {
+            const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
+            if (!number) return Refused(reason);
+            request.frame = *number;
+        }
+        request.output = output->count() > 0 ? png_path
+                                             : "tovrel-" + std::to_string(request.test_number) + "-" +
+                                                   std::to_string(request.frame) + ".png";
+    }
+    if (request.output.empty()) return Refused("the output file name is empty");
+    CommandLine accepted;
+    accepted.request = request;
+    return accepted;
+}

@@ -1,0 +1,39 @@
+// The snapshot tool's command line, turned into a request or into the one line that refuses it. No GL
+// and no files here: the output folder is checked when the file is made.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "snap/frame_range.h"
+
+// What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`.
+struct SnapRequest {
+    int test_number = 0;  // As tovrel converts its argument.
+    bool gif = false;
+    int frame = 1;
+    FrameRange frames;
+    double scale = 1.0;
+    std::string output;  // The file to write.
+};
+
+// A parsed command line: a request to carry out, or text to print and the exit status to end with.
+struct CommandLine {
+    std::optional<SnapRequest> request;
+    int status = 0;
+    std::string out;    // For standard output: the help text.
+    std::string error;  // For standard error: one line, without "tovrel-snap: " and newline.
+};
+
+// The most frames a GIF may hold: two minutes at 30 frames a second.
+constexpr int kMostGifFrames = 3600;
+
+// Exit status of a command line that is refused.
+constexpr int kBadInputStatus = 2;
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A scale factor: a decimal number as strtod reads it, the whole text, finite, with 0 < scale <= 1.
+// Nothing, with a one-line reason in *reason, for anything else.
+std::optional<double> ParseScale(std::string_view text, std::string* reason);

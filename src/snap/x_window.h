@@ -1,0 +1,10 @@
+// The few X calls the capture makes behind GLUT's back, kept apart because Xlib's Display type and
+// the default scene's Display() cannot share a file.
+#pragma once
+
+// From now on a lost X connection ends the tool through EmergencyExit with one line, status 3,
+// instead of Xlib's message and exit.
+void EndOnLostConnection();
+
+// Unmaps the window of the current GL context; drawing into a framebuffer object goes on.
+void HideCurrentWindow();
