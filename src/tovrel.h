@@ -2,7 +2,7 @@
 // the axis triad, matrix routines, the scene callbacks and their catalogue.
 #pragma once
 
-#include <GL/glut.h>
+#include "glut_include.h"
 
 #include <iosfwd>
 
