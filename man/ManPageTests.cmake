@@ -1,0 +1,12 @@
+# Tests of the manual pages, included from tests/CMakeLists.txt: each formats without a warning and
+# agrees with its program (tovrel's usage line, every option tovrel-snap --help lists).
+add_test(NAME ManPage.Tovrel
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-page ${PROJECT_BINARY_DIR}/man/tovrel.1
+                 --usage $<TARGET_FILE:tovrel>)
+if(TARGET tovrel-snap)
+  add_test(NAME ManPage.TovrelSnap
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-page ${PROJECT_BINARY_DIR}/man/tovrel-snap.1
+                   --help $<TARGET_FILE:tovrel-snap>)
+  set_tests_properties(ManPage.TovrelSnap PROPERTIES LABELS cli)
+endif()
+set_tests_properties(ManPage.Tovrel PROPERTIES LABELS cli)
