@@ -4,6 +4,7 @@
 
 #include "case_name.h"
 #include "frame.h"
+#include "shade.h"
 #include "tovrel.h"
 #include "view.h"
 
@@ -21,11 +22,18 @@ TEST(DefaultSceneTest, ShowsLitRedCubeAndAxesOnWhite) {
          {WindowPoint{5, 5}, WindowPoint{794, 5}, WindowPoint{5, 594}, WindowPoint{794, 594}}) {
         EXPECT_TRUE(PixelIs(frame, corner.x, corner.y, kWhite));
     }
-    // Face points off the axes that cross the top and front faces.
-    for (const glm::dvec3 face_point : {glm::dvec3(2.5, 5, 2.5), glm::dvec3(-2.5, 5, -2.5),
-                                        glm::dvec3(2.5, 2.5, 5), glm::dvec3(-2.5, -2.5, 5)}) {
-        const WindowPoint pixel = Project(view, face_point);
-        EXPECT_TRUE(PixelIsLitRed(frame, pixel.x, pixel.y));
+    // Face points off the axes that cross the top and front faces: the front faces the light (red
+    // clamps at 1), the top takes it at a slant (about 0.6).
+    const CubeFace top{glm::dmat4(1.0), 10, {0, 1, 0}};
+    const CubeFace front{glm::dmat4(1.0), 10, {0, 0, 1}};
+    const struct {
+        glm::dvec3 point;
+        const CubeFace& face;
+    } face_probes[] = {
+        {{2.5, 5, 2.5}, top}, {{-2.5, 5, -2.5}, top}, {{2.5, 2.5, 5}, front}, {{-2.5, -2.5, 5}, front}};
+    for (const auto& probe : face_probes) {
+        const WindowPoint pixel = Project(view, probe.point);
+        EXPECT_TRUE(PixelIsLitRed(frame, pixel.x, pixel.y, LitRedShade(view, probe.face)));
     }
     // Each axis halfway along the 15 units it sticks out of the cube.
     const WindowPoint x_axis = Project(view, {12.5, 0, 0});

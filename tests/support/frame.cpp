@@ -71,17 +71,17 @@ testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expec
     return testing::AssertionFailure() << "near " << Describe(x, y, Format(expected), frame.At(x, y));
 }
 
-testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y) {
+testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y, RedRange red) {
     if (!frame.Contains(x, y)) {
         return testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the frame";
     }
-    // The global ambient light of 0.2 is the darkest a red face can be; diffuse light adds to it.
-    constexpr float kAmbientFloor = 0.2f;
+    // The probe tolerance covers the 8-bit rounding of the interpolated shade.
     const Rgb observed = frame.At(x, y);
-    if (observed.r >= kAmbientFloor - kProbeTolerance && observed.g <= kProbeTolerance &&
-        observed.b <= kProbeTolerance) {
+    if (observed.r >= red.lowest - kProbeTolerance && observed.r <= red.highest + kProbeTolerance &&
+        observed.g <= kProbeTolerance && observed.b <= kProbeTolerance) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure()
-           << Describe(x, y, "lit red (red 0.2 to 1, green and blue 0)", observed);
+    std::ostringstream expected;
+    expected << "lit red (red " << red.lowest << " to " << red.highest << ", green and blue 0)";
+    return testing::AssertionFailure() << Describe(x, y, expected.str(), observed);
 }

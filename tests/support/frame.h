@@ -40,5 +40,14 @@ testing::AssertionResult PixelIs(const Frame& frame, int x, int y, Rgb expected,
 // Some pixel in the 3 x 3 block around (x, y) is the expected colour: for the 2-pixel axis lines.
 testing::AssertionResult PixelNearIs(const Frame& frame, int x, int y, Rgb expected,
                                      float tolerance = kProbeTolerance);
-// The pixel is a lit red face: red at least the ambient floor, green and blue near 0.
-testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y);
+// A span of red, from lowest to highest.
+struct RedRange {
+    float lowest;
+    float highest;
+};
+// Any lit red: the global ambient 0.2 is the darkest a red face can be, full diffuse light the
+// brightest. For a face whose shade is known, pass the range LitRedShade (shade.h) computes.
+constexpr RedRange kAnyLitRed{0.2f, 1.0f};
+
+// The pixel is lit red within the range (plus the probe tolerance), green and blue near 0.
+testing::AssertionResult PixelIsLitRed(const Frame& frame, int x, int y, RedRange red = kAnyLitRed);
