@@ -1,0 +1,29 @@
+# The installable package: a Debian package on Linux (cpack -G DEB, or the "package" target), an
+# archive of the same files elsewhere. Its Depends line comes from the programs' shared libraries.
+
+set(CPACK_PACKAGE_NAME tovrel)
+set(CPACK_PACKAGE_VENDOR "Tovrel developers")
+set(CPACK_PACKAGE_CONTACT "Tovrel developers <tovrel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive 3-D test bed for learning modelling transformations")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tovrel opens one window and draws one numbered scene with the
+fixed-function OpenGL pipeline through GLUT: a cube on the ground, a
+pillar, spinning and tilted pillars, an arm on a base, and an
+articulated figure that walks. Each scene adds one modelling
+transformation to the last, and open slots take scenes of your own.
+tovrel-snap renders any frame of any scene to a PNG file, or a run of
+frames to an animated GIF, without a display.")
+set(CPACK_STRIP_FILES ON)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tovrel_<version>_<architecture>.deb
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from dpkg-shlibdeps (Debian package dpkg-dev).
+  # tovrel-snap starts a private X server when there is no display to use.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xvfb)
+else()
+  set(CPACK_GENERATOR ZIP)
+endif()
+
+include(CPack)
