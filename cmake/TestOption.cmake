@@ -1,11 +1,15 @@
-# Decides TOVREL_BUILD_TESTS. Left unset, the tests are built when Tovrel is the top-level project and
-# their libraries are installed; when one is missing, one line says so and names the Debian packages,
-# and the program is built without them. Set explicitly (-DTOVREL_BUILD_TESTS=ON), a missing library
-# is an error. The choice is made afresh on every configure until it is set explicitly.
+# Decides TOVREL_BUILD_TESTS. Left unset, the tests are built on Linux when Tovrel is the top-level
+# project and their libraries are installed; when one is missing, one line says so and names the Debian
+# packages, and the program is built without them. Set explicitly (-DTOVREL_BUILD_TESTS=ON), a missing
+# library is an error. The choice is made afresh on every configure until it is set explicitly.
 
 if(DEFINED CACHE{TOVREL_BUILD_TESTS})
   option(TOVREL_BUILD_TESTS "Build the tests (unset: when top-level and GoogleTest and GLM are found)")
   set(tovrel_tests_asked_for ${TOVREL_BUILD_TESTS})
+elseif(PROJECT_IS_TOP_LEVEL AND NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  message(STATUS "Tests are off: they need X11, Xvfb and GNU ld's --wrap, which ${CMAKE_SYSTEM_NAME} lacks.")
+  set(TOVREL_BUILD_TESTS OFF)
+  set(tovrel_tests_asked_for OFF)
 else()
   set(TOVREL_BUILD_TESTS ${PROJECT_IS_TOP_LEVEL})
   set(tovrel_tests_asked_for OFF)
@@ -16,9 +20,7 @@ if(TOVREL_BUILD_TESTS)
   set(tovrel_test_libraries
     "GTest|GoogleTest|googletest libgtest-dev libgmock-dev"
     "glm|GLM|libglm-dev")
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    list(APPEND tovrel_test_libraries "X11|Xlib|libx11-dev")
-  endif()
+  list(APPEND tovrel_test_libraries "X11|Xlib|libx11-dev")
 
   set(tovrel_missing_names)
   set(tovrel_missing_packages)
