@@ -1,0 +1,221 @@
+#include "observe/frame_log.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "observe/solid_recorder.h"
+
+namespace {
+
+struct NamedError {
+    GLenum code;
+    const char* name;
+};
+
+constexpr NamedError kErrorNames[] = {
+    {GL_INVALID_ENUM, "GL_INVALID_ENUM"},           {GL_INVALID_VALUE, "GL_INVALID_VALUE"},
+    {GL_INVALID_OPERATION, "GL_INVALID_OPERATION"}, {GL_STACK_OVERFLOW, "GL_STACK_OVERFLOW"},
+    {GL_STACK_UNDERFLOW, "GL_STACK_UNDERFLOW"},     {GL_OUT_OF_MEMORY, "GL_OUT_OF_MEMORY"},
+    {0x0506, "GL_INVALID_FRAMEBUFFER_OPERATION"},  // Not in every gl.h.
+};
+
+constexpr const char* kModeNames[] = {
+    "GL_POINTS",         "GL_LINES",        "GL_LINE_LOOP", "GL_LINE_STRIP", "GL_TRIANGLES",
+    "GL_TRIANGLE_STRIP", "GL_TRIANGLE_FAN", "GL_QUADS",     "GL_QUAD_STRIP", "GL_POLYGON",
+};
+
+// A lost context can keep returning an error; a frame never holds more distinct ones than this.
+constexpr int kMostErrorsPerCheck = 16;
+
+struct LogState {
+    FrameLog log;
+    bool active = false;
+    bool in_block = false;                       // Followed on every frame, logged or not.
+    std::string previous = "the frame's start";  // The last observed call whose errors were read.
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+// Reads every pending error and files it under `where`; returns whether any of them is `code`.
+bool CollectErrors(const std::string& where, unsigned int code = GL_NO_ERROR) {
+    bool found = false;
+    for (int i = 0; i < kMostErrorsPerCheck; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        State().log.errors.push_back({error, where});
+        found = found || error == code;
+    }
+    return found;
+}
+
+// Whether this call is logged: a frame is being logged and no block is open. Errors pending from
+// calls since the previous observed one are filed between the two.
+bool StartObserved(const std::string& name) {
+    LogState& state = State();
+    if (!state.active || state.in_block) return false;
+    CollectErrors("between " + state.previous + " and " + name);
+    return true;
+}
+
+void FinishObserved(const std::string& name) {
+    CollectErrors("at " + name);
+    State().previous = name;
+}
+
+const char* StackName(GLint mode) {
+    switch (mode) {
+        case GL_MODELVIEW:
+            return "modelview";
+        case GL_PROJECTION:
+            return "projection";
+        case GL_TEXTURE:
+            return "texture";
+        default:
+            return "colour";
+    }
+}
+
+StackDepths ReadDepths() {
+    StackDepths depths;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depths.modelview);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depths.projection);
+    return depths;
+}
+
+std::string Hexadecimal(unsigned int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
+
+}  // namespace
+
+void BeginFrameLog() {
+    LogState& state = State();
+    state.log = FrameLog{};
+    state.previous = "the frame's start";
+    state.active = true;
+    if (state.in_block) {
+        state.log.began_inside_block = true;
+        return;
+    }
+    for (int i = 0; i < kMostErrorsPerCheck && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    state.log.at_start = ReadDepths();
+}
+
+void EndFrameLog() {
+    LogState& state = State();
+    if (!state.active) return;
+    state.active = false;
+    if (state.in_block) {
+        state.log.ended_inside_block = true;
+        return;
+    }
+    CollectErrors("between " + state.previous + " and the frame's end");
+    state.log.at_end = ReadDepths();
+    std::array<double, 16> projection{};
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    state.log.projection = projection;
+    std::array<int, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    state.log.viewport = viewport;
+}
+
+const FrameLog& LoggedFrame() { return State().log; }
+
+void ObserveLookAt(void (*real)(double, double, double, double, double, double, double, double, double),
+                   const std::array<double, 9>& a) {
+    const bool observed = StartObserved("gluLookAt");
+    GLint mode = 0;
+    if (observed) glGetIntegerv(GL_MATRIX_MODE, &mode);
+    real(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    if (!observed) return;
+    FrameLog& log = State().log;
+    ++log.look_ats;
+    if (!log.camera && mode == GL_MODELVIEW) {
+        std::array<float, 16> camera{};
+        glGetFloatv(GL_MODELVIEW_MATRIX, camera.data());
+        log.camera = camera;
+    }
+    FinishObserved("gluLookAt");
+}
+
+void ObserveBegin(void (*real)(unsigned int), unsigned int mode) {
+    LogState& state = State();
+    if (state.in_block) {
+        if (state.active && !state.log.blocks.empty()) state.log.blocks.back().nested_begin = true;
+        real(mode);
+        return;
+    }
+    if (StartObserved("glBegin(" + PrimitiveModeName(mode) + ")")) {
+        PrimitiveBlock block;
+        block.mode = mode;
+        block.solids_before = RecordedSolids().size();
+        state.log.blocks.push_back(block);
+    }
+    state.in_block = true;
+    real(mode);
+}
+
+void ObserveEnd(void (*real)()) {
+    LogState& state = State();
+    if (!state.in_block) {
+        const bool observed = StartObserved("glEnd");
+        real();
+        if (observed) FinishObserved("glEnd without glBegin");
+        return;
+    }
+    real();
+    state.in_block = false;
+    if (!state.active || state.log.blocks.empty() || state.log.blocks.back().closed) return;
+    PrimitiveBlock& block = state.log.blocks.back();
+    block.closed = true;
+    std::string name = "glBegin(" + PrimitiveModeName(block.mode) + ") ... glEnd";
+    CollectErrors(block.nested_begin ? "in " + name + ", which holds a second glBegin" : "in " + name);
+    state.previous = name;
+}
+
+void ObserveVertex() {
+    LogState& state = State();
+    if (state.active && state.in_block && !state.log.blocks.empty()) ++state.log.blocks.back().vertices;
+}
+
+void ObserveMatrixStack(void (*real)(), bool push) {
+    const char* name = push ? "glPushMatrix" : "glPopMatrix";
+    const bool observed = StartObserved(name);
+    GLint mode = 0;
+    if (observed) glGetIntegerv(GL_MATRIX_MODE, &mode);
+    real();
+    if (!observed) return;
+    const GLenum fault = push ? GL_STACK_OVERFLOW : GL_STACK_UNDERFLOW;
+    if (CollectErrors(std::string("at ") + name, fault))
+        State().log.stack_faults.push_back({StackName(mode), push});
+    State().previous = name;
+}
+
+void ObserveClear(void (*real)(unsigned int), unsigned int mask) {
+    const bool observed = StartObserved("glClear");
+    real(mask);
+    if (!observed) return;
+    FrameLog& log = State().log;
+    log.clears.push_back({mask, RecordedSolids().size(), log.blocks.size()});
+    FinishObserved("glClear");
+}
+
+std::string GlErrorName(unsigned int code) {
+    for (const NamedError& named : kErrorNames) {
+        if (named.code == code) return named.name;
+    }
+    return Hexadecimal(code);
+}
+
+std::string PrimitiveModeName(unsigned int mode) {
+    // GL_POINTS is 0 and GL_POLYGON 9: the mode is the index.
+    if (mode < sizeof kModeNames / sizeof kModeNames[0]) return kModeNames[mode];
+    return Hexadecimal(mode);
+}

@@ -1,0 +1,87 @@
+// What one frame did besides drawing solids: its camera, its glBegin/glEnd blocks, its clears, its
+// matrix pushes and pops, and the GL errors it raised, each with the observed calls around it. Filled
+// by the wrappers in frame_wrappers.cpp between BeginFrameLog and EndFrameLog; outside that window
+// the wrappers only forward. The swap is not observed here: the tool that runs the frame counts it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One glBegin ... glEnd block.
+struct PrimitiveBlock {
+    unsigned int mode = 0;          // The glBegin argument, GL_LINES and so on.
+    int vertices = 0;               // glVertex calls inside the block.
+    bool closed = false;            // Whether its glEnd came.
+    bool nested_begin = false;      // Whether another glBegin came inside it (a GL error).
+    std::size_t solids_before = 0;  // How many solids were drawn before the block began.
+};
+
+// One glClear.
+struct ClearCall {
+    unsigned int mask = 0;  // GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, ...
+    std::size_t solids_before = 0;
+    std::size_t blocks_before = 0;
+};
+
+// A glPushMatrix the stack had no room for, or a glPopMatrix with nothing left to pop.
+struct StackFault {
+    std::string stack;      // "modelview", "projection", "texture" or "colour".
+    bool overflow = false;  // False: underflow.
+};
+
+// One GL error and where it was found: "at glPopMatrix" when the observed call raised it, or the two
+// observed calls between which some call raised it, "between glClear and glPushMatrix".
+struct GlErrorSeen {
+    unsigned int code = 0;
+    std::string where;
+};
+
+// The depths of the matrix stacks, as GL_*_STACK_DEPTH reads them.
+struct StackDepths {
+    int modelview = 0;
+    int projection = 0;
+};
+
+struct FrameLog {
+    // The modelview right after the frame's first gluLookAt made with the modelview matrix current,
+    // column-major; nothing if there was none.
+    std::optional<std::array<float, 16>> camera;
+    int look_ats = 0;  // Every gluLookAt of the frame.
+    std::vector<PrimitiveBlock> blocks;
+    std::vector<ClearCall> clears;
+    std::vector<StackFault> stack_faults;
+    std::vector<GlErrorSeen> errors;
+    StackDepths at_start;
+    // Read when the frame ends outside a glBegin/glEnd block; inside one, reading is itself an error.
+    std::optional<StackDepths> at_end;
+    std::optional<std::array<double, 16>> projection;  // GL_PROJECTION_MATRIX at the end, column-major.
+    std::optional<std::array<int, 4>> viewport;        // GL_VIEWPORT at the end: x, y, width, height.
+    bool began_inside_block = false;  // A block left open by an earlier frame: nothing read at the start.
+    bool ended_inside_block = false;
+};
+
+// Drops errors left from before, notes the stack depths and starts logging. Needs a current GL
+// context, outside any glBegin/glEnd block.
+void BeginFrameLog();
+// Stops logging: collects errors still pending and reads the stacks, projection and viewport.
+void EndFrameLog();
+const FrameLog& LoggedFrame();
+
+// The wrappers' side: each runs the real call and logs it while a frame is being logged; otherwise it
+// only forwards (the glBegin/glEnd nesting is followed always, so a log never starts mid-block
+// unknowingly). Errors are read only outside glBegin/glEnd blocks.
+void ObserveLookAt(void (*real)(double, double, double, double, double, double, double, double, double),
+                   const std::array<double, 9>& arguments);
+void ObserveBegin(void (*real)(unsigned int), unsigned int mode);
+void ObserveEnd(void (*real)());
+void ObserveVertex();
+void ObserveMatrixStack(void (*real)(), bool push);
+void ObserveClear(void (*real)(unsigned int), unsigned int mask);
+
+// "GL_INVALID_OPERATION", "GL_STACK_OVERFLOW", ...; the number in hexadecimal for codes not named.
+std::string GlErrorName(unsigned int code);
+// "GL_LINES", "GL_TRIANGLE_FAN", ...; the number for modes not named.
+std::string PrimitiveModeName(unsigned int mode);
