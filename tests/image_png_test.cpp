@@ -1,7 +1,9 @@
 // WritePng: the file libpng reads back is the picture, byte for byte and row order kept; a write that fails
-// (no such folder, a device that is full at write or at close) throws and leaves no file behind.
+// (no such folder, a full disk at write or at close) throws and leaves no half-written file behind.
 #include <png.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -135,6 +137,56 @@ TEST_P(PngFullDiskTest, Throws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PngFullDiskTest, testing::ValuesIn(kFullDiskCases), CaseName());
+
+// Caps the size of the files this process writes, as a nearly full disk would, for one scope. The signal a
+// write past the cap raises is ignored, so that the write fails with EFBIG instead.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit cap = saved_;
+        cap.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &cap);
+        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*saved_handler_)(int) = nullptr;
+};
+
+struct CapCase {
+    const char* name;
+    int width;
+    int height;
+    rlim_t cap_bytes;
+};
+TOVREL_PRINT_CASE_AS_NAME(CapCase)
+
+const CapCase kCapCases[] = {
+    {"FailsWhenFlushedAtTheEnd", 2, 2, 40},  // About 80 bytes, all still in the stream's buffer.
+    {"FailsWhileWriting", 800, 600, 10000},  // Over a megabyte: fails long before the end.
+};
+
+class PngCapTest : public PngTest, public testing::WithParamInterface<CapCase> {};
+
+TEST_P(PngCapTest, ThrowsAndRemovesTheHalfWrittenFile) {
+    const std::string path = (folder_ / "picture.png").string();
+    {
+        const FileSizeCap cap(GetParam().cap_bytes);
+        EXPECT_THROW(WritePng(path, Pattern(GetParam().width, GetParam().height)), std::runtime_error);
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, PngCapTest, testing::ValuesIn(kCapCases), CaseName());
 
 TEST_F(PngTest, PictureWithTooFewBytesThrowsAndWritesNothing) {
     Image image = Pattern(4, 4);
