@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "observe/solid_recorder.h"
-
 namespace {
 
 struct NamedError {
@@ -33,6 +31,7 @@ struct LogState {
     bool active = false;
     bool in_block = false;                       // Followed on every frame, logged or not.
     std::string previous = "the frame's start";  // The last observed call whose errors were read.
+    SolidCounter solids_drawn = nullptr;
 };
 
 LogState& State() {
@@ -94,9 +93,10 @@ std::string Hexadecimal(unsigned int code) {
 
 }  // namespace
 
-void BeginFrameLog() {
+void BeginFrameLog(SolidCounter solids_drawn) {
     LogState& state = State();
     state.log = FrameLog{};
+    state.solids_drawn = solids_drawn;
     state.previous = "the frame's start";
     state.active = true;
     if (state.in_block) {
@@ -155,7 +155,7 @@ void ObserveBegin(void (*real)(unsigned int), unsigned int mode) {
     if (StartObserved("glBegin(" + PrimitiveModeName(mode) + ")")) {
         PrimitiveBlock block;
         block.mode = mode;
-        block.solids_before = RecordedSolids().size();
+        block.solids_before = State().solids_drawn();
         state.log.blocks.push_back(block);
     }
     state.in_block = true;
@@ -203,7 +203,7 @@ void ObserveClear(void (*real)(unsigned int), unsigned int mask) {
     real(mask);
     if (!observed) return;
     FrameLog& log = State().log;
-    log.clears.push_back({mask, RecordedSolids().size(), log.blocks.size()});
+    log.clears.push_back({mask, State().solids_drawn(), log.blocks.size()});
     FinishObserved("glClear");
 }
 

@@ -63,9 +63,12 @@ struct FrameLog {
     bool ended_inside_block = false;
 };
 
+// How many solids the frame has drawn so far, for placing blocks and clears among them.
+using SolidCounter = std::size_t (*)();
+
 // Drops errors left from before, notes the stack depths and starts logging. Needs a current GL
 // context, outside any glBegin/glEnd block.
-void BeginFrameLog();
+void BeginFrameLog(SolidCounter solids_drawn);
 // Stops logging: collects errors still pending and reads the stacks, projection and viewport.
 void EndFrameLog();
 const FrameLog& LoggedFrame();
