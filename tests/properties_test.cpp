@@ -1,0 +1,193 @@
+// Properties of the real program that a user feels rather than sees: a still scene or an open slot
+// uses no CPU while nothing asks for a redraw (a stray redisplay request would spin a core), the
+// walking figure's resident size stays flat over 20 000 frames (a per-frame leak would grow it), and
+// without an X server the program ends with GLUT's message and a failing status, not a crash.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "case_name.h"
+#include "program.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr char kTitle[] = "Tovrel";
+
+// Sets an environment variable for the children started in its lifetime, then restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// User plus system CPU time of a process so far, from /proc/<pid>/stat (fields 14 and 15, after the
+// command name in parentheses, which may itself hold blanks).
+std::optional<double> CpuSeconds(pid_t pid) {
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(name_end + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    // After the name come state (field 3) onwards: utime is field 14, stime field 15.
+    constexpr std::size_t kUserTime = 14 - 3;
+    constexpr std::size_t kSystemTime = 15 - 3;
+    if (values.size() <= kSystemTime) return std::nullopt;
+    const double ticks = std::stod(values[kUserTime]) + std::stod(values[kSystemTime]);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool Contains(const std::vector<unsigned long>& picture, unsigned long colour) {
+    return std::find(picture.begin(), picture.end(), colour) != picture.end();
+}
+
+struct IdleCase {
+    const char* name;
+    const char* test_number;
+    bool draws;  // Whether a frame shows up: the red x axis of a drawing scene.
+};
+TOVREL_PRINT_CASE_AS_NAME(IdleCase)
+
+class IdleTest : public testing::TestWithParam<IdleCase> {};
+
+// Three seconds after its first frame is on screen (or its window, for an open slot) the program
+// has used under 5 percent of that time on the CPU. Not a speed: an idle process stays near zero
+// however loaded the machine, while one that redraws without end uses a whole core.
+TEST_P(IdleTest, UsesNoCpuWhileNothingAsksForARedraw) {
+    constexpr auto kWatch = seconds(3);
+    constexpr double kLargestShare = 0.05;
+    XConnection x;
+    Program program({TOVREL_PROGRAM, GetParam().test_number});
+    const auto window = x.WaitForWindow(kTitle, program.Pid(), seconds(20));
+    ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
+    if (GetParam().draws) {
+        bool drawn = false;
+        const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+        while (!drawn && std::chrono::steady_clock::now() < deadline) {
+            drawn = Contains(x.Screenshot(*window), 0xFF0000);
+            if (!drawn) std::this_thread::sleep_for(milliseconds(50));
+        }
+        ASSERT_TRUE(drawn) << "the first frame never appeared";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<double> cpu_before = CpuSeconds(program.Pid());
+    std::this_thread::sleep_for(kWatch);
+    const std::optional<double> cpu_after = CpuSeconds(program.Pid());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(cpu_before && cpu_after) << "cannot read /proc/" << program.Pid() << "/stat";
+    EXPECT_LT(*cpu_after - *cpu_before, kLargestShare * wall)
+        << "CPU seconds used in " << wall << " s of idling";
+    EXPECT_TRUE(program.IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(StillScenes, IdleTest,
+                         testing::Values(IdleCase{"Cube", "1", true}, IdleCase{"Pillar", "2", true},
+                                         IdleCase{"OpenSlot", "8", false}),
+                         CaseName());
+
+// The resident size of scene 9 at frame 1 000 and at frame 20 000, as noted by the swap probe
+// preloaded into the real program; growth under 1 MiB. Before frame 1 000 the driver has compiled
+// and cached all it needs, so growth after it means memory kept frame after frame.
+TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
+    constexpr long kFirst = 1000;
+    constexpr long kLast = 20000;
+    constexpr long kLargestGrowth = 1L << 20;
+    char log_path[] = "/tmp/tovrel-rss-XXXXXX";
+    const int log = mkstemp(log_path);
+    ASSERT_GE(log, 0);
+    close(log);
+
+    std::map<long, long> resident;  // Frame to resident bytes.
+    {
+        const ScopedEnvironment preload("LD_PRELOAD", TOVREL_SWAP_RSS_PROBE);
+        const ScopedEnvironment frames("TOVREL_RSS_FRAMES",
+                                       std::to_string(kFirst) + " " + std::to_string(kLast));
+        const ScopedEnvironment log_name("TOVREL_RSS_LOG", log_path);
+        // glibc raises its mmap threshold each time a large mapped block is freed, so the driver's
+        // 512 KiB buffers move onto the heap in steps of 516 KiB over the first 30 000 frames and
+        // then stay: allocator policy, not memory kept per frame. A fixed threshold leaves only the
+        // latter to measure.
+        const ScopedEnvironment threshold("MALLOC_MMAP_THRESHOLD_", "131072");
+        // In the sanitizer build: its runtime wants to be loaded before the probe, and its quarantine
+        // would hold every freed block for a while, which is growth of its own.
+        const ScopedEnvironment asan(
+            "ASAN_OPTIONS",
+            "verify_asan_link_order=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+        Program program({TOVREL_PROGRAM, "9"});
+        const auto deadline = std::chrono::steady_clock::now() + seconds(100);
+        while (resident.count(kLast) == 0 && program.IsRunning() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(200));
+            std::ifstream lines(log_path);
+            for (long frame = 0, bytes = 0; lines >> frame >> bytes;) resident[frame] = bytes;
+        }
+        EXPECT_TRUE(program.IsRunning()) << "the program ended early: " << program.Stderr();
+    }
+    unlink(log_path);
+
+    ASSERT_EQ(resident.count(kFirst), 1u) << "frame " << kFirst << " was never swapped";
+    ASSERT_EQ(resident.count(kLast), 1u) << "frame " << kLast << " was never swapped in time";
+    ASSERT_GT(resident[kFirst], 0) << "the resident size could not be read";
+    std::printf("Resident bytes at frame %ld: %ld, at frame %ld: %ld\n", kFirst, resident[kFirst], kLast,
+                resident[kLast]);
+    EXPECT_LT(resident[kLast] - resident[kFirst], kLargestGrowth)
+        << "resident bytes at frame " << kFirst << ": " << resident[kFirst] << ", at frame " << kLast << ": "
+        << resident[kLast];
+}
+
+// A display number with no server behind it: no socket of that number exists.
+std::string DisplayWithoutServer() {
+    for (int number = 4242;; ++number) {
+        struct stat info {};
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (stat(socket.c_str(), &info) != 0) return ":" + std::to_string(number);
+    }
+}
+
+TEST(NoDisplayTest, EndsWithGlutsMessageAndAFailingStatus) {
+    const std::string display = DisplayWithoutServer();
+    const ScopedEnvironment no_server("DISPLAY", display);
+    Program program({TOVREL_PROGRAM, "1"});
+    const auto ending = program.WaitForEnd(seconds(20));
+    ASSERT_TRUE(ending) << "the program kept running without a display";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status << ", not by exit";
+    EXPECT_NE(ending->status, 0);
+    EXPECT_NE(program.Stderr().find("failed to open display '" + display + "'"), std::string::npos)
+        << "standard error: " << program.Stderr();
+    EXPECT_EQ(program.Stdout(), "");
+}
+
+}  // namespace
