@@ -27,11 +27,16 @@ using std::chrono::steady_clock;
 constexpr milliseconds kStartTimeout{30000};  // Generous: a loaded machine starts Xvfb slowly.
 constexpr milliseconds kStopTimeout{5000};
 
-bool CanOpen(const char* name) {
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-    return true;
+constexpr milliseconds kOpenRetries{2000};  // A server resetting after its last client left refuses briefly.
+
+// A connection to the display, retried for a moment; nullptr if it does not open.
+Display* Open(const char* name) {
+    const auto deadline = steady_clock::now() + kOpenRetries;
+    for (;;) {
+        if (Display* display = XOpenDisplay(name)) return display;
+        if (steady_clock::now() >= deadline) return nullptr;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
 }
 
 // The first Xvfb on $PATH, as a shell would find it; empty when there is none.
@@ -89,11 +94,14 @@ std::string ReadDisplayNumber(int descriptor) {
 
 DisplayServer::DisplayServer() {
     const char* name = std::getenv("DISPLAY");
-    if (name != nullptr && *name != '\0' && CanOpen(name)) return;
-    StartPrivateServer();
+    if (name != nullptr && *name != '\0') held_ = Open(name);
+    if (held_ == nullptr) StartPrivateServer();
 }
 
-DisplayServer::~DisplayServer() { Stop(); }
+DisplayServer::~DisplayServer() {
+    if (held_ != nullptr) XCloseDisplay(held_);
+    Stop();
+}
 
 void DisplayServer::StartPrivateServer() {
     const char* name = std::getenv("DISPLAY");
@@ -145,7 +153,8 @@ void DisplayServer::StartPrivateServer() {
     }
     const std::string display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
-    if (!CanOpen(display.c_str())) {
+    held_ = Open(display.c_str());
+    if (held_ == nullptr) {
         Stop();
         throw SnapError(kCannotRenderStatus, "the private Xvfb on " + display + " cannot be opened");
     }

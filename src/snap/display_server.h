@@ -1,8 +1,12 @@
 // The X display the frames are drawn on: the user's $DISPLAY when it can be opened, otherwise a private
-// Xvfb started for this run and stopped again, by its process id, when the object goes away.
+// Xvfb started for this run and stopped again, by its process id, when the object goes away. A
+// connection of its own stays open meanwhile: an X server resets when its last client leaves, and
+// refuses connections while it does, so GLUT's connection could otherwise fail right after the check.
 #pragma once
 
 #include <sys/types.h>
+
+struct _XDisplay;
 
 class DisplayServer {
 public:
@@ -20,4 +24,5 @@ private:
     void Stop();
 
     pid_t pid_ = -1;
+    _XDisplay* held_ = nullptr;
 };

@@ -1,4 +1,3 @@
-#define GL_GLEXT_PROTOTYPES 1
 #include "snap/frame_capture.h"
 
 #include <GL/freeglut.h>
@@ -35,6 +34,7 @@ void ReadFrame(Image& image) {
     const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);
     std::vector<unsigned char> rgba(width * height * 4);
+    glReadBuffer(GL_BACK);  // The finished frame, before the swap: after it, llvmpipe reads black.
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     image.rgb.resize(width * height * 3);
     for (std::size_t row = 0; row < height; ++row) {
@@ -63,22 +63,6 @@ void BlockInterrupts(bool block) {
     sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &interrupts, nullptr);
 }
 
-bool HasFramebufferObjects() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version != nullptr && std::atoi(version) >= 3) return true;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
-}
-
-// The depth buffer format whose precision the window's own depth buffer has.
-GLenum WindowDepthFormat() {
-    GLint bits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    if (bits <= 16) return GL_DEPTH_COMPONENT16;
-    if (bits <= 24) return GL_DEPTH_COMPONENT24;
-    return GL_DEPTH_COMPONENT32;
-}
-
 }  // namespace
 
 Drawing DrawingFromEnvironment() {
@@ -100,56 +84,15 @@ SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene)
     glutInitWindowSize(window_width, window_height);
     glutInitWindowPosition(100, 100);
     window_ = glutCreateWindow("Tovrel");
-    if (drawing_ == Drawing::kCheap) {
-        HideCurrentWindow();  // The frames go to the framebuffer object: the window need not be seen.
-    }
+    // Unmapped, the window's back buffer still takes the frames, exactly as the program's does.
+    if (drawing_ == Drawing::kCheap) HideCurrentWindow();
     Init();
-    try {
-        if (drawing_ == Drawing::kCheap) CreateFramebuffer();
-    } catch (const SnapError&) {
-        glutExit();  // The connection closes before a private server is stopped.
-        BlockInterrupts(false);
-        throw;
-    }
     glGetIntegerv(GL_SCISSOR_BOX, scissor_box_);
     scissor_was_enabled_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     BlockInterrupts(false);
 }
 
-void SceneCapture::CreateFramebuffer() {
-    if (!HasFramebufferObjects()) {
-        throw SnapError(kCannotRenderStatus, std::string("the GL renderer ") +
-                                                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
-                                                 " has no framebuffer objects");
-    }
-    const GLenum depth_format = WindowDepthFormat();
-    glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, window_width, window_height);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, window_width, window_height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        throw SnapError(kCannotRenderStatus, "the GL cannot draw into an 800 x 600 framebuffer object");
-    }
-    // A window manager may have resized the window before its context was first made current; the
-    // frames keep the size the program asks for.
-    glViewport(0, 0, window_width, window_height);
-    glScissor(0, 0, window_width, window_height);
-}
-
 SceneCapture::~SceneCapture() {
-    if (framebuffer_ != 0) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(1, &colour_);
-        glDeleteRenderbuffers(1, &depth_);
-    }
     glutExit();  // Closes the window and the connection before a private server is stopped.
 }
 
@@ -183,10 +126,7 @@ void OnSceneSwap(void (*real_swap)()) {
         return;
     }
     call_state.swapped = true;
-    if (call_state.keep) {
-        glReadBuffer(call_state.real_swap ? GL_BACK : GL_COLOR_ATTACHMENT0);
-        ReadFrame(*call_state.kept);
-    }
+    if (call_state.keep) ReadFrame(*call_state.kept);
     if (call_state.real_swap) real_swap();
 }
 

@@ -6,12 +6,11 @@
 #include "snap/image/image.h"
 #include "tovrel.h"
 
+// Either way a kept frame is read from the window's back buffer just before its swap would happen.
 enum class Drawing {
-    // Frames are drawn into an 800 x 600 framebuffer object with the window's depth precision, so the
-    // window can stay unmapped; frames not kept are cheap; nothing is swapped.
+    // The window is unmapped and never swapped; frames not kept are cheap.
     kCheap,
-    // As the program draws: every frame in full into the window's back buffer and swapped; a kept
-    // frame is read from the back buffer just before its swap. For tests and benchmarks.
+    // As the program draws: the window shown, every frame in full and swapped. For tests and benchmarks.
     kFull,
 };
 
@@ -27,7 +26,6 @@ public:
     };
 
     // Opens the window on $DISPLAY exactly as tovrel does and sets up its render state with Init.
-    // Throws SnapError when the GL lacks what the drawing needs.
     SceneCapture(SceneCallback scene, Drawing drawing);
     ~SceneCapture();
     SceneCapture(const SceneCapture&) = delete;
@@ -38,15 +36,11 @@ public:
     const Image& Kept() const { return kept_; }
 
 private:
-    void CreateFramebuffer();
     void UseCheapFrames(bool cheap);
 
     SceneCallback scene_;
     Drawing drawing_;
     int window_ = 0;
-    unsigned int framebuffer_ = 0;
-    unsigned int colour_ = 0;
-    unsigned int depth_ = 0;
     bool cheap_ = false;
     bool scissor_was_enabled_ = false;
     int scissor_box_[4] = {0, 0, 0, 0};

@@ -6,5 +6,5 @@
 // instead of Xlib's message and exit.
 void EndOnLostConnection();
 
-// Unmaps the window of the current GL context; drawing into a framebuffer object goes on.
+// Unmaps the window of the current GL context; drawing into its back buffer goes on.
 void HideCurrentWindow();
