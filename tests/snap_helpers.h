@@ -1,0 +1,85 @@
+// Shared by the tests of tovrel-snap: running the real binary with a chosen environment and folder,
+// reading the pictures it writes back with libpng and giflib (never the tool's own writers), and
+// noticing processes it leaves behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame.h"
+
+// program.h's child process; its header brings in Xlib, whose Display type clashes with the default
+// scene's Display() in tovrel.h, so tests that start the tool themselves include program.h.
+class Program;
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // The names in the folder, hidden ones included, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string path_;
+};
+
+// How the tool is started: its arguments, the folder it starts in, and changes to the environment
+// (a value of nullopt removes the variable).
+struct SnapRun {
+    std::vector<std::string> arguments;
+    std::string folder;  // Empty: the test's own.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+};
+
+// How the tool ended: its exit status, or the signal that ended it.
+struct SnapEnding {
+    bool exited = false;
+    int status = -1;
+};
+
+// What the finished tool left: its ending and what it printed.
+struct SnapResult {
+    SnapEnding ending;
+    std::string out;
+    std::string error;
+};
+
+// Starts tovrel-snap as the run says; the caller waits for it.
+std::unique_ptr<Program> StartSnap(const SnapRun& run);
+// Runs tovrel-snap to its end; fails the test if it takes more than the timeout.
+SnapResult RunSnap(const SnapRun& run, std::chrono::seconds timeout = std::chrono::seconds(120));
+
+// A PNG decoded with libpng as 8-bit RGB, rows from the bottom as Frame keeps them; nothing if the
+// file is missing or not a PNG.
+std::optional<Frame> ReadPng(const std::string& path);
+
+// An animated GIF decoded with giflib.
+struct GifFile {
+    int width = 0;
+    int height = 0;
+    int frame_count = 0;
+    std::optional<int> loop_count;  // From the NETSCAPE2.0 extension; 0 loops for ever.
+    std::vector<int> delays;        // Centiseconds, one per frame.
+    Frame first;                    // The first frame through its colour map, rows from the bottom.
+};
+std::optional<GifFile> ReadGif(const std::string& path);
+
+// Makes this process adopt the orphans of its descendants, so that a server a child leaves running
+// becomes visible as a child of ours.
+void AdoptOrphans();
+// The processes, running or not yet reaped, whose parent is this process.
+std::vector<pid_t> ChildProcesses();
+// The children of a process.
+std::vector<pid_t> ChildrenOf(pid_t pid);
+// The command name of a process ("Xvfb"), empty once it is gone.
+std::string CommandName(pid_t pid);
