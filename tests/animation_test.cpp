@@ -70,6 +70,36 @@ TEST(GaitPrecisionTest, RoundsToFloatOnceFromDouble) {
     }
 }
 
+struct LargePhaseCase {
+    const char* name;
+    int phase;
+};
+TOVREL_PRINT_CASE_AS_NAME(LargePhaseCase)
+
+// The gait counter runs for days before it steps back: phases that a float holds only to the nearest
+// even number or coarser.
+const LargePhaseCase kLargePhaseCases[] = {
+    {"FirstPhaseAFloatRounds", 16777217},  // 2^24 + 1: 137 degrees
+    {"AboveTwoToThe25", 33554433},         // 2^25 + 1: 273 degrees
+    {"BelowTwoToThe26", 67108861},         // 181 degrees
+    {"BillionAndOne", 1000000001},         // 281 degrees
+    {"IntMax", kIntMax},                   // 127 degrees
+    {"IntMaxLessNinety", kIntMax - 90},    // 37 degrees
+};
+
+class LargePhaseTest : public testing::TestWithParam<LargePhaseCase> {};
+
+// The cosine belongs to the phase's own angle, its remainder by 360: a phase that passes through a float
+// on its way to the cosine lands on a neighbouring degree and moves the limbs.
+TEST_P(LargePhaseTest, KeepsTheAngleOfTheExactPhase) {
+    const int phase = GetParam().phase;
+    const double angle = static_cast<double>(phase % 360) * kPi / 180.0;
+    // Double-precision rounding of the full argument (about 4e7 radians at INT_MAX) is below 1e-8.
+    EXPECT_NEAR(GaitCosine(phase), std::cos(angle), 1e-6) << "phase " << phase;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, LargePhaseTest, testing::ValuesIn(kLargePhaseCases), CaseName());
+
 TEST(AdvanceDegreesTest, StepsExactlyAwayFromTheLimit) {
     EXPECT_EQ(AdvanceDegrees(0, 1), 1);
     EXPECT_EQ(AdvanceDegrees(359, 1), 360);
