@@ -1,9 +1,11 @@
-// Properties of the real program that a user feels rather than sees: a still scene or an open slot
+// Properties of the real programs that a user feels rather than sees: a still scene or an open slot
 // uses no CPU while nothing asks for a redraw (a stray redisplay request would spin a core), the
-// walking figure's resident size stays flat over 20 000 frames (a per-frame leak would grow it), and
-// without an X server the program ends with GLUT's message and a failing status, not a crash.
+// walking figure's resident size stays flat over 20 000 frames in tovrel and in tovrel-snap's frame
+// loop (a per-frame leak would grow it), and without an X server tovrel ends with GLUT's message and
+// a failing status, tovrel-snap with its own, not with a crash.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -188,6 +191,85 @@ TEST(NoDisplayTest, EndsWithGlutsMessageAndAFailingStatus) {
     EXPECT_NE(program.Stderr().find("failed to open display '" + display + "'"), std::string::npos)
         << "standard error: " << program.Stderr();
     EXPECT_EQ(program.Stdout(), "");
+}
+
+// A folder of its own under /tmp, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        char pattern[] = "/tmp/tovrel-properties-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    bool IsEmpty() const { return std::filesystem::is_empty(path_); }
+
+private:
+    std::string path_;
+};
+
+// The largest resident size of any child this process has waited for, in bytes.
+long LargestChildResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss * 1024;
+}
+
+// tovrel-snap's peak resident size when it writes frame 20 000 of scene 9 exceeds the peak for
+// frame 1 000 by under 1 MiB: the 19 000 frames between, each run through the scene, keep nothing.
+// Peaks are read from the kernel's accounting of waited-for children, which only ever grows, so the
+// second reading is the larger of the two peaks.
+TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
+    constexpr long kLargestGrowth = 1L << 20;
+    const TemporaryFolder folder;
+    // The same allocator settings as the program's memory test, for the same reasons.
+    const ScopedEnvironment threshold("MALLOC_MMAP_THRESHOLD_", "131072");
+    const ScopedEnvironment asan("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    // llvmpipe's worker threads hold as many frames in flight as timing allows, which moves the peak
+    // by a megabyte from run to run; drawing on the calling thread makes the peak repeat.
+    const ScopedEnvironment one_thread("LP_NUM_THREADS", "0");
+    std::vector<long> peaks;
+    for (const char* frame : {"1000", "20000"}) {
+        Program snap(
+            {TOVREL_SNAP_PROGRAM, "9", "--frame", frame, "-o", folder.Path() + "/" + frame + ".png"});
+        const auto ending = snap.WaitForEnd(seconds(100));
+        ASSERT_TRUE(ending) << "tovrel-snap did not write frame " << frame << " in time";
+        ASSERT_TRUE(ending->exited && ending->status == 0) << "frame " << frame << ": " << snap.Stderr();
+        peaks.push_back(LargestChildResidentBytes());
+    }
+    std::printf("Peak resident bytes of tovrel-snap for frame 1000: %ld, for frame 20000: %ld\n", peaks[0],
+                peaks[1]);
+    EXPECT_LT(peaks[1] - peaks[0], kLargestGrowth)
+        << "peak resident bytes for frame 1000: " << peaks[0] << ", for frame 20000 at least: " << peaks[1];
+}
+
+// With $DISPLAY naming no server and the only Xvfb on $PATH one that fails at once, tovrel-snap ends
+// with status 3 (cannot render) and one line saying so, and leaves no file.
+TEST(SnapNoServerTest, EndsWithOneLineAndStatusThreeAndWritesNothing) {
+    const TemporaryFolder output;
+    const TemporaryFolder path;
+    const std::string failing_xvfb = path.Path() + "/Xvfb";
+    std::ofstream(failing_xvfb) << "#!/bin/sh\nexit 1\n";
+    ASSERT_EQ(chmod(failing_xvfb.c_str(), 0755), 0);
+    const ScopedEnvironment no_server("DISPLAY", DisplayWithoutServer());
+    const ScopedEnvironment only_failing_xvfb("PATH", path.Path());
+
+    Program snap({TOVREL_SNAP_PROGRAM, "9", "-o", output.Path() + "/walk.png"});
+    const auto ending = snap.WaitForEnd(seconds(60));
+    ASSERT_TRUE(ending) << "tovrel-snap kept running";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status << ", not by exit";
+    EXPECT_EQ(ending->status, 3);
+    const std::string error = snap.Stderr();
+    EXPECT_EQ(error.rfind("tovrel-snap: ", 0), 0u) << error;
+    EXPECT_NE(error.find("did not start"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_TRUE(output.IsEmpty()) << "a file was left in " << output.Path();
 }
 
 }  // namespace
