@@ -6,12 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "case_name.h"
 #include "program.h"
+
+// After GoogleTest: Xlib's macros (None, Bool) would break its headers.
+#include <GL/glx.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -70,6 +75,55 @@ TEST_F(RunningProgramTest, OpensTheTitledWindowAtItsSizeAndPlace) {
     EXPECT_EQ(geometry.height, 600);
     EXPECT_EQ(geometry.x, 100);
     EXPECT_EQ(geometry.y, 100);
+}
+
+// What the window's visual offers for GL drawing, read from the X server.
+struct VisualCapabilities {
+    int rgba = 0;
+    int double_buffer = 0;
+    int depth_bits = 0;
+};
+
+// The GLX capabilities of a window's visual, through a connection of the test's own (retried briefly
+// while the server is busy); nothing if the server will not say.
+std::optional<VisualCapabilities> CapabilitiesOf(Window window) {
+    Display* display = nullptr;
+    for (int attempt = 0; display == nullptr && attempt < 40; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) std::this_thread::sleep_for(milliseconds(50));
+    }
+    if (display == nullptr) return std::nullopt;
+    std::optional<VisualCapabilities> capabilities;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0) {
+        XVisualInfo wanted{};
+        wanted.visualid = XVisualIDFromVisual(attributes.visual);
+        int count = 0;
+        if (XVisualInfo* info = XGetVisualInfo(display, VisualIDMask, &wanted, &count)) {
+            VisualCapabilities read;
+            if (glXGetConfig(display, info, GLX_RGBA, &read.rgba) == 0 &&
+                glXGetConfig(display, info, GLX_DOUBLEBUFFER, &read.double_buffer) == 0 &&
+                glXGetConfig(display, info, GLX_DEPTH_SIZE, &read.depth_bits) == 0) {
+                capabilities = read;
+            }
+            XFree(info);
+        }
+    }
+    XCloseDisplay(display);
+    return capabilities;
+}
+
+// RGB colour, a back buffer to swap and a depth buffer: without the depth buffer the solids cover one
+// another in drawing order, without the back buffer each frame is seen while it is drawn.
+TEST_F(RunningProgramTest, DrawsInADoubleBufferedRgbWindowWithDepth) {
+    Start({"0"});
+    const std::optional<VisualCapabilities> capabilities = CapabilitiesOf(window_);
+    ASSERT_TRUE(capabilities) << "the X server did not describe the window's visual";
+    EXPECT_TRUE(capabilities->rgba) << "colour index instead of RGB";
+    EXPECT_TRUE(capabilities->double_buffer) << "no back buffer";
+    EXPECT_GT(capabilities->depth_bits, 0) << "no depth buffer";
+    x_.PressKey(window_, XK_q);
+    ExpectEndsWithStatusZero();
 }
 
 struct EndingKey {
