@@ -101,19 +101,31 @@ std::vector<std::string> TemporaryFolder::Entries() const {
     return names;
 }
 
-std::unique_ptr<Program> StartSnap(const SnapRun& run) {
-    std::vector<std::string> command{TOVREL_SNAP};
+const char* SnapProgram() { return TOVREL_SNAP; }
+
+namespace {
+
+std::unique_ptr<Program> Start(const std::string& program, const SnapRun& run) {
+    std::vector<std::string> command{program};
     command.insert(command.end(), run.arguments.begin(), run.arguments.end());
     const StartingConditions conditions(run);
     return std::make_unique<Program>(command);
 }
 
-SnapResult RunSnap(const SnapRun& run, std::chrono::seconds timeout) {
-    const std::unique_ptr<Program> snap = StartSnap(run);
-    const std::optional<Ending> ending = snap->WaitForEnd(timeout);
-    EXPECT_TRUE(ending) << "tovrel-snap did not end within " << timeout.count() << " s";
+}  // namespace
+
+std::unique_ptr<Program> StartSnap(const SnapRun& run) { return Start(TOVREL_SNAP, run); }
+
+SnapResult RunProgram(const std::string& program, const SnapRun& run, std::chrono::seconds timeout) {
+    const std::unique_ptr<Program> child = Start(program, run);
+    const std::optional<Ending> ending = child->WaitForEnd(timeout);
+    EXPECT_TRUE(ending) << program << " did not end within " << timeout.count() << " s";
     const Ending end = ending.value_or(Ending{});
-    return {{end.exited, end.status}, snap->Stdout(), snap->Stderr()};
+    return {{end.exited, end.status}, child->Stdout(), child->Stderr()};
+}
+
+SnapResult RunSnap(const SnapRun& run, std::chrono::seconds timeout) {
+    return RunProgram(TOVREL_SNAP, run, timeout);
 }
 
 std::optional<Frame> ReadPng(const std::string& path) {

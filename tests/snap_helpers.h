@@ -54,10 +54,14 @@ struct SnapResult {
     std::string error;
 };
 
+// The tovrel-snap under test.
+const char* SnapProgram();
 // Starts tovrel-snap as the run says; the caller waits for it.
 std::unique_ptr<Program> StartSnap(const SnapRun& run);
-// Runs tovrel-snap to its end; fails the test if it takes more than the timeout.
+// Runs tovrel-snap, or another program started the same way, to its end; fails the test if it takes
+// more than the timeout.
 SnapResult RunSnap(const SnapRun& run, std::chrono::seconds timeout = std::chrono::seconds(120));
+SnapResult RunProgram(const std::string& program, const SnapRun& run, std::chrono::seconds timeout);
 
 // A PNG decoded with libpng as 8-bit RGB, rows from the bottom as Frame keeps them; nothing if the
 // file is missing or not a PNG.
