@@ -111,6 +111,7 @@ TEST_P(IdleTest, UsesNoCpuWhileNothingAsksForARedraw) {
     const std::optional<double> cpu_after = CpuSeconds(program.Pid());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(cpu_before && cpu_after) << "cannot read /proc/" << program.Pid() << "/stat";
+    std::printf("CPU seconds in %.2f s of idling: %.2f\n", wall, *cpu_after - *cpu_before);
     EXPECT_LT(*cpu_after - *cpu_before, kLargestShare * wall)
         << "CPU seconds used in " << wall << " s of idling";
     EXPECT_TRUE(program.IsRunning());
