@@ -183,6 +183,26 @@ TEST_F(RunningProgramTest, OtherKeysLeaveItRunning) {
     ExpectEndsWithStatusZero();
 }
 
+// The still scenes and the default scene look different, so the comparisons below, which hold a
+// command line's picture against that of its plain number, cannot pass on a program that shows one
+// scene for every number (as one that read the wrong argument would).
+TEST_F(RunningProgramTest, EachNumberShowsItsOwnScene) {
+    const std::vector<std::string> numbers{"0", "1", "2"};
+    std::vector<std::vector<unsigned long>> pictures;
+    for (const std::string& number : numbers) {
+        Start({number});
+        pictures.push_back(DrawnPicture());
+        x_.PressKey(window_, XK_q);
+        ExpectEndsWithStatusZero();
+    }
+    for (std::size_t a = 0; a < pictures.size(); ++a) {
+        for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+            EXPECT_NE(pictures[a], pictures[b])
+                << "scenes " << numbers[a] << " and " << numbers[b] << " show the same picture";
+        }
+    }
+}
+
 struct CommandLineCase {
     const char* name;
     std::vector<std::string> arguments;
