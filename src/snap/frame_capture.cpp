@@ -19,6 +19,7 @@ namespace {
 // What the wrappers need to know about the scene call in progress.
 struct CallState {
     bool active = false;
+    bool cheap = false;
     bool keep = false;
     bool real_swap = false;
     bool swapped = false;
@@ -63,6 +64,15 @@ void BlockInterrupts(bool block) {
     sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &interrupts, nullptr);
 }
 
+// Rasterizer discard (GL 3.0, or EXT_transform_feedback) drops every primitive and clear before any
+// fragment work, without the extra shader variants a scissor box costs the driver.
+bool HasRasterizerDiscard() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version != nullptr && std::atoi(version) >= 3) return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions != nullptr && std::strstr(extensions, "GL_EXT_transform_feedback") != nullptr;
+}
+
 }  // namespace
 
 Drawing DrawingFromEnvironment() {
@@ -87,6 +97,8 @@ SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene)
     // Unmapped, the window's back buffer still takes the frames, exactly as the program's does.
     if (drawing_ == Drawing::kCheap) HideCurrentWindow();
     Init();
+    discard_available_ = HasRasterizerDiscard();
+    if (discard_available_) discard_was_enabled_ = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
     glGetIntegerv(GL_SCISSOR_BOX, scissor_box_);
     scissor_was_enabled_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     BlockInterrupts(false);
@@ -98,9 +110,13 @@ SceneCapture::~SceneCapture() {
 
 void SceneCapture::UseCheapFrames(bool cheap) {
     if (cheap == cheap_) return;
-    if (cheap) {
+    if (cheap && discard_available_) {
+        glEnable(GL_RASTERIZER_DISCARD);
+    } else if (cheap) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
+    } else if (discard_available_) {
+        if (!discard_was_enabled_) glDisable(GL_RASTERIZER_DISCARD);
     } else {
         glScissor(scissor_box_[0], scissor_box_[1], scissor_box_[2], scissor_box_[3]);
         if (!scissor_was_enabled_) glDisable(GL_SCISSOR_TEST);
@@ -112,6 +128,7 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     UseCheapFrames(drawing_ == Drawing::kCheap && !keep);
     call_state = CallState{};
     call_state.active = true;
+    call_state.cheap = cheap_;
     call_state.keep = keep;
     call_state.real_swap = drawing_ == Drawing::kFull;
     call_state.kept = &kept_;
@@ -131,3 +148,9 @@ void OnSceneSwap(void (*real_swap)()) {
 }
 
 void OnScenePostRedisplay() { call_state.posted_redisplay = true; }
+
+void OnSceneFlush(void (*real_flush)()) {
+    // A cheap frame's commands draw nothing: handing them to the driver frame by frame only costs.
+    if (call_state.active && call_state.cheap) return;
+    real_flush();
+}

@@ -1,6 +1,7 @@
 // A scene run frame after frame as GLUT would run it, in the window tovrel opens, with the frames that
-// are wanted read back. Frames that are not wanted only advance the scene's animation: they are drawn
-// through a 1 x 1 scissor box, never read and never swapped.
+// are wanted read back. Frames that are not wanted only advance the scene's animation: rasterizer
+// discard is on for them (a 1 x 1 scissor box where the GL lacks it), and they are never flushed, read
+// or swapped; the state is as it was before the next kept frame.
 #pragma once
 
 #include "snap/image/image.h"
@@ -42,12 +43,16 @@ private:
     Drawing drawing_;
     int window_ = 0;
     bool cheap_ = false;
+    bool discard_available_ = false;
+    bool discard_was_enabled_ = false;
     bool scissor_was_enabled_ = false;
     int scissor_box_[4] = {0, 0, 0, 0};
     Image kept_;
 };
 
-// The tool's linker wrappers (glut_wraps.cpp) call these in place of glutSwapBuffers and
-// glutPostRedisplay while a scene runs; real_swap is GLUT's own swap.
+// The tool's linker wrappers (glut_wraps.cpp) call these in place of glutSwapBuffers,
+// glutPostRedisplay and glFlush; real_swap and real_flush are GLUT's and GL's own.
 void OnSceneSwap(void (*real_swap)());
 void OnScenePostRedisplay();
+void OnSceneFlush(void (*real_flush)());
+void OnSceneFlush(void (*real_flush)());

@@ -1,6 +1,6 @@
-// The linker wrappers of tovrel-snap, which links with -Wl,--wrap=glutSwapBuffers and
-// -Wl,--wrap=glutPostRedisplay: the scenes' calls land here, so their code stays untouched. Only an
-// executable linked with those flags can hold this file, so it is not part of the tovrel_snap library.
+// The linker wrappers of tovrel-snap, which links with --wrap for glutSwapBuffers, glutPostRedisplay and
+// glFlush: the scenes' calls land here, so their code stays untouched. Only an executable linked with
+// those flags can hold this file, so it is not part of the tovrel_snap library.
 #include "snap/frame_capture.h"
 
 // The linker fixes these names.
@@ -11,4 +11,8 @@ extern "C" void __wrap_glutSwapBuffers() {  // NOLINT(readability-identifier-nam
 // The scenes' redisplay requests are only counted: no GLUT event loop runs here.
 extern "C" void __wrap_glutPostRedisplay() {  // NOLINT(readability-identifier-naming)
     OnScenePostRedisplay();
+}
+extern "C" void __real_glFlush();   // NOLINT(readability-identifier-naming)
+extern "C" void __wrap_glFlush() {  // NOLINT(readability-identifier-naming)
+    OnSceneFlush(__real_glFlush);
 }
