@@ -4,9 +4,10 @@
 // dropped or added on one side only, so that the README's pictures cannot go stale unnoticed.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,11 +23,18 @@ std::set<std::string> PicturesTheReadmeShows() {
     std::stringstream text;
     text << readme.rdbuf();
     const std::string whole = text.str();
-    const std::regex picture(R"(docs/([A-Za-z0-9_.-]+\.(png|gif)))");
+    // Every docs/NAME.png or docs/NAME.gif, NAME of letters, digits, '_', '.' and '-'.
+    const auto in_name = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               (c != '\0' && std::strchr("_.-", c) != nullptr);
+    };
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(whole.begin(), whole.end(), picture); it != std::sregex_iterator();
-         ++it) {
-        names.insert((*it)[1]);
+    for (std::size_t at = whole.find("docs/"); at != std::string::npos; at = whole.find("docs/", at + 1)) {
+        std::size_t end = at + 5;
+        while (end < whole.size() && in_name(whole[end])) ++end;
+        const std::string name = whole.substr(at + 5, end - at - 5);
+        const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        if (extension == ".png" || extension == ".gif") names.insert(name);
     }
     return names;
 }
