@@ -23,6 +23,7 @@ struct CallState {
     bool keep = false;
     bool real_swap = false;
     bool swapped = false;
+    int swaps = 0;
     bool posted_redisplay = false;
     Image* kept = nullptr;
 };
@@ -134,7 +135,11 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     call_state.kept = &kept_;
     scene_();
     call_state.active = false;
-    return {call_state.swapped, call_state.posted_redisplay};
+    Call call;
+    call.swapped = call_state.swapped;
+    call.swaps = call_state.swaps;
+    call.posted_redisplay = call_state.posted_redisplay;
+    return call;
 }
 
 void OnSceneSwap(void (*real_swap)()) {
@@ -143,6 +148,7 @@ void OnSceneSwap(void (*real_swap)()) {
         return;
     }
     call_state.swapped = true;
+    ++call_state.swaps;
     if (call_state.keep) ReadFrame(*call_state.kept);
     if (call_state.real_swap) real_swap();
 }

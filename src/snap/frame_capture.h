@@ -23,6 +23,7 @@ public:
     // What one call of the scene did.
     struct Call {
         bool swapped = false;           // It finished a frame.
+        int swaps = 0;                  // How often it called glutSwapBuffers.
         bool posted_redisplay = false;  // It asked to be drawn again: the scene moves.
     };
 

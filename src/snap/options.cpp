@@ -16,7 +16,8 @@ constexpr char kDescription[] =
     "chooses it. Without a usable $DISPLAY the frames are drawn on a private Xvfb.\n\n"
     "Exit status: 0 written; 1 the scene draws nothing (open slots 8, 10 to 21); 2 bad input (the line "
     "on standard error says which); 3 cannot render or write (no display and no Xvfb, a failed X server "
-    "or GL, a write error); 130 or 143 interrupted by SIGINT or SIGTERM.";
+    "or GL, a write error); 130 or 143 interrupted by SIGINT or SIGTERM. With --explain: 0 every check "
+    "of the frame passed, 3 one failed (the report is still complete).";
 
 CommandLine Refused(std::string reason) {
     CommandLine refused;
@@ -51,6 +52,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::string frames_text;
     std::string gif_path;
     std::string scale_text;
+    bool explain_flag = false;
+    bool json_flag = false;
     app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
     CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
     CLI::Option* output =
@@ -58,6 +61,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::Option* frames = app.add_option("--frames", frames_text, "The GIF's frames: FIRST:LAST[:STEP]");
     CLI::Option* gif = app.add_option("--gif", gif_path, "The animated GIF to write");
     CLI::Option* scale = app.add_option("--scale", scale_text, "The GIF's size as a fraction, 0 < S <= 1");
+    CLI::Option* explain = app.add_flag(
+        "--explain", explain_flag,
+        "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
+    CLI::Option* json = app.add_flag("--json", json_flag, "With --explain: the report as one JSON document");
     app.get_formatter()->column_width(22);
     frames->option_text("FIRST:LAST[:STEP]");
     frame->option_text("N");
@@ -70,6 +77,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     frame->excludes(gif);
     frame->excludes(frames);
     output->excludes(gif);
+    json->needs(explain);
+    explain->excludes(gif);
+    explain->excludes(frames);
 
     try {
         app.parse(argc, argv);
@@ -105,11 +115,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (!number) return Refused(reason);
             request.frame = *number;
         }
-        request.output = output->count() > 0 ? png_path
-                                             : "tovrel-" + std::to_string(request.test_number) + "-" +
-                                                   std::to_string(request.frame) + ".png";
+        request.explain = explain_flag;
+        request.json = json_flag;
+        if (request.explain && output->count() > 0 && png_path.empty()) {
+            return Refused("the output file name is empty");
+        }
+        if (!request.explain) {
+            request.output = output->count() > 0 ? png_path
+                                                 : "tovrel-" + std::to_string(request.test_number) + "-" +
+                                                       std::to_string(request.frame) + ".png";
+        } else if (output->count() > 0) {
+            request.output = png_path;
+        }
     }
-    if (request.output.empty()) return Refused("the output file name is empty");
+    if (request.output.empty() && !request.explain) return Refused("the output file name is empty");
     CommandLine accepted;
     accepted.request = request;
     return accepted;

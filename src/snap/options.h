@@ -8,7 +8,8 @@
 
 #include "snap/frame_range.h"
 
-// What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`.
+// What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`;
+// or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty).
 struct SnapRequest {
     int test_number = 0;  // As tovrel converts its argument.
     bool gif = false;
@@ -16,6 +17,8 @@ struct SnapRequest {
     FrameRange frames;
     double scale = 1.0;
     std::string output;  // The file to write.
+    bool explain = false;
+    bool json = false;  // The report as JSON instead of text.
 };
 
 // A parsed command line: a request to carry out, or text to print and the exit status to end with.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "observe/solid_recorder.h"
 #include "snap/display_server.h"
 #include "snap/frame_capture.h"
 #include "snap/image/gif_writer.h"
@@ -56,6 +57,7 @@ int WriteSnapshot(const SnapRequest& request) {
     std::unique_ptr<GifWriter> gif;
     for (int frame = 1;; ++frame) {
         const bool keep = IsKept(kept, frame);
+        ClearRecordedSolids();  // The recorder linked in for --explain would keep every frame's solids.
         const SceneCapture::Call call = capture.NextFrame(keep);
         if (frame == 1) CheckFirstFrame(call, request, kept.last);
         if (keep && request.gif) {

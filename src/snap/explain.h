@@ -1,0 +1,16 @@
+// The --explain run: the scene driven to frame N as for a picture, with frame 1 and frame N watched
+// by the observers, and the report of frame N printed instead of (or beside) the picture.
+#pragma once
+
+#include <ostream>
+
+#include "snap/options.h"
+
+// Exit status of a report with a failed check.
+constexpr int kFailedCheckStatus = 3;
+
+// Writes the report of the request's frame to `out`, as JSON when the request asks, and the frame as
+// a PNG when it names an output. Returns 0 when every check passed, kFailedCheckStatus when one
+// failed. Throws SnapError for a scene whose first frame draws nothing ("scene 10 draws nothing",
+// status 1) and for what stops a snapshot.
+int ExplainFrame(const SnapRequest& request, std::ostream& out);
