@@ -59,7 +59,9 @@ start_xvfb() {
     local display_file
     display_file=$(mktemp)
     # A session of its own: a Ctrl-C in the terminal must not end the server before what uses it.
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    # -noreset: by default the server resets whenever its last client leaves, and refuses the next
+    # client for that moment; between two tests that is a failure that has nothing to do with them.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$display_file" ] && break

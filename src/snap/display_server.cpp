@@ -129,8 +129,10 @@ void DisplayServer::StartPrivateServer() {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         std::string fd_text = std::to_string(display_fd);
-        std::vector<std::string> arguments{xvfb, "-displayfd",   fd_text,     "-screen",
-                                           "0",  "1280x1024x24", "-nolisten", "tcp"};
+        // -noreset: the server would otherwise refuse connections for a moment each time its last
+        // client leaves.
+        std::vector<std::string> arguments{xvfb,           "-displayfd", fd_text, "-screen", "0",
+                                           "1280x1024x24", "-nolisten",  "tcp",   "-noreset"};
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 1);
         for (std::string& argument : arguments) argv.push_back(argument.data());

@@ -18,6 +18,9 @@
 
 #include "view.h"
 
+// Last: Xlib defines macros (Bool, None, Status) that would break the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 bool exposed = false;
@@ -27,6 +30,16 @@ void MarkExposed() { exposed = true; }
 class GlWindowEnvironment : public testing::Environment {
 public:
     void SetUp() override {
+        // GLUT gives up on the first refusal of a busy server; a connection of our own, retried, first
+        // makes sure the server answers, and held open across glutInit it keeps the server from
+        // resetting in between.
+        Display* probe = nullptr;
+        const auto connect_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((probe = XOpenDisplay(nullptr)) == nullptr &&
+               std::chrono::steady_clock::now() < connect_deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(probe, nullptr) << "cannot open the X display \"" << XDisplayName(nullptr) << "\"";
         int argc = 1;
         char program[] = "tovrel_gl_test";
         char* argv[] = {program, nullptr};
@@ -41,6 +54,7 @@ public:
             glutMainLoopEvent();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        XCloseDisplay(probe);
         ASSERT_TRUE(exposed) << "the test window was never exposed";
         ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), kWindowWidth);
         ASSERT_EQ(glutGet(GLUT_WINDOW_HEIGHT), kWindowHeight);
