@@ -251,7 +251,7 @@ TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
 }
 
 // With $DISPLAY naming no server and the only Xvfb on $PATH one that fails at once, tovrel-snap ends
-// with status 3 (cannot render) and one line saying so, and leaves no file.
+// with status 4 (cannot render) and one line saying so, and leaves no file.
 TEST(SnapNoServerTest, EndsWithOneLineAndStatusThreeAndWritesNothing) {
     const TemporaryFolder output;
     const TemporaryFolder path;
@@ -265,7 +265,7 @@ TEST(SnapNoServerTest, EndsWithOneLineAndStatusThreeAndWritesNothing) {
     const auto ending = snap.WaitForEnd(seconds(60));
     ASSERT_TRUE(ending) << "tovrel-snap kept running";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status << ", not by exit";
-    EXPECT_EQ(ending->status, 3);
+    EXPECT_EQ(ending->status, 4);
     const std::string error = snap.Stderr();
     EXPECT_EQ(error.rfind("tovrel-snap: ", 0), 0u) << error;
     EXPECT_NE(error.find("did not start"), std::string::npos) << error;

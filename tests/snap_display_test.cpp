@@ -90,7 +90,7 @@ TEST(SnapNoXvfbTest, NamesTheDebianPackageAndWritesNothing) {
     const SnapResult result = RunSnap(
         {{"3", "-o", folder.File("a.png")}, "", {{"DISPLAY", std::nullopt}, {"PATH", empty_path.Path()}}});
     EXPECT_TRUE(result.ending.exited);
-    EXPECT_EQ(result.ending.status, 3);
+    EXPECT_EQ(result.ending.status, 4);
     EXPECT_EQ(
         result.error,
         "tovrel-snap: no X display ($DISPLAY is empty) and Xvfb is not installed: install the Debian package "

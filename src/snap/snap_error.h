@@ -6,7 +6,7 @@
 
 // Exit statuses besides 0 (written) and 2 (bad input, see options.h).
 constexpr int kDrawsNothingStatus = 1;  // The scene never swapped: an open slot.
-constexpr int kCannotRenderStatus = 3;  // No display and no Xvfb, a failed X server or GL, a write error.
+constexpr int kCannotRenderStatus = 4;  // No display and no Xvfb, a failed X server or GL, a write error.
 
 class SnapError : public std::runtime_error {
 public:

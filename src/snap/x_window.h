@@ -2,7 +2,7 @@
 // the default scene's Display() cannot share a file.
 #pragma once
 
-// From now on a lost X connection ends the tool through EmergencyExit with one line, status 3,
+// From now on a lost X connection ends the tool through EmergencyExit with one line, status 4,
 // instead of Xlib's message and exit.
 void EndOnLostConnection();
 
