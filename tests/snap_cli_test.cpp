@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "snap_helpers.h"
+#include "tovrel_version.h"
 
 namespace {
 
@@ -162,6 +163,15 @@ TEST(SnapBinaryHelpTest, PrintsTheUsageOnStandardOutputWithStatusZero) {
     EXPECT_EQ(result.ending.status, 0);
     EXPECT_EQ(result.error, "");
     EXPECT_NE(result.out.find("Usage: tovrel-snap [OPTIONS] test_num"), std::string::npos) << result.out;
+}
+
+// The version comes from the project's one version number, and asks for no scene.
+TEST(SnapBinaryHelpTest, PrintsTheProjectVersionWithStatusZero) {
+    const SnapResult result = RunSnap({{"--version"}, "", {}});
+    EXPECT_TRUE(result.ending.exited);
+    EXPECT_EQ(result.ending.status, 0);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.out, std::string("tovrel-snap ") + TOVREL_VERSION + "\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "tovrel.h"
+#include "tovrel_version.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ constexpr char kDescription[] =
     "looping animated GIF at 30 frames a second. The scene is chosen from <test_num> exactly as tovrel "
     "chooses it. Without a usable $DISPLAY the frames are drawn on a private Xvfb.\n\n"
     "Exit status: 0 written; 1 the scene draws nothing (open slots 8, 10 to 21); 2 bad input (the line "
-    "on standard error says which); 3 cannot render or write (no display and no Xvfb, a failed X server "
-    "or GL, a write error); 130 or 143 interrupted by SIGINT or SIGTERM. With --explain: 0 every check "
-    "of the frame passed, 3 one failed (the report is still complete).";
+    "on standard error says which); 3 with --explain, a check of the frame failed (the report is still "
+    "complete); 4 cannot render or write (no display and no Xvfb, a failed X server or GL, a write "
+    "error); 130 or 143 interrupted by SIGINT or SIGTERM.";
 
 CommandLine Refused(std::string reason) {
     CommandLine refused;
@@ -65,6 +66,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "--explain", explain_flag,
         "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
     CLI::Option* json = app.add_flag("--json", json_flag, "With --explain: the report as one JSON document");
+    app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     app.get_formatter()->column_width(22);
     frames->option_text("FIRST:LAST[:STEP]");
     frame->option_text("N");
@@ -87,6 +89,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         CommandLine help;
         help.out = app.help();
         return help;
+    } catch (const CLI::CallForVersion&) {
+        CommandLine version;
+        version.out = app.version() + "\n";
+        return version;
     } catch (const CLI::ParseError& error) {
         return Refused(error.what());
     }
