@@ -15,156 +15,23 @@
 #include <vector>
 
 #include "case_name.h"
+#include "documented_scenes.h"
 #include "program.h"
 #include "view.h"
 
 namespace {
 
-struct ExpectedSolid {
-    std::string kind;
-    double size;
-    glm::dmat4 model;
-    int depth;
-    glm::dvec3 half_extent;  // The solid's own box: from -half_extent to +half_extent.
-};
-
-// The scene's steps replayed on a stack of doubles from the world's origin; each step multiplies
-// onto the top on the right, as the GL calls of the same name do.
-class Replay {
-public:
-    void Push() { stack_.push_back(stack_.back()); }
-    void Pop() { stack_.pop_back(); }
-    void Translate(double x, double y, double z) { stack_.back() = glm::translate(stack_.back(), {x, y, z}); }
-    void Rotate(double degrees, double x, double y, double z) {
-        stack_.back() = glm::rotate(stack_.back(), glm::radians(degrees), {x, y, z});
-    }
-    void Scale(double x, double y, double z) { stack_.back() = glm::scale(stack_.back(), {x, y, z}); }
-    void Cube(double edge) { Add("cube", edge, glm::dvec3(edge / 2.0)); }
-    void Sphere(double radius) { Add("sphere", radius, glm::dvec3(radius)); }
-
-    std::vector<ExpectedSolid> solids;
-
-private:
-    void Add(const char* kind, double size, const glm::dvec3& half) {
-        solids.push_back({kind, size, stack_.back(), static_cast<int>(stack_.size()), half});
-    }
-    std::vector<glm::dmat4> stack_{glm::dmat4(1.0)};
-};
-
-void Pillar(Replay& r) {
-    r.Scale(1, 5, 1);
-    r.Translate(0, 1, 0);
-    r.Cube(2);
-}
-
-void Arm(Replay& r, int frame) {
-    r.Rotate(frame - 1, 0, 1, 0);  // One degree a frame, 0 on the first.
-    r.Rotate(30, 0, 0, 1);
-    Pillar(r);
-}
-
-void Base(Replay& r) {
-    r.Push();
-    r.Scale(2, 3, 2);
-    r.Translate(0, 1, 0);
-    r.Cube(2);
-    r.Pop();
-}
-
-std::vector<ExpectedSolid> ArmOnBase(int frame) {
-    Replay r;
-    Base(r);
-    r.Translate(0, 3, 0);
-    Arm(r, frame);
-    return r.solids;
-}
-
-std::vector<ExpectedSolid> ArmOnItsSide(int frame) {
-    Replay r;
-    r.Rotate(-90, 0, 0, 1);
-    Base(r);
-    r.Translate(0, 6, 0);
-    Arm(r, frame);
-    return r.solids;
-}
-
-float Cosine(int phase) { return static_cast<float>(std::cos(phase * 3.141592653589793 / 180.0)); }
-
-void LegSegment(Replay& r) {
-    r.Push();
-    r.Translate(0, -2, 0);
-    r.Scale(1, 2, 1);
-    r.Cube(2);
-    r.Pop();
-}
-
-void Leg(Replay& r, int phase) {
-    const float c = Cosine(phase);
-    r.Push();
-    r.Rotate(static_cast<float>(c * 45.0f), 0, 0, 1);
-    LegSegment(r);
-    r.Translate(0, -4, 0);
-    if (phase % 360 > 180) r.Rotate(static_cast<float>((1.0 - std::fabs(c)) * 90.0), 0, 0, -1);
-    LegSegment(r);
-    r.Pop();
-}
-
-void Limb(Replay& r, int phase) {
-    r.Push();
-    r.Rotate(static_cast<float>(Cosine(phase) * 45.0f), 0, 0, 1);
-    r.Push();
-    r.Translate(0, -3, 0);
-    r.Scale(0.7, 3, 0.7);
-    r.Cube(2);
-    r.Pop();
-    r.Pop();
-}
-
-std::vector<ExpectedSolid> WalkingFigure(int frame) {
-    float x = -15.0f;  // Advanced after use, in double, kept as float.
-    for (int i = 1; i < frame; ++i) x = static_cast<float>(x + 0.1);
-    const int phi = 2 * frame;  // Advanced before use: 2 on the first frame.
-    Replay r;
-    r.Translate(x, 0, -x);
-    r.Rotate(45, 0, 1, 0);
-    r.Push();
-    r.Scale(1, 2, 1);
-    r.Cube(4);
-    r.Pop();
-    r.Push();
-    r.Translate(0, 4, 0);
-    r.Push();
-    r.Translate(0, 2, 0);
-    r.Sphere(2);
-    r.Pop();
-    r.Pop();
-    for (const auto& [z, phase] : {std::pair{1.0, phi}, std::pair{-1.0, phi + 180}}) {
-        r.Push();
-        r.Translate(0, -4, z);
-        Leg(r, phase);
-        r.Pop();
-    }
-    for (const auto& [z, phase] : {std::pair{2.4, phi + 180}, std::pair{-2.4, phi}}) {
-        r.Push();
-        r.Translate(0, 4, z);
-        Limb(r, phase);
-        r.Pop();
-    }
-    return r.solids;
-}
-
 struct FigureCase {
     const char* name;
     int scene;
     int frame;
-    std::vector<ExpectedSolid> (*expected)(int frame);
 };
 TOVREL_PRINT_CASE_AS_NAME(FigureCase)
 
 const FigureCase kFigureCases[] = {
-    {"Scene6Frame1", 6, 1, ArmOnBase},
-    {"Scene7Frame45", 7, 45, ArmOnItsSide},
-    {"Scene9Frame150", 9, 150, WalkingFigure},
+    {"Scene6Frame1", 6, 1},
+    {"Scene7Frame45", 7, 45},
+    {"Scene9Frame150", 9, 150},
 };
 
 glm::dmat4 RowMajor(const nlohmann::json& values) {
@@ -211,7 +78,7 @@ std::vector<double> ExpectedRectangle(const ExpectedSolid& solid) {
     double high = 0;
     for (int i = 0; i < 8; ++i) {
         const glm::dvec3 corner =
-            solid.half_extent * glm::dvec3((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1);
+            solid.HalfExtent() * glm::dvec3((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1);
         const glm::dvec3 window = glm::project(corner, StandardView() * solid.model, ExpectedProjection(),
                                                glm::dvec4(0, 0, kWindowWidth, kWindowHeight));
         left = std::min(left, window.x);
@@ -238,14 +105,14 @@ TEST_P(ExplainFiguresTest, SolidsMatchTheDocumentedTransformations) {
     EXPECT_EQ(report.at("frame"), row.frame);
     EXPECT_TRUE(MatricesNear(RowMajor(report.at("camera")), StandardView(), 1e-4)) << "camera";
 
-    const std::vector<ExpectedSolid> expected = row.expected(row.frame);
+    const std::vector<ExpectedSolid> expected = DocumentedSolids(row.scene, row.frame);
     const nlohmann::json& solids = report.at("solids");
     ASSERT_EQ(solids.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("solid " + std::to_string(i + 1));
         const nlohmann::json& solid = solids.at(i);
         EXPECT_EQ(solid.at("kind"), expected[i].kind);
-        EXPECT_EQ(solid.at("size").get<double>(), expected[i].size);
+        EXPECT_EQ(solid.at("size").get<double>(), expected[i].Size());
         EXPECT_EQ(solid.at("depth"), expected[i].depth);
         EXPECT_TRUE(MatricesNear(RowMajor(solid.at("model")), expected[i].model, 1e-4));
         const glm::dvec3 centre(expected[i].model * glm::dvec4(0, 0, 0, 1));
@@ -254,7 +121,7 @@ TEST_P(ExplainFiguresTest, SolidsMatchTheDocumentedTransformations) {
         glm::dvec3 high(-1e9);
         for (int corner = 0; corner < 8; ++corner) {
             const glm::dvec3 own =
-                expected[i].half_extent *
+                expected[i].HalfExtent() *
                 glm::dvec3((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
             const glm::dvec3 world(expected[i].model * glm::dvec4(own, 1));
             low = glm::min(low, world);
