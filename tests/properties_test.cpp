@@ -252,7 +252,7 @@ TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
 
 // With $DISPLAY naming no server and the only Xvfb on $PATH one that fails at once, tovrel-snap ends
 // with status 4 (cannot render) and one line saying so, and leaves no file.
-TEST(SnapNoServerTest, EndsWithOneLineAndStatusThreeAndWritesNothing) {
+TEST(SnapNoServerTest, EndsWithOneLineAndStatusFourAndWritesNothing) {
     const TemporaryFolder output;
     const TemporaryFolder path;
     const std::string failing_xvfb = path.Path() + "/Xvfb";
