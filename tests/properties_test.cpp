@@ -134,9 +134,16 @@ TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
     ASSERT_GE(log, 0);
     close(log);
 
+    // LD_PRELOAD splits its list at blanks and colons, so the probe of a build folder whose path has
+    // one is preloaded through a link in a plain folder.
+    char probe_folder[] = "/tmp/tovrel-probe-XXXXXX";
+    ASSERT_NE(mkdtemp(probe_folder), nullptr);
+    const std::string probe_link = std::string(probe_folder) + "/swap_rss_probe.so";
+    ASSERT_EQ(symlink(TOVREL_SWAP_RSS_PROBE, probe_link.c_str()), 0);
+
     std::map<long, long> resident;  // Frame to resident bytes.
     {
-        const ScopedEnvironment preload("LD_PRELOAD", TOVREL_SWAP_RSS_PROBE);
+        const ScopedEnvironment preload("LD_PRELOAD", probe_link);
         const ScopedEnvironment frames("TOVREL_RSS_FRAMES",
                                        std::to_string(kFirst) + " " + std::to_string(kLast));
         const ScopedEnvironment log_name("TOVREL_RSS_LOG", log_path);
@@ -161,6 +168,8 @@ TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
         EXPECT_TRUE(program.IsRunning()) << "the program ended early: " << program.Stderr();
     }
     unlink(log_path);
+    unlink(probe_link.c_str());
+    rmdir(probe_folder);
 
     ASSERT_EQ(resident.count(kFirst), 1u) << "frame " << kFirst << " was never swapped";
     ASSERT_EQ(resident.count(kLast), 1u) << "frame " << kLast << " was never swapped in time";
