@@ -11,13 +11,18 @@ std::vector<SolidCall>& Solids() {
     return solids;
 }
 
+bool recording = true;
+
 }  // namespace
 
 const std::vector<SolidCall>& RecordedSolids() { return Solids(); }
 
 void ClearRecordedSolids() { Solids().clear(); }
 
+void SetSolidRecording(bool on) { recording = on; }
+
 void RecordSolid(std::string kind, std::vector<SolidParameter> parameters) {
+    if (!recording) return;
     SolidCall call;
     call.kind = std::move(kind);
     call.parameters = std::move(parameters);

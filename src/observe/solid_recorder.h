@@ -9,6 +9,9 @@
 
 const std::vector<SolidCall>& RecordedSolids();
 void ClearRecordedSolids();
+// Whether calls are recorded at all; on from the start. A tool that watches only some frames turns it
+// off for the others, which then cost no GL reads and keep nothing.
+void SetSolidRecording(bool on);
 
 // Appends one call with the GL state current now (modelview, stack depth, colour, lighting). Needs a
 // current GL context; the shape wrappers call it just before drawing.

@@ -24,9 +24,11 @@ struct WatchedFrame {
 // One frame with both observers on; their logs stay readable until the next watched frame.
 WatchedFrame Watch(SceneCapture& capture, const SnapRequest& request, int frame, bool keep) {
     ClearRecordedSolids();
+    SetSolidRecording(true);
     BeginFrameLog([] { return RecordedSolids().size(); });
     WatchedFrame watched{capture.NextFrame(keep), {}};
     EndFrameLog();
+    SetSolidRecording(false);
     watched.facts.scene = request.test_number;
     watched.facts.frame = frame;
     watched.facts.swaps = watched.call.swaps;
@@ -46,9 +48,9 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     // Frame 1 is watched whatever N is: a scene that draws nothing there is an open slot, and is said
     // to be one before any frame more is run.
     WatchedFrame watched;
+    SetSolidRecording(false);  // Only the watched frames record their solids.
     for (int frame = 1; frame <= request.frame; ++frame) {
         if (frame != 1 && frame != request.frame) {
-            ClearRecordedSolids();  // The recorder keeps every solid until it is cleared.
             capture.NextFrame(false);
             continue;
         }

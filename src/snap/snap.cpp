@@ -55,9 +55,9 @@ int WriteSnapshot(const SnapRequest& request) {
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     const FrameRange kept = KeptFrames(request);
     std::unique_ptr<GifWriter> gif;
+    SetSolidRecording(false);  // The recorder is linked in for --explain only.
     for (int frame = 1;; ++frame) {
         const bool keep = IsKept(kept, frame);
-        ClearRecordedSolids();  // The recorder linked in for --explain would keep every frame's solids.
         const SceneCapture::Call call = capture.NextFrame(keep);
         if (frame == 1) CheckFirstFrame(call, request, kept.last);
         if (keep && request.gif) {
