@@ -91,10 +91,8 @@ TEST(SnapNoXvfbTest, NamesTheDebianPackageAndWritesNothing) {
         {{"3", "-o", folder.File("a.png")}, "", {{"DISPLAY", std::nullopt}, {"PATH", empty_path.Path()}}});
     EXPECT_TRUE(result.ending.exited);
     EXPECT_EQ(result.ending.status, 4);
-    EXPECT_EQ(
-        result.error,
-        "tovrel-snap: no X display ($DISPLAY is empty) and Xvfb is not installed: install the Debian package "
-        "xvfb\n");
+    EXPECT_EQ(result.error, "tovrel-snap: no X display ($DISPLAY is empty) and no Xvfb in " +
+                                empty_path.Path() + " (from $PATH): install the Debian package xvfb\n");
     EXPECT_TRUE(folder.Entries().empty()) << testing::PrintToString(folder.Entries());
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -39,24 +40,52 @@ Display* Open(const char* name) {
     }
 }
 
-// The first Xvfb on $PATH, as a shell would find it; empty when there is none.
-std::string FindXvfb() {
+// Where Xvfb is looked for, and how to say so when it is in none of them: the folders of $PATH when it
+// is set and not empty, otherwise the system's own. Never the current folder, which an empty or
+// relative entry names: run as root in a folder others can write to, that would start their program.
+struct XvfbSearch {
+    std::vector<std::string> folders;
+    std::string where;  // For the message when none of them holds Xvfb.
+};
+
+std::string Joined(const std::vector<std::string>& folders) {
+    std::string text;
+    for (const std::string& folder : folders) text += (text.empty() ? "" : ", ") + folder;
+    return text;
+}
+
+XvfbSearch XvfbFolders() {
     const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end - start);
-        if (folder.empty()) folder = ".";
-        std::string candidate = folder + "/Xvfb";
+    if (path == nullptr || *path == '\0') {
+        XvfbSearch system{{"/usr/bin", "/usr/local/bin"}, ""};
+        system.where =
+            "in " + Joined(system.folders) + (path == nullptr ? " ($PATH is unset)" : " ($PATH is empty)");
+        return system;
+    }
+    XvfbSearch search;
+    const std::string entries = path;
+    for (std::size_t start = 0; start <= entries.size();) {
+        const std::size_t end = std::min(entries.find(':', start), entries.size());
+        const std::string folder = entries.substr(start, end - start);
+        if (!folder.empty() && folder.front() == '/') search.folders.push_back(folder);
+        start = end + 1;
+    }
+    search.where = search.folders.empty() ? "on $PATH, which names no absolute folder"
+                                          : "in " + Joined(search.folders) + " (from $PATH)";
+    return search;
+}
+
+// The first Xvfb in the folders, executable; empty when there is none.
+std::string FindXvfb(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const std::string candidate = folder + "/Xvfb";
         struct stat status {};
         if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
             access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
-        if (end == std::string::npos) return "";
-        start = end + 1;
     }
+    return "";
 }
 
 bool WaitedFor(pid_t pid, milliseconds timeout) {
@@ -108,10 +137,11 @@ void DisplayServer::StartPrivateServer() {
     const std::string why = name == nullptr || *name == '\0'
                                 ? std::string("no X display ($DISPLAY is empty)")
                                 : "the X display \"" + std::string(name) + "\" cannot be opened";
-    const std::string xvfb = FindXvfb();
+    const XvfbSearch search = XvfbFolders();
+    const std::string xvfb = FindXvfb(search.folders);
     if (xvfb.empty()) {
         throw SnapError(kCannotRenderStatus,
-                        why + " and Xvfb is not installed: install the Debian package xvfb");
+                        why + " and no Xvfb " + search.where + ": install the Debian package xvfb");
     }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw SnapError(kCannotRenderStatus, "cannot start Xvfb: no pipe");

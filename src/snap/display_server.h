@@ -11,7 +11,8 @@ struct _XDisplay;
 class DisplayServer {
 public:
     // Points $DISPLAY at a display that opens. Throws SnapError (kCannotRenderStatus) when $DISPLAY is
-    // unusable and no Xvfb can be started, naming the Debian package xvfb when it is not installed.
+    // unusable and no Xvfb can be started, naming the folders it looked in and the Debian package xvfb
+    // when Xvfb is in none of them.
     DisplayServer();
     ~DisplayServer();
     DisplayServer(const DisplayServer&) = delete;
