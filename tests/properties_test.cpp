@@ -129,15 +129,19 @@ TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
     constexpr long kFirst = 1000;
     constexpr long kLast = 20000;
     constexpr long kLargestGrowth = 1L << 20;
-    char log_path[] = "/tmp/tovrel-rss-XXXXXX";
-    const int log = mkstemp(log_path);
+    const std::string temporary = std::filesystem::temp_directory_path().string();  // $TMPDIR or /tmp.
+    std::string log_file = temporary + "/tovrel-rss-XXXXXX";
+    const int log = mkstemp(log_file.data());
     ASSERT_GE(log, 0);
     close(log);
+    const char* log_path = log_file.c_str();
 
     // LD_PRELOAD splits its list at blanks and colons, so the probe of a build folder whose path has
-    // one is preloaded through a link in a plain folder.
-    char probe_folder[] = "/tmp/tovrel-probe-XXXXXX";
-    ASSERT_NE(mkdtemp(probe_folder), nullptr);
+    // one is preloaded through a link in a plain folder: under $TMPDIR unless its path has one too.
+    const bool plain = temporary.find_first_of(" \t\n:") == std::string::npos;
+    std::string probe_name = (plain ? temporary : std::string("/tmp")) + "/tovrel-probe-XXXXXX";
+    ASSERT_NE(mkdtemp(probe_name.data()), nullptr);
+    const char* probe_folder = probe_name.c_str();
     const std::string probe_link = std::string(probe_folder) + "/swap_rss_probe.so";
     ASSERT_EQ(symlink(TOVREL_SWAP_RSS_PROBE, probe_link.c_str()), 0);
 
@@ -203,12 +207,12 @@ TEST(NoDisplayTest, EndsWithGlutsMessageAndAFailingStatus) {
     EXPECT_EQ(program.Stdout(), "");
 }
 
-// A folder of its own under /tmp, removed with everything in it.
+// A folder of its own under $TMPDIR (or /tmp), removed with everything in it.
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        char pattern[] = "/tmp/tovrel-properties-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/tovrel-properties-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TemporaryFolder() {
         std::error_code ignored;

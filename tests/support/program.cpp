@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -21,10 +22,10 @@ namespace {
 // An unnamed temporary file: removed from the folder at once, so nothing stays behind even when the
 // test is killed; the child writes through its inherited descriptor and the parent reads it back.
 int OpenUnnamedTemporaryFile() {
-    char path[] = "/tmp/tovrel-program-XXXXXX";
-    const int descriptor = mkstemp(path);
+    std::string path = std::filesystem::temp_directory_path().string() + "/tovrel-program-XXXXXX";
+    const int descriptor = mkstemp(path.data());
     if (descriptor < 0) throw std::runtime_error("cannot create a temporary file");
-    unlink(path);
+    unlink(path.c_str());
     return descriptor;
 }
 
