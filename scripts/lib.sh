@@ -1,7 +1,7 @@
 # Shared by the scripts: the repository's place, the Debian packages it needs, and a private X server.
 # Sourced, not run.
 
-repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)  # Through no link: one build cache, one path.
 
 # The packages of the named sections of scripts/debian-packages.txt ("run", "dev").
 packages_of() {
@@ -50,6 +50,33 @@ build_preset() {
     for target in "$@"; do targets+=(--target "$target"); done
     cmake -S "$repo_root" --preset "$preset" -B "$build_dir" ${cmake_options[@]+"${cmake_options[@]}"} >/dev/null
     cmake --build "$build_dir" -j "$(nproc)" ${targets[@]+"${targets[@]}"}
+}
+
+# The test number the programs read from an argument, as atoi reads it: leading white space, a sign,
+# the digits up to the first other character; 0 when there are none or the value does not fit an int.
+test_number_of() {
+    local text=$1 blanks=$' \t\n\v\f\r' sign= digits
+    text=${text#"${text%%[!$blanks]*}"}
+    case $text in [-+]*) sign=${text:0:1} text=${text:1} ;; esac
+    digits=${text%%[!0123456789]*}
+    digits=${digits#"${digits%%[!0]*}"}  # Leading zeros; what is left decides whether it fits.
+    local limit=2147483647
+    [ "$sign" = - ] && limit=2147483648
+    if [ -z "$digits" ] || [ ${#digits} -gt 10 ] || [ "$((10#$digits))" -gt "$limit" ]; then
+        echo 0
+    else
+        echo "${sign#+}$((10#$digits))"
+    fi
+}
+
+# The word as a shell reads it back when pasted: as it is when it holds nothing a shell treats
+# specially, otherwise in single quotes.
+shell_quoted() {
+    if [[ $1 =~ ^[[:alnum:]_./:+=@%,-]+$ ]]; then
+        printf '%s' "$1"
+    else
+        printf "'%s'" "${1//\'/\'\\\'\'}"
+    fi
 }
 
 xvfb_pid=
