@@ -1,10 +1,12 @@
 // The snapshot tool's command line without running it: which frame numbers, frame ranges and scales
 // are accepted and what they mean, which combinations are refused, and the default file name. Catches a
-// parser that accepts a sign, white space or an overflowing number, misreads STEP, or names the file
+// parser that accepts a sign, white space, hexadecimal or an overflowing number, rounds a scale into
+// range, misreads STEP, or names the file
 // after the argument as typed instead of the scene number tovrel converts it to.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +135,76 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"JustAboveOne", "1.0000001", std::nullopt}, ScaleCase{"Two", "2", std::nullopt},
                     ScaleCase{"Negative", "-0.5", std::nullopt}, ScaleCase{"NotANumber", "nan", std::nullopt},
                     ScaleCase{"Infinity", "inf", std::nullopt}, ScaleCase{"Word", "half", std::nullopt},
-                    ScaleCase{"TrailingText", "0.5x", std::nullopt}, ScaleCase{"Empty", "", std::nullopt}),
+                    ScaleCase{"TrailingText", "0.5x", std::nullopt}, ScaleCase{"Empty", "", std::nullopt},
+                    ScaleCase{"LeadingSpace", " 0.5", std::nullopt},
+                    ScaleCase{"TrailingSpace", "0.5 ", std::nullopt}, ScaleCase{"Plus", "+0.5", std::nullopt},
+                    ScaleCase{"Hexadecimal", "0x1p-1", std::nullopt},
+                    ScaleCase{"TwoPoints", "0.5.1", std::nullopt}, ScaleCase{"OnlyAPoint", ".", std::nullopt},
+                    ScaleCase{"ExponentWithoutDigits", "5e-", std::nullopt},
+                    ScaleCase{"TrailingPoint", "1.", 1.0}, ScaleCase{"CapitalExponent", "25E-2", 0.25},
+                    ScaleCase{"OneWrittenLarge", "100e-2", 1.0}, ScaleCase{"PointShiftedIn", "0.1e1", 1.0},
+                    ScaleCase{"SmallestDouble", "4.9e-324", std::numeric_limits<double>::denorm_min()},
+                    ScaleCase{"BelowEveryDouble", "1e-400", std::numeric_limits<double>::denorm_min()},
+                    ScaleCase{"OneInTheTwentiethPlace", "1.00000000000000000001", std::nullopt},
+                    ScaleCase{"JustBelowOne", "0.99999999999999999999", 1.0},
+                    ScaleCase{"ZeroWithExponent", "0e5", std::nullopt},
+                    ScaleCase{"HugeExponent", "1e99999999999999999999", std::nullopt}),
+    CaseName());
+
+// The exact line for each rule a text breaks: one grammar for every number (no blanks, no sign, no
+// hexadecimal), a number out of range, and -o=FILE, which CLI11 would read as the file "=FILE".
+struct RefusalLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+TOVREL_PRINT_CASE_AS_NAME(RefusalLineCase)
+
+class SnapRefusalLineTest : public testing::TestWithParam<RefusalLineCase> {};
+
+CommandLine Parse(std::vector<std::string> arguments);
+
+TEST_P(SnapRefusalLineTest, SaysWhichRuleTheTextBreaks) {
+    const CommandLine parsed = Parse(GetParam().arguments);
+    EXPECT_FALSE(parsed.request);
+    EXPECT_EQ(parsed.status, 2);
+    EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+const std::vector<std::string> kGif{"3", "--frames", "1:2", "--gif", "a.gif", "--scale"};
+std::vector<std::string> Scaled(const char* scale) {
+    std::vector<std::string> arguments = kGif;
+    arguments.emplace_back(scale);
+    return arguments;
+}
+constexpr char kNotAScale[] =
+    "is not a number: digits with at most one point, then e and an exponent if wanted (0.5, .25, 5e-1)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SnapRefusalLineTest,
+    testing::Values(
+        RefusalLineCase{"ScaleLeadingSpace", Scaled(" 0.5"), std::string("scale \" 0.5\" ") + kNotAScale},
+        RefusalLineCase{"ScaleTrailingSpace", Scaled("0.5 "), std::string("scale \"0.5 \" ") + kNotAScale},
+        RefusalLineCase{"ScaleHexadecimal", Scaled("0x1p-1"), std::string("scale \"0x1p-1\" ") + kNotAScale},
+        RefusalLineCase{"ScaleNegative", Scaled("-0.5"), std::string("scale \"-0.5\" ") + kNotAScale},
+        RefusalLineCase{"ScaleZero", Scaled("0"),
+                        "scale 0 is outside (0, 1]: a GIF can be made smaller, not larger"},
+        RefusalLineCase{
+            "ScaleAboveOne", Scaled("1.00000000000000000001"),
+            "scale 1.00000000000000000001 is outside (0, 1]: a GIF can be made smaller, not larger"},
+        RefusalLineCase{
+            "FrameLeadingSpace", {"3", "--frame", " 5"}, "frame \" 5\" is not a number: digits 0-9 only"},
+        RefusalLineCase{
+            "FrameTrailingSpace", {"3", "--frame", "5 "}, "frame \"5 \" is not a number: digits 0-9 only"},
+        RefusalLineCase{
+            "FrameHexadecimal", {"3", "--frame", "0x10"}, "frame \"0x10\" is not a number: digits 0-9 only"},
+        RefusalLineCase{"FrameZero", {"3", "--frame", "0"}, "frame 0 is below 1"},
+        RefusalLineCase{"StepWithSpace",
+                        {"3", "--frames", "1:9: 2", "--gif", "a.gif"},
+                        "STEP \" 2\" is not a number: digits 0-9 only"},
+        RefusalLineCase{"ShortOutputWithEquals",
+                        {"3", "-o=-x.png"},
+                        "-o=FILE is refused (it would name the file \"=-x.png\"): write --output=-x.png"}),
     CaseName());
 
 CommandLine Parse(std::vector<std::string> arguments) {

@@ -2,10 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
+#include "snap/decimal_text.h"
 #include "tovrel.h"
 #include "tovrel_version.h"
 
@@ -31,18 +32,19 @@ CommandLine Refused(std::string reason) {
 
 std::optional<double> ParseScale(std::string_view text, std::string* reason) {
     const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const double scale = copy.empty() ? 0.0 : std::strtod(copy.c_str(), &end);
-    if (copy.empty() || end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(scale)) {
-        *reason = "scale \"" + copy + "\" is not a number";
+    const std::optional<DecimalText> number = ReadDecimal(text);
+    if (!number) {
+        *reason = "scale \"" + copy + "\" is not a number: digits with at most one point, then e and an " +
+                  "exponent if wanted (0.5, .25, 5e-1)";
         return std::nullopt;
     }
-    if (!(scale > 0.0 && scale <= 1.0)) {
+    if (number->IsZero() || number->IsAboveOne()) {
         *reason = "scale " + copy + " is outside (0, 1]: a GIF can be made smaller, not larger";
         return std::nullopt;
     }
-    return scale;
+    // The text is a number strtod reads whole; one too small for a double still shrinks to 1 pixel.
+    const double scale = std::strtod(copy.c_str(), nullptr);
+    return std::clamp(scale, std::numeric_limits<double>::denorm_min(), 1.0);
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -83,6 +85,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     explain->excludes(gif);
     explain->excludes(frames);
 
+    // CLI11 reads -o=FILE as the file "=FILE", which no one means.
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.rfind("-o=", 0) == 0) {
+            const std::string file(argument.substr(3));
+            return Refused("-o=FILE is refused (it would name the file \"=" + file +
+                           "\"): write --output=" + file);
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

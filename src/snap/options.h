@@ -37,6 +37,6 @@ constexpr int kBadInputStatus = 2;
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// A scale factor: a decimal number as strtod reads it, the whole text, finite, with 0 < scale <= 1.
-// Nothing, with a one-line reason in *reason, for anything else.
+// A scale factor: a decimal number as decimal_text.h writes it, with 0 < scale <= 1 exactly (however
+// many digits). Nothing, with a one-line reason in *reason, for anything else.
 std::optional<double> ParseScale(std::string_view text, std::string* reason);
