@@ -1,8 +1,8 @@
 // The snapshot tool's command line without running it: which frame numbers, frame ranges and scales
 // are accepted and what they mean, which combinations are refused, and the default file name. Catches a
 // parser that accepts a sign, white space, hexadecimal or an overflowing number, rounds a scale into
-// range, misreads STEP, or names the file
-// after the argument as typed instead of the scene number tovrel converts it to.
+// range, misreads STEP, or names the file after the argument as typed instead of the scene number
+// tovrel converts it to.
 #include <gtest/gtest.h>
 
 #include <limits>
