@@ -14,9 +14,11 @@ namespace {
 
 constexpr char kDescription[] =
     "Writes frames of a Tovrel scene as pictures, headless: frame N as a PNG, or a range of frames as a "
-    "looping animated GIF at 30 frames a second. The scene is chosen from <test_num> exactly as tovrel "
+    "looping animated GIF at 33 frames a second (3 hundredths of a second each). The scene is chosen from "
+    "<test_num> exactly as tovrel "
     "chooses it. Without a usable $DISPLAY the frames are drawn on a private Xvfb.\n\n"
-    "Exit status: 0 written; 1 the scene draws nothing (open slots 8, 10 to 21); 2 bad input (the line "
+    "Exit status: 0 written (with --explain, every check passed); 1 the scene draws nothing (open slots 8, "
+    "10 to 21); 2 bad input (the line "
     "on standard error says which); 3 with --explain, a check of the frame failed (the report is still "
     "complete); 4 cannot render or write (no display and no Xvfb, a failed X server or GL, a write "
     "error); 130 or 143 interrupted by SIGINT or SIGTERM.";

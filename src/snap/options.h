@@ -29,7 +29,7 @@ struct CommandLine {
     std::string error;  // For standard error: one line, without "tovrel-snap: " and newline.
 };
 
-// The most frames a GIF may hold: two minutes at 30 frames a second.
+// The most frames a GIF may hold: 108 seconds at 3 hundredths of a second each.
 constexpr int kMostGifFrames = 3600;
 
 // Exit status of a command line that is refused.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kGifDelayCentiseconds = 3;  // About 30 frames a second.
+constexpr int kGifDelayCentiseconds = 3;  // 33 frames a second.
 
 // The frames a request keeps, in order.
 FrameRange KeptFrames(const SnapRequest& request) {
