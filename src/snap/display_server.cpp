@@ -78,7 +78,7 @@ XvfbSearch XvfbFolders() {
 // The first Xvfb in the folders, executable; empty when there is none.
 std::string FindXvfb(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
-        const std::string candidate = folder + "/Xvfb";
+        std::string candidate = folder + "/Xvfb";
         struct stat status {};
         if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
             access(candidate.c_str(), X_OK) == 0) {

@@ -92,8 +92,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const std::string_view argument = argv[i];
         if (argument.rfind("-o=", 0) == 0) {
             const std::string file(argument.substr(3));
-            return Refused("-o=FILE is refused (it would name the file \"=" + file +
-                           "\"): write --output=" + file);
+            std::string reason = "-o=FILE is refused (it would name the file \"=" + file;
+            reason += "\"): write --output=" + file;
+            return Refused(std::move(reason));
         }
     }
     try {
