@@ -42,7 +42,9 @@ const nlohmann::json* CheckNamed(const nlohmann::json& report, const std::string
     return nullptr;
 }
 
-const char* const kCheckNames[] = {"stacks balanced", "no GL error", "cleared before drawing", "swapped once",
+const char* const kCheckNames[] = {"stacks balanced",           "no GL error",
+                                   "cleared before drawing",    "swapped once",
+                                   "chain explains the matrix", "modelview calls in modelview mode",
                                    "animated or still"};
 
 struct FaultCase {

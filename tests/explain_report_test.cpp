@@ -87,12 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ProjectBoxOffScreenTest, testing::ValuesIn(kOffS
 // A frame of one cube, well formed unless a test spoils it.
 struct MadeUpFrame {
     FrameFacts facts{6, 1, 1, true, kWindowWidth, kWindowHeight};
-    std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true}};
+    std::vector<SolidCall> solids{
+        SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, std::nullopt, std::nullopt}};
     FrameLog log;
 
     MadeUpFrame() {
         solids[0].modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -20, 1};
         log.clears.push_back({0x4100, 0, 0});  // Colour and depth, before anything is drawn.
+        log.matrix_calls.push_back({"glTranslatef", {0, 0, -20}, 0x1700, 0, 0, false});  // The cube's matrix.
         log.at_start = {1, 1};
         log.at_end = StackDepths{1, 1};
     }

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -40,13 +41,14 @@ LogState& State() {
 }
 
 // Reads every pending error and files it under `where`; returns whether any of them is `code`.
-bool CollectErrors(const std::string& where, unsigned int code = GL_NO_ERROR) {
+bool CollectErrors(const std::string& where, unsigned int code = GL_NO_ERROR, bool* any = nullptr) {
     bool found = false;
     for (int i = 0; i < kMostErrorsPerCheck; ++i) {
         const GLenum error = glGetError();
         if (error == GL_NO_ERROR) break;
         State().log.errors.push_back({error, where});
         found = found || error == code;
+        if (any != nullptr) *any = true;
     }
     return found;
 }
@@ -85,6 +87,12 @@ StackDepths ReadDepths() {
     return depths;
 }
 
+// A return address less one: inside the call instruction, so that its line is the call's own even
+// when the call is the last thing on its line.
+std::uintptr_t CallSite(const void* return_address) {
+    return return_address == nullptr ? 0 : reinterpret_cast<std::uintptr_t>(return_address) - 1;
+}
+
 std::string Hexadecimal(unsigned int code) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", code);
@@ -106,6 +114,7 @@ void BeginFrameLog(SolidCounter solids_drawn) {
     for (int i = 0; i < kMostErrorsPerCheck && glGetError() != GL_NO_ERROR; ++i) {
     }
     state.log.at_start = ReadDepths();
+    glGetFloatv(GL_MODELVIEW_MATRIX, state.log.modelview_at_start.data());
 }
 
 void EndFrameLog() {
@@ -129,20 +138,19 @@ void EndFrameLog() {
 const FrameLog& LoggedFrame() { return State().log; }
 
 void ObserveLookAt(void (*real)(double, double, double, double, double, double, double, double, double),
-                   const std::array<double, 9>& a) {
-    const bool observed = StartObserved("gluLookAt");
-    GLint mode = 0;
-    if (observed) glGetIntegerv(GL_MATRIX_MODE, &mode);
+                   const std::array<double, 9>& a, const void* return_address) {
+    const MatrixCallStart start = StartMatrixCall("gluLookAt");
     real(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-    if (!observed) return;
+    if (!start.observed) return;
     FrameLog& log = State().log;
     ++log.look_ats;
-    if (!log.camera && mode == GL_MODELVIEW) {
+    if (!log.camera && start.mode == GL_MODELVIEW) {
         std::array<float, 16> camera{};
         glGetFloatv(GL_MODELVIEW_MATRIX, camera.data());
         log.camera = camera;
+        log.camera_call = log.matrix_calls.size();
     }
-    FinishObserved("gluLookAt");
+    FinishMatrixCall(start, "gluLookAt", {a.begin(), a.end()}, return_address);
 }
 
 void ObserveBegin(void (*real)(unsigned int), unsigned int mode) {
@@ -185,7 +193,7 @@ void ObserveVertex() {
     if (state.active && state.in_block && !state.log.blocks.empty()) ++state.log.blocks.back().vertices;
 }
 
-void ObserveMatrixStack(void (*real)(), bool push) {
+void ObserveMatrixStack(void (*real)(), bool push, const void* return_address) {
     const char* name = push ? "glPushMatrix" : "glPopMatrix";
     const bool observed = StartObserved(name);
     GLint mode = 0;
@@ -193,8 +201,34 @@ void ObserveMatrixStack(void (*real)(), bool push) {
     real();
     if (!observed) return;
     const GLenum fault = push ? GL_STACK_OVERFLOW : GL_STACK_UNDERFLOW;
-    if (CollectErrors(std::string("at ") + name, fault))
+    bool raised = false;
+    if (CollectErrors(std::string("at ") + name, fault, &raised))
         State().log.stack_faults.push_back({StackName(mode), push});
+    State().log.matrix_calls.push_back({name,
+                                        {},
+                                        static_cast<unsigned int>(mode),
+                                        CallSite(return_address),
+                                        State().solids_drawn(),
+                                        raised});
+    State().previous = name;
+}
+
+MatrixCallStart StartMatrixCall(const char* name) {
+    MatrixCallStart start;
+    start.observed = StartObserved(name);
+    if (!start.observed) return start;
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    start.mode = static_cast<unsigned int>(mode);
+    return start;
+}
+
+void FinishMatrixCall(const MatrixCallStart& start, const char* name, std::vector<double> arguments,
+                      const void* return_address) {
+    bool raised = false;
+    CollectErrors(std::string("at ") + name, GL_NO_ERROR, &raised);
+    State().log.matrix_calls.push_back(
+        {name, std::move(arguments), start.mode, CallSite(return_address), State().solids_drawn(), raised});
     State().previous = name;
 }
 

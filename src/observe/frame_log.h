@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,18 @@ struct GlErrorSeen {
     std::string where;
 };
 
+// One call that changes a matrix or chooses which one the next calls change: glMatrixMode,
+// glLoadIdentity, glLoadMatrix*, glMultMatrix*, glTranslate*, glRotate*, glScale*, glPushMatrix,
+// glPopMatrix, gluLookAt, gluPerspective, glOrtho, glFrustum, and their transpose forms.
+struct MatrixCall {
+    std::string name;               // "glTranslatef", "gluLookAt", ...
+    std::vector<double> arguments;  // As passed; a matrix as its 16 numbers row by row.
+    unsigned int mode = 0;          // GL_MATRIX_MODE when it was issued.
+    std::uintptr_t address = 0;     // Inside the instruction that made the call; 0 when unknown.
+    std::size_t solids_before = 0;  // How many solids were drawn before it.
+    bool raised_error = false;      // A call that raises an error changes nothing.
+};
+
 // The depths of the matrix stacks, as GL_*_STACK_DEPTH reads them.
 struct StackDepths {
     int modelview = 0;
@@ -49,12 +62,16 @@ struct FrameLog {
     // The modelview right after the frame's first gluLookAt made with the modelview matrix current,
     // column-major; nothing if there was none.
     std::optional<std::array<float, 16>> camera;
-    int look_ats = 0;  // Every gluLookAt of the frame.
+    std::optional<std::size_t> camera_call;  // That gluLookAt's place in matrix_calls.
+    int look_ats = 0;                        // Every gluLookAt of the frame.
     std::vector<PrimitiveBlock> blocks;
     std::vector<ClearCall> clears;
     std::vector<StackFault> stack_faults;
     std::vector<GlErrorSeen> errors;
+    std::vector<MatrixCall> matrix_calls;  // In the order they were issued.
     StackDepths at_start;
+    std::array<float, 16> modelview_at_start{1, 0, 0, 0, 0, 1, 0, 0,
+                                             0, 0, 1, 0, 0, 0, 0, 1};  // Column-major.
     // Read when the frame ends outside a glBegin/glEnd block; inside one, reading is itself an error.
     std::optional<StackDepths> at_end;
     std::optional<std::array<double, 16>> projection;  // GL_PROJECTION_MATRIX at the end, column-major.
@@ -77,12 +94,23 @@ const FrameLog& LoggedFrame();
 // only forwards (the glBegin/glEnd nesting is followed always, so a log never starts mid-block
 // unknowingly). Errors are read only outside glBegin/glEnd blocks.
 void ObserveLookAt(void (*real)(double, double, double, double, double, double, double, double, double),
-                   const std::array<double, 9>& arguments);
+                   const std::array<double, 9>& arguments, const void* return_address);
 void ObserveBegin(void (*real)(unsigned int), unsigned int mode);
 void ObserveEnd(void (*real)());
 void ObserveVertex();
-void ObserveMatrixStack(void (*real)(), bool push);
+void ObserveMatrixStack(void (*real)(), bool push, const void* return_address);
 void ObserveClear(void (*real)(unsigned int), unsigned int mask);
+
+// The other matrix calls, in two halves around the real call, so that a frame not logged costs no
+// copy of the arguments: StartMatrixCall before it, and FinishMatrixCall after it when observed.
+// The return address is the wrapper's own (__builtin_return_address(0)).
+struct MatrixCallStart {
+    bool observed = false;
+    unsigned int mode = 0;  // GL_MATRIX_MODE before the call.
+};
+MatrixCallStart StartMatrixCall(const char* name);
+void FinishMatrixCall(const MatrixCallStart& start, const char* name, std::vector<double> arguments,
+                      const void* return_address);
 
 // "GL_INVALID_OPERATION", "GL_STACK_OVERFLOW", ...; the number in hexadecimal for codes not named.
 std::string GlErrorName(unsigned int code);

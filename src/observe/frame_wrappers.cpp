@@ -14,7 +14,8 @@ void __real_gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble c
                       GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z);
 void __wrap_gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x, GLdouble centre_y,
                       GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z) {
-    ObserveLookAt(__real_gluLookAt, {eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z});
+    ObserveLookAt(__real_gluLookAt, {eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z},
+                  __builtin_return_address(0));
 }
 
 void __real_glBegin(GLenum mode);
@@ -23,9 +24,9 @@ void __real_glEnd();
 void __wrap_glEnd() { ObserveEnd(__real_glEnd); }
 
 void __real_glPushMatrix();
-void __wrap_glPushMatrix() { ObserveMatrixStack(__real_glPushMatrix, true); }
+void __wrap_glPushMatrix() { ObserveMatrixStack(__real_glPushMatrix, true, __builtin_return_address(0)); }
 void __real_glPopMatrix();
-void __wrap_glPopMatrix() { ObserveMatrixStack(__real_glPopMatrix, false); }
+void __wrap_glPopMatrix() { ObserveMatrixStack(__real_glPopMatrix, false, __builtin_return_address(0)); }
 
 void __real_glClear(GLbitfield mask);
 void __wrap_glClear(GLbitfield mask) { ObserveClear(__real_glClear, mask); }

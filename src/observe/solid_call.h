@@ -20,6 +20,10 @@ struct SolidCall {
     int modelview_depth = 0;                 // GL_MODELVIEW_STACK_DEPTH; 1 with nothing pushed.
     std::array<float, 4> colour{};           // GL_CURRENT_COLOR.
     bool lit = false;                        // Whether GL_LIGHTING was enabled.
+    // The projection in force at the call, column-major, and GL_VIEWPORT (x, y, width, height); a
+    // HUD drawn under a pushed glOrtho has its own. Nothing when not read.
+    std::optional<std::array<float, 16>> projection;
+    std::optional<std::array<int, 4>> viewport;
 
     // The value of the named parameter, or nothing if this kind of solid has none of that name.
     std::optional<double> Parameter(std::string_view parameter_name) const;

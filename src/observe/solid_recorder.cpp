@@ -30,6 +30,10 @@ void RecordSolid(std::string kind, std::vector<SolidParameter> parameters) {
     GLint depth = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     call.modelview_depth = depth;
+    call.projection.emplace();
+    glGetFloatv(GL_PROJECTION_MATRIX, call.projection->data());
+    call.viewport.emplace();
+    glGetIntegerv(GL_VIEWPORT, call.viewport->data());
     glGetFloatv(GL_CURRENT_COLOR, call.colour.data());
     call.lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     Solids().push_back(std::move(call));

@@ -13,6 +13,7 @@
 #include "snap/output_file.h"
 #include "snap/report_format.h"
 #include "snap/snap_error.h"
+#include "snap/source_lines.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
                             "scene " + std::to_string(request.test_number) + " draws nothing");
         }
     }
-    const FrameReport report = BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame());
+    SourceLines source_lines;  // Read only now, after the frames: the chains' calls of frame N.
+    FrameReport report = BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
+                                          [&](std::uintptr_t address) { return source_lines.At(address); });
+    report.line_information = source_lines.LineInformation();
     if (picture) {
         try {
             WritePng(picture->TemporaryPath(), capture.Kept());

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <utility>
+
+#include "snap/report_format.h"
 
 namespace {
 
@@ -180,6 +183,52 @@ CheckReport SwapCheck(int swaps) {
             "glutSwapBuffers " + std::to_string(swaps) + " times: only the last picture stays on screen"};
 }
 
+// The number of decimals the report gives figures with.
+std::string Figure(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+CheckReport ChainCheck(const std::vector<SolidReport>& solids, const std::vector<SolidChain>& chains,
+                       const glm::dmat4& world_from_eye) {
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < solids.size() && i < chains.size(); ++i) {
+        if (!chains[i].modelview) continue;  // It starts from a matrix of an earlier frame.
+        const glm::dmat4 made = world_from_eye * *chains[i].modelview;
+        double largest = 0.0;
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row)
+                largest = std::max(largest, std::fabs(made[column][row] - solids[i].model[column][row]));
+        }
+        if (!(largest <= kChainTolerance)) {
+            faults.push_back("solid " + std::to_string(i + 1) +
+                             ": its chain's product differs from its model " + "matrix by up to " +
+                             Figure(largest));
+        }
+    }
+    if (faults.empty()) {
+        return {kChainCheck, true,
+                solids.empty() ? "no solids" : "each solid's chain gives its model matrix to 1e-4"};
+    }
+    return {kChainCheck, false, Joined(faults) + " (a call the tool does not observe changed the matrix)"};
+}
+
+CheckReport ModeCheck(const FrameLog& log, const std::vector<std::size_t>& off_mode_calls,
+                      const SourceOf& source_of) {
+    std::vector<std::string> faults;
+    for (const std::size_t index : off_mode_calls) {
+        const MatrixCall& call = log.matrix_calls[index];
+        const std::optional<std::string> source = source_of ? source_of(call.address) : std::nullopt;
+        std::string what = ChainEntryText({call.name, call.arguments, call.address, source}) + " with " +
+                           MatrixModeName(call.mode) + " current";
+        if (call.name == "gluLookAt") what += ": it is not the camera";
+        faults.push_back(what);
+    }
+    if (faults.empty()) return {kModelviewModeCheck, true, "every modelview call with GL_MODELVIEW current"};
+    return {kModelviewModeCheck, false, Joined(faults)};
+}
+
 CheckReport AnimatedFact(bool posted_redisplay) {
     return {kAnimatedCheck, true,
             posted_redisplay ? "animated: it asks to be drawn again (glutPostRedisplay)"
@@ -286,7 +335,7 @@ bool FrameDrewAnything(const FrameFacts& facts, const std::vector<SolidCall>& so
 }
 
 FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCall>& solids,
-                             const FrameLog& log) {
+                             const FrameLog& log, const SourceOf& source_of) {
     FrameReport report;
     report.scene = facts.scene;
     report.frame = facts.frame;
@@ -315,17 +364,38 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
             entry.low = glm::min(entry.low, world);
             entry.high = glm::max(entry.high, world);
         }
-        if (log.projection && log.viewport) {
+        // The projection at the call, which a HUD pushes for itself; else the frame's last one.
+        std::optional<glm::dmat4> projection;
+        if (solid.projection) {
+            projection = FromColumnMajor(solid.projection->data());
+        } else if (log.projection) {
+            projection = glm::make_mat4(log.projection->data());
+        }
+        const auto viewport = solid.viewport ? solid.viewport : log.viewport;
+        if (projection && viewport) {
             entry.screen =
-                ProjectBox(own_low, own_high, modelview, glm::make_mat4(log.projection->data()),
-                           glm::make_vec4(log.viewport->data()), facts.window_width, facts.window_height);
+                ProjectBox(own_low, own_high, modelview, *projection, glm::make_vec4(viewport->data()),
+                           facts.window_width, facts.window_height);
         }
         report.solids.push_back(std::move(entry));
+    }
+    ChainReplay replay = ReplayChains(log, solids.size());
+    for (std::size_t i = 0; i < report.solids.size() && i < replay.solids.size(); ++i) {
+        SolidReport& entry = report.solids[i];
+        entry.chain_start = replay.solids[i].start;
+        entry.chain = replay.solids[i].entries;
+        if (!source_of) continue;
+        for (ChainEntry& call : entry.chain) call.source = source_of(call.address);
     }
     for (const PrimitiveBlock& block : log.blocks) {
         report.primitives.push_back({PrimitiveModeName(block.mode), block.vertices});
     }
-    report.checks = {StacksCheck(log), ErrorCheck(log), ClearCheck(log, solids.size()),
-                     SwapCheck(facts.swaps), AnimatedFact(facts.posted_redisplay)};
+    report.checks = {StacksCheck(log),
+                     ErrorCheck(log),
+                     ClearCheck(log, solids.size()),
+                     SwapCheck(facts.swaps),
+                     ChainCheck(report.solids, replay.solids, world_from_eye),
+                     ModeCheck(log, replay.off_mode_calls, source_of),
+                     AnimatedFact(facts.posted_redisplay)};
     return report;
 }

@@ -5,12 +5,15 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "observe/frame_log.h"
 #include "observe/solid_call.h"
+#include "snap/matrix_chain.h"
 
 // A pixel rectangle in the window, origin at the top left, right and bottom exclusive.
 struct ScreenRect {
@@ -29,6 +32,8 @@ struct SolidReport {
     glm::dvec3 low{0.0};                     // World-space box: its own box's corners through the model.
     glm::dvec3 high{0.0};
     std::optional<ScreenRect> screen;  // Nothing when no part of it is in front of the eye and in the window.
+    ChainStart chain_start = ChainStart::kCamera;
+    std::vector<ChainEntry> chain;  // The modelview calls in effect, from chain_start on.
 };
 
 struct PrimitiveReport {
@@ -61,6 +66,7 @@ struct FrameReport {
     std::vector<CheckReport> checks;
     int window_width = 800;
     int window_height = 600;
+    bool line_information = true;  // False: the build has none, and no chain entry has a source.
 
     bool AllPassed() const;
 };
@@ -71,9 +77,19 @@ inline constexpr char kNoGlErrorCheck[] = "no GL error";
 inline constexpr char kClearedCheck[] = "cleared before drawing";
 inline constexpr char kSwappedOnceCheck[] = "swapped once";
 inline constexpr char kAnimatedCheck[] = "animated or still";
+inline constexpr char kChainCheck[] = "chain explains the matrix";
+inline constexpr char kModelviewModeCheck[] = "modelview calls in modelview mode";
 
+// How far a chain's product may be from the recorded model matrix, in any element.
+inline constexpr double kChainTolerance = 1e-4;
+
+// Where a call was made, "src/scenes/display.cpp:118", from the address inside its call instruction;
+// nothing when unknown.
+using SourceOf = std::function<std::optional<std::string>(std::uintptr_t address)>;
+
+// Without `source_of`, no chain entry has a source.
 FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCall>& solids,
-                             const FrameLog& log);
+                             const FrameLog& log, const SourceOf& source_of = {});
 
 // Whether the frame drew anything at all: a solid, a block, a clear or a swap.
 bool FrameDrewAnything(const FrameFacts& facts, const std::vector<SolidCall>& solids, const FrameLog& log);

@@ -11,8 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kCheckNameWidth = 24;
-
 // Parameters that count (slices, stacks, ...) rather than measure.
 constexpr std::string_view kCounts[] = {"slices", "stacks", "sides", "rings", "levels"};
 
@@ -82,6 +80,43 @@ std::string MatrixRows(const glm::dmat4& matrix, const std::string& indent) {
                     std::string(number.size() < 9 ? 9 - number.size() : 0, ' ') + number;
         }
         text += "\n";
+    }
+    return text;
+}
+
+// The heading of a solid's chain, by what it starts from.
+std::string ChainHeading(const SolidReport& solid) {
+    struct Heading {
+        ChainStart start;
+        const char* some;
+        const char* none;
+    };
+    constexpr Heading kHeadings[] = {
+        {ChainStart::kCamera, "  chain, from the camera on:\n", "  chain: nothing after the camera\n"},
+        {ChainStart::kLoad, "  chain, from its load on:\n", "  chain: nothing after the load\n"},
+        {ChainStart::kFrameStart, "  chain, from the modelview the frame began with:\n",
+         "  chain: no modelview call in this frame\n"},
+        {ChainStart::kEarlier, "  chain, from a matrix an earlier frame pushed:\n",
+         "  chain: the matrix an earlier frame pushed\n"},
+    };
+    for (const Heading& heading : kHeadings) {
+        if (heading.start == solid.chain_start) return solid.chain.empty() ? heading.none : heading.some;
+    }
+    return "";
+}
+
+// A solid's chain, one call a line, the sources in one column.
+std::string ChainLines(const SolidReport& solid) {
+    std::vector<std::string> calls;
+    std::size_t width = 0;
+    for (const ChainEntry& entry : solid.chain) {
+        calls.push_back(ChainCallText(entry.call, entry.arguments));
+        width = std::max(width, calls.back().size());
+    }
+    std::string text = ChainHeading(solid);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::optional<std::string>& source = solid.chain[i].source;
+        text += "    " + (source ? Padded(calls[i], width + 3) + *source : calls[i]) + "\n";
     }
     return text;
 }
@@ -161,7 +196,11 @@ std::string ReportText(const FrameReport& report) {
                     MatrixRows(solid.model, "  ");
             text += "  centre " + Point(solid.centre, 4) + "; box " + Point(solid.low, 4) + " to " +
                     Point(solid.high, 4) + "\n";
+            text += ChainLines(solid);
         }
+        const bool any_chain = std::any_of(report.solids.begin(), report.solids.end(),
+                                           [](const SolidReport& solid) { return !solid.chain.empty(); });
+        if (!report.line_information && any_chain) text += "\nNo line information in this build.\n";
         text += "\n";
     }
     if (!report.primitives.empty()) {
@@ -173,13 +212,15 @@ std::string ReportText(const FrameReport& report) {
         text += "\n";
     }
     text += "Checks:\n";
+    std::size_t name_width = 0;
+    for (const CheckReport& check : report.checks) name_width = std::max(name_width, check.name.size() + 2);
     for (const CheckReport& check : report.checks) {
         const bool fact = check.name == kAnimatedCheck;
         text += std::string("  ") +
                 (fact       ? "fact    "
                  : check.ok ? "passed  "
                             : "FAILED  ") +
-                Padded(check.name, kCheckNameWidth) + check.detail + "\n";
+                Padded(check.name, name_width) + check.detail + "\n";
     }
     return text;
 }
@@ -207,6 +248,14 @@ std::string ReportJson(const FrameReport& report) {
         entry["screen"] = solid.screen ? Json::array({solid.screen->left, solid.screen->top,
                                                       solid.screen->right, solid.screen->bottom})
                                        : Json(nullptr);
+        entry["chain"] = Json::array();
+        for (const ChainEntry& call : solid.chain) {
+            Json arguments = Json::array();
+            for (const double argument : call.arguments) arguments.push_back(Rounded(argument));
+            entry["chain"].push_back({{"call", call.call},
+                                      {"args", arguments},
+                                      {"source", call.source ? Json(*call.source) : Json(nullptr)}});
+        }
         document["solids"].push_back(entry);
     }
     document["primitives"] = Json::array();
@@ -218,4 +267,15 @@ std::string ReportJson(const FrameReport& report) {
         document["checks"].push_back({{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}});
     }
     return document.dump() + "\n";
+}
+
+std::string ChainCallText(const std::string& call, const std::vector<double>& arguments) {
+    std::string text = call + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i) text += (i == 0 ? "" : ", ") + Short(arguments[i]);
+    return text + ")";
+}
+
+std::string ChainEntryText(const ChainEntry& entry) {
+    const std::string call = ChainCallText(entry.call, entry.arguments);
+    return entry.source ? call + " at " + *entry.source : call;
 }

@@ -4,9 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "snap/frame_report.h"
 
 std::string ReportText(const FrameReport& report);
 // One JSON document on one line, ending in a newline: scene, frame, camera, solids, primitives, checks.
 std::string ReportJson(const FrameReport& report);
+
+// A call as the scene wrote it, its numbers as short as they are exact to 4 decimals:
+// "glRotatef(30, 0, 0, 1)"; a matrix argument as its 16 numbers row by row.
+std::string ChainCallText(const std::string& call, const std::vector<double>& arguments);
+// One chain entry and where it was called: "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301",
+// or the call alone when its source is unknown.
+std::string ChainEntryText(const ChainEntry& entry);

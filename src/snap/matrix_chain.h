@@ -1,0 +1,55 @@
+// Each solid's chain: the modelview calls still in effect when it was drawn, in order, replayed from
+// the frame's matrix calls. A push keeps the chain, a pop returns to the chain at its push, a load
+// starts it anew, and the camera (the frame's gluLookAt) starts it empty. Also the modelview calls
+// issued while another matrix was current. Pure arithmetic with GLM on the log: no GL here.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "observe/frame_log.h"
+
+// One call of a chain.
+struct ChainEntry {
+    std::string call;                   // "glTranslatef", "glMultMatrixf", ...
+    std::vector<double> arguments;      // As the scene passed them; a matrix as 16 numbers row by row.
+    std::uintptr_t address = 0;         // Inside the call instruction; 0 when unknown.
+    std::optional<std::string> source;  // "src/scenes/display.cpp:118"; nothing when unknown.
+};
+
+// What a chain starts from.
+enum class ChainStart {
+    kCamera,      // The modelview right after the frame's gluLookAt.
+    kLoad,        // Its first entry, a glLoadIdentity or glLoadMatrix.
+    kFrameStart,  // The modelview the frame began with: no camera and no load on the way.
+    kEarlier,     // A matrix pushed by an earlier frame and popped back to in this one.
+};
+
+struct SolidChain {
+    ChainStart start = ChainStart::kFrameStart;
+    std::vector<ChainEntry> entries;
+    // The modelview the chain makes, its start times its entries; nothing when it starts from a
+    // matrix of an earlier frame.
+    std::optional<glm::dmat4> modelview;
+};
+
+struct ChainReplay {
+    std::vector<SolidChain> solids;  // One per solid, in drawing order.
+    // Places in the log's matrix_calls of translates, rotates, scales, multiplies and gluLookAt calls
+    // issued while the current matrix was not the modelview.
+    std::vector<std::size_t> off_mode_calls;
+};
+
+ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count);
+
+// The matrix a call loads or multiplies by, from its arguments; the identity for calls that do
+// neither (glMatrixMode, glPushMatrix, glPopMatrix).
+glm::dmat4 CallMatrix(const std::string& call, const std::vector<double>& arguments);
+
+// "GL_MODELVIEW", "GL_PROJECTION", "GL_TEXTURE", "GL_COLOR"; the number in hexadecimal otherwise.
+std::string MatrixModeName(unsigned int mode);
