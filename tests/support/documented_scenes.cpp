@@ -13,16 +13,29 @@ namespace {
 
 // The documented steps replayed on a matrix stack of doubles from the world's origin: each step
 // multiplies onto the top on the right, as the GL calls of the same name do, and each solid keeps
-// the top and the depth.
+// the top, the depth and the calls that made the top (a pop returns to the calls at its push).
 class Replay {
 public:
-    void Push() { stack_.push_back(stack_.back()); }
-    void Pop() { stack_.pop_back(); }
-    void Translate(double x, double y, double z) { stack_.back() = glm::translate(stack_.back(), {x, y, z}); }
+    void Push() {
+        stack_.push_back(stack_.back());
+        chains_.push_back(chains_.back());
+    }
+    void Pop() {
+        stack_.pop_back();
+        chains_.pop_back();
+    }
+    void Translate(double x, double y, double z) {
+        stack_.back() = glm::translate(stack_.back(), {x, y, z});
+        chains_.back().push_back({"glTranslatef", {x, y, z}});
+    }
     void Rotate(double degrees, double x, double y, double z) {
         stack_.back() = glm::rotate(stack_.back(), glm::radians(degrees), {x, y, z});
+        chains_.back().push_back({"glRotatef", {degrees, x, y, z}});
     }
-    void Scale(double x, double y, double z) { stack_.back() = glm::scale(stack_.back(), {x, y, z}); }
+    void Scale(double x, double y, double z) {
+        stack_.back() = glm::scale(stack_.back(), {x, y, z});
+        chains_.back().push_back({"glScalef", {x, y, z}});
+    }
     void Cube(double edge) { Solid("cube", {{"size", edge}}); }
     void Sphere(double radius, double slices, double stacks) {
         Solid("sphere", {{"radius", radius}, {"slices", slices}, {"stacks", stacks}});
@@ -32,11 +45,12 @@ public:
 
 private:
     void Solid(std::string kind, std::vector<SolidParameter> parameters) {
-        solids.push_back(
-            {std::move(kind), std::move(parameters), stack_.back(), static_cast<int>(stack_.size())});
+        solids.push_back({std::move(kind), std::move(parameters), stack_.back(),
+                          static_cast<int>(stack_.size()), chains_.back()});
     }
 
     std::vector<glm::dmat4> stack_{glm::dmat4(1.0)};
+    std::vector<std::vector<ExpectedCall>> chains_{{}};
 };
 
 // The spin of scenes 3 to 7 at a frame: whole degrees, 0 on the first frame, 1 more each frame.

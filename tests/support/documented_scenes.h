@@ -9,11 +9,18 @@
 
 #include "observe/solid_call.h"
 
+// One call of a solid's chain, as the scene's code makes it: "glTranslatef" and its arguments.
+struct ExpectedCall {
+    std::string call;
+    std::vector<double> arguments;
+};
+
 struct ExpectedSolid {
     std::string kind;                        // "cube" or "sphere", as the recorder names them.
     std::vector<SolidParameter> parameters;  // As the GLUT call takes them: "size", or "radius", ...
     glm::dmat4 model;                        // The solid's own frame to the world, camera left out.
     int depth;                               // Modelview stack depth at the call; 1 with nothing pushed.
+    std::vector<ExpectedCall> chain;         // The calls in effect after the camera, in order.
 
     double Size() const { return parameters.front().value; }  // The cube's edge, the sphere's radius.
     glm::dvec3 HalfExtent() const;                            // Its own box: -HalfExtent to +HalfExtent.

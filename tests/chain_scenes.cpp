@@ -1,0 +1,119 @@
+// Scenes of the chain tests' own, put into the open slots 10 to 14 of a copy of tovrel-snap that links
+// with -Wl,--wrap for Display10 ... Display14, as explain_scenes.cpp does for the other checks: a
+// translate in projection mode, matrices changed where the tool cannot see (a function pointer, a
+// display list), a HUD under its own glOrtho, and a gluLookAt with the projection current.
+#include <GL/freeglut.h>
+
+#include "tovrel.h"
+
+namespace {
+
+void StandardStart() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    DrawAxes();
+}
+
+void Finish() {
+    glFlush();
+    glutSwapBuffers();
+    glutPostRedisplay();
+}
+
+}  // namespace
+
+// The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
+// NOLINTBEGIN(readability-identifier-naming)
+extern "C" {
+
+// A translate meant for the cube, issued while the projection is current; pushed and popped so that
+// the projection is the same on every frame.
+void __wrap__Z9Display10v() {
+    StandardStart();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glTranslatef(0.5f, 0.0f, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glutSolidCube(2.0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    Finish();
+}
+
+// A translation by (4, 0, 0) multiplied through a pointer from glutGetProcAddress, which no linker
+// wrapper sees.
+void __wrap__Z9Display11v() {
+    StandardStart();
+    using MultMatrixd = void (*)(const GLdouble*);
+    static const auto multiply = reinterpret_cast<MultMatrixd>(glutGetProcAddress("glMultMatrixd"));
+    const GLdouble shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 0, 0, 1};  // Column by column.
+    multiply(shift);
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// A HUD: a cube of edge 40 centred 100 from the window's left and 500 from its bottom, under a pushed
+// glOrtho of the window's pixels, after a cube in the scene's own projection.
+void __wrap__Z9Display12v() {
+    StandardStart();
+    glutSolidCube(2.0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 800.0, 0.0, 600.0, -100.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    {
+        glLoadIdentity();
+        glTranslatef(100.0f, 500.0f, 0.0f);
+        glutSolidCube(40.0);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    Finish();
+}
+
+// The camera put on the projection: gluLookAt with the projection current, the cube placed in eye
+// space.
+void __wrap__Z9Display13v() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -30.0f);
+    glutSolidCube(2.0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    Finish();
+}
+
+// A translation by (0, 3, 0) loaded through a display list, compiled on the first frame and called on
+// every frame: the list's own glLoadMatrixf runs inside GL, where no wrapper sees it.
+void __wrap__Z9Display14v() {
+    static GLuint list = 0;
+    if (list == 0) {
+        list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        const GLfloat lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1};  // Column by column.
+        glLoadMatrixf(lift);
+        glEndList();
+    }
+    StandardStart();
+    glPushMatrix();
+    {
+        glCallList(list);
+        glutSolidCube(2.0);
+    }
+    glPopMatrix();
+    Finish();
+}
+}
+// NOLINTEND(readability-identifier-naming)
