@@ -1,7 +1,8 @@
-// Scenes of the chain tests' own, put into the open slots 10 to 14 of a copy of tovrel-snap that links
-// with -Wl,--wrap for Display10 ... Display14, as explain_scenes.cpp does for the other checks: a
+// Scenes of the chain tests' own, put into the open slots 10 to 15 of a copy of tovrel-snap that links
+// with -Wl,--wrap for Display10 ... Display15, as explain_scenes.cpp does for the other checks: a
 // translate in projection mode, matrices changed where the tool cannot see (a function pointer, a
-// display list), a HUD under its own glOrtho, and a gluLookAt with the projection current.
+// display list), a HUD under its own glOrtho, a gluLookAt with the projection current, and a matrix
+// written row by row.
 #include <GL/freeglut.h>
 
 #include "tovrel.h"
@@ -113,6 +114,18 @@ void __wrap__Z9Display14v() {
         glutSolidCube(2.0);
     }
     glPopMatrix();
+    Finish();
+}
+
+// The README's own scene: a translation by (4, 1, 0) written row by row, multiplied on through the
+// program's MultMatrix, which hands glMultMatrixf the matrix column by column.
+void __wrap__Z9Display15v() {
+    StandardStart();
+    GLfloat shift[16] = {
+        1, 0, 0, 4, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1,
+    };
+    MultMatrix(shift);
+    glutSolidCube(2.0);
     Finish();
 }
 }

@@ -199,4 +199,22 @@ TEST(ExplainProjectionTest, HudGetsItsRectangleFromItsOwnProjection) {
     EXPECT_TRUE(PixelIs(*frame, 100, 524, kWhite)) << "above the HUD";
 }
 
+TEST(ExplainChainsTest, MatrixArgumentIsGivenRowByRow) {
+    const ExplainRun run = Explain(TOVREL_CHAIN_SCENES, 15, 1);
+    EXPECT_EQ(run.status, 0) << run.out << run.error;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report.at("solids").size(), 1U);
+    const nlohmann::json& chain = report.at("solids").at(0).at("chain");
+    ASSERT_EQ(chain.size(), 1U) << chain;
+    EXPECT_EQ(chain.at(0).at("call"), "glMultMatrixf");
+    EXPECT_EQ(chain.at(0).at("args"),
+              nlohmann::json::parse("[1, 0, 0, 4, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1]"));
+    ASSERT_TRUE(chain.at(0).at("source").is_string());
+    // The call in MultMatrix, or, where the optimiser made it MultMatrix's tail call, the scene's line.
+    const std::string source = chain.at(0).at("source");
+    EXPECT_TRUE(SourceHolds(source, "src/shell/matrix.cpp", "glMultMatrixf") ||
+                SourceHolds(source, "tests/chain_scenes.cpp", "MultMatrix"))
+        << source;
+}
+
 }  // namespace
