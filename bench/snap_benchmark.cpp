@@ -1,8 +1,9 @@
 // What tovrel-snap costs, measured on the real binary as a user runs it: writing frame 1000 of the walk
 // against writing frame 1 (the cheap frames before it should keep the ratio at 2 or less), against
-// frame 1000 with every frame drawn in full, and the GIF of one full turn of scene 3 against 360
-// frames drawn in full and swapped as the program draws them. The runs of each comparison alternate,
-// in turn order, so that drift of a shared machine hits every side alike; the figures are medians.
+// frame 1000 with every frame drawn in full, the GIF of one full turn of scene 3 against 360 frames
+// drawn in full and swapped as the program draws them, and explaining a frame against writing its PNG.
+// The runs of each comparison alternate, in turn order, so that drift of a shared machine hits every
+// side alike; the figures are medians.
 // Run it on a display (a private Xvfb will do): without one each run would also start a server.
 // Never a pass/fail check.
 #include <benchmark/benchmark.h>
@@ -118,10 +119,18 @@ void WriteGifOfATurn(benchmark::State& state) {
                          {"gif360_half", {"3", "--frames", "1:360", "--scale", "0.5", "--gif"}, false}});
 }
 
+// Explaining frame 150 of the walk, its chains' source lines read from the debug information, with
+// the picture written as well, against writing that picture alone.
+void ExplainAFrame(benchmark::State& state) {
+    TimeVariants(state, {{"png150", {"9", "--frame", "150", "-o"}, false},
+                         {"explain150", {"9", "--frame", "150", "--explain", "--json", "-o"}, false}});
+}
+
 }  // namespace
 
 BENCHMARK(WriteFrameThousand)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteGifOfATurn)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ExplainAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -143,5 +152,7 @@ int main(int argc, char** argv) {
     std::printf("  GIF of scene 3, frames 1:360 / 360 frames drawn:  %.2f\n", ratio("gif360", "drawn360"));
     std::printf("  the same GIF at --scale 0.5 / 360 frames drawn:    %.2f\n",
                 ratio("gif360_half", "drawn360"));
+    std::printf("  frame 150 of scene 9 explained, with its PNG / the PNG: %.2f (target 1.2 or less)\n",
+                ratio("explain150", "png150"));
     return 0;
 }

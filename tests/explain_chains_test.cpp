@@ -6,7 +6,8 @@
 // pointer or a display list; a HUD under its own glOrtho gets its rectangle from that projection, and
 // the picture has it there. Catches a push or pop not followed, a lost, extra or reordered call, a
 // matrix argument given column by column, a line of the wrapper or of the line after the call, checks
-// that never fail or fail everything, and a rectangle taken from the frame's last projection.
+// that never fail or fail everything, and a rectangle taken from the frame's last projection. The
+// README's report of scene 6 frame 1 is the real one; a build without line information says so once.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,39 @@ TEST(ExplainChainsTest, MatrixArgumentIsGivenRowByRow) {
     EXPECT_TRUE(SourceHolds(source, "src/shell/matrix.cpp", "glMultMatrixf") ||
                 SourceHolds(source, "tests/chain_scenes.cpp", "MultMatrix"))
         << source;
+}
+
+TEST(ExplainChainsTest, StrippedBuildSaysOnceThatItHasNoLines) {
+    const TemporaryFolder folder;
+    const std::string stripped = folder.File("tovrel-snap");
+    const SnapResult strip =
+        RunProgram("/usr/bin/strip", {{"--strip-debug", "-o", stripped, TOVREL_EXPLAIN_SNAP}, "", {}},
+                   std::chrono::seconds(60));
+    ASSERT_EQ(strip.ending.status, 0) << strip.error;
+    const ExplainRun text = Explain(stripped, 6, 1, {});
+    EXPECT_EQ(text.status, 0) << text.error;
+    const std::string note = "No line information in this build.";
+    const std::size_t at = text.out.find(note);
+    EXPECT_NE(at, std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find(note, at + 1), std::string::npos) << "said more than once";
+    EXPECT_EQ(text.out.find("display.cpp"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("    glRotatef(30, 0, 0, 1)\n"), std::string::npos) << "the calls alone";
+    const nlohmann::json report = nlohmann::json::parse(Explain(stripped, 6, 1).out);
+    for (const nlohmann::json& solid : report.at("solids")) {
+        for (const nlohmann::json& call : solid.at("chain")) EXPECT_TRUE(call.at("source").is_null()) << call;
+    }
+}
+
+TEST(ExplainChainsTest, ReadmeShowsTheRealReportOfSceneSix) {
+    std::ifstream readme(std::string(TOVREL_SOURCE_DIR) + "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string opening = "```text\n";
+    const std::size_t start = text.find(opening + "Scene 6, frame 1:");
+    ASSERT_NE(start, std::string::npos) << "README.md shows no report of scene 6";
+    const std::size_t end = text.find("```\n", start + opening.size());
+    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, 6, 1, {});
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(text.substr(start + opening.size(), end - start - opening.size()), run.out);
 }
 
 }  // namespace
