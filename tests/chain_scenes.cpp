@@ -5,25 +5,8 @@
 // written row by row.
 #include <GL/freeglut.h>
 
+#include "slot_scenes.h"
 #include "tovrel.h"
-
-namespace {
-
-void StandardStart() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-}
-
-void Finish() {
-    glFlush();
-    glutSwapBuffers();
-    glutPostRedisplay();
-}
-
-}  // namespace
 
 // The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
 // NOLINTBEGIN(readability-identifier-naming)

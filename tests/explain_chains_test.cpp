@@ -78,9 +78,9 @@ const nlohmann::json& CheckNamed(const nlohmann::json& report, const std::string
     for (const nlohmann::json& check : report.at("checks")) {
         if (check.at("name") == name) return check;
     }
-    static const nlohmann::json kMissing = {{"name", "missing"}, {"ok", nullptr}, {"detail", ""}};
+    static const nlohmann::json missing = {{"name", "missing"}, {"ok", nullptr}, {"detail", ""}};
     ADD_FAILURE() << "no check \"" << name << "\"";
-    return kMissing;
+    return missing;
 }
 
 struct ChainCase {

@@ -3,25 +3,8 @@
 // catalogue then hands out these instead of the empty bodies, the way a learner's scene in a slot
 // reaches the tool. Each breaks one rule of a
 // well-formed frame, or shows a case of the report (eye space, behind the eye).
+#include "slot_scenes.h"
 #include "tovrel.h"
-
-namespace {
-
-void StandardStart() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-}
-
-void Finish() {
-    glFlush();
-    glutSwapBuffers();
-    glutPostRedisplay();
-}
-
-}  // namespace
 
 // The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
 // NOLINTBEGIN(readability-identifier-naming)

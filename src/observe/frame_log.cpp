@@ -87,6 +87,8 @@ StackDepths ReadDepths() {
     return depths;
 }
 
+std::size_t SolidsSoFar() { return State().solids_drawn == nullptr ? 0 : State().solids_drawn(); }
+
 // A return address less one: inside the call instruction, so that its line is the call's own even
 // when the call is the last thing on its line.
 std::uintptr_t CallSite(const void* return_address) {
@@ -228,7 +230,7 @@ void FinishMatrixCall(const MatrixCallStart& start, const char* name, std::vecto
     bool raised = false;
     CollectErrors(std::string("at ") + name, GL_NO_ERROR, &raised);
     State().log.matrix_calls.push_back(
-        {name, std::move(arguments), start.mode, CallSite(return_address), State().solids_drawn(), raised});
+        {name, std::move(arguments), start.mode, CallSite(return_address), SolidsSoFar(), raised});
     State().previous = name;
 }
 

@@ -35,7 +35,7 @@ glm::dmat4 RowByRow(const std::vector<double>& a) {
     if (a.size() != 16) return matrix;
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column)
-            matrix[column][row] = a[static_cast<std::size_t>(row * 4 + column)];
+            matrix[column][row] = a[static_cast<std::size_t>(row) * 4 + static_cast<std::size_t>(column)];
     }
     return matrix;
 }
@@ -112,7 +112,8 @@ glm::dmat4 FromColumnMajor(const std::array<float, 16>& values) {
     glm::dmat4 matrix(1.0);
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row)
-            matrix[column][row] = values[static_cast<std::size_t>(column * 4 + row)];
+            matrix[column][row] =
+                values[static_cast<std::size_t>(column) * 4 + static_cast<std::size_t>(row)];
     }
     return matrix;
 }
