@@ -79,20 +79,21 @@ void __wrap__Z9Display13v() {
     Finish();
 }
 
-// A translation by (0, 3, 0) loaded through a display list, compiled on the first frame and called on
-// every frame: the list's own glLoadMatrixf runs inside GL, where no wrapper sees it.
+// A translation by (0, 3, 0) loaded through a display list, compiled inside the first frame, after the
+// camera, and called on every frame: the list's own glLoadMatrixf runs inside GL, where no wrapper
+// sees it, and compiling it changes no matrix.
 void __wrap__Z9Display14v() {
     static GLuint list = 0;
-    if (list == 0) {
-        list = glGenLists(1);
-        glNewList(list, GL_COMPILE);
-        const GLfloat lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1};  // Column by column.
-        glLoadMatrixf(lift);
-        glEndList();
-    }
     StandardStart();
     glPushMatrix();
     {
+        if (list == 0) {
+            list = glGenLists(1);
+            glNewList(list, GL_COMPILE);
+            const GLfloat lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1};  // Column by column.
+            glLoadMatrixf(lift);
+            glEndList();
+        }
         glCallList(list);
         glutSolidCube(2.0);
     }

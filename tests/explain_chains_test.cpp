@@ -150,6 +150,7 @@ const ChainFaultCase kChainFaultCases[] = {
      "matrix by up to 4.0000",
      nullptr},
     {"LoadThroughADisplayList", 14, 2, kChainCheck, kModeCheck, "solid 1: ", nullptr},
+    {"LoadThroughADisplayListAsItIsCompiled", 14, 1, kChainCheck, kModeCheck, "solid 1: ", nullptr},
 };
 
 class ExplainChainFaultTest : public testing::TestWithParam<ChainFaultCase> {};

@@ -62,6 +62,16 @@ bool StartObserved(const std::string& name) {
     return true;
 }
 
+// Whether GL only compiles calls into a display list now, without running them.
+bool OnlyCompiling() {
+    GLint list = 0;
+    glGetIntegerv(GL_LIST_INDEX, &list);
+    if (list == 0) return false;
+    GLint mode = 0;
+    glGetIntegerv(GL_LIST_MODE, &mode);
+    return mode == GL_COMPILE;
+}
+
 void FinishObserved(const std::string& name) {
     CollectErrors("at " + name);
     State().previous = name;
@@ -197,7 +207,7 @@ void ObserveVertex() {
 
 void ObserveMatrixStack(void (*real)(), bool push, const void* return_address) {
     const char* name = push ? "glPushMatrix" : "glPopMatrix";
-    const bool observed = StartObserved(name);
+    const bool observed = StartObserved(name) && !OnlyCompiling();
     GLint mode = 0;
     if (observed) glGetIntegerv(GL_MATRIX_MODE, &mode);
     real();
@@ -217,7 +227,8 @@ void ObserveMatrixStack(void (*real)(), bool push, const void* return_address) {
 
 MatrixCallStart StartMatrixCall(const char* name) {
     MatrixCallStart start;
-    start.observed = StartObserved(name);
+    // A call compiled into a display list changes nothing yet; when the list runs, no wrapper sees it.
+    start.observed = StartObserved(name) && !OnlyCompiling();
     if (!start.observed) return start;
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
