@@ -59,6 +59,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::string scale_text;
     bool explain_flag = false;
     bool json_flag = false;
+    bool annotate_flag = false;
+    std::string html_path;
     app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
     CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
     CLI::Option* output =
@@ -70,15 +72,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "--explain", explain_flag,
         "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
     CLI::Option* json = app.add_flag("--json", json_flag, "With --explain: the report as one JSON document");
+    CLI::Option* annotate = app.add_flag(
+        "--annotate", annotate_flag, "Draw each solid's rectangle, number and own axes over the PNG");
+    CLI::Option* html =
+        app.add_option("--html", html_path, "Write the report page of --frame N or --frames as one file");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     app.get_formatter()->column_width(22);
     frames->option_text("FIRST:LAST[:STEP]");
     frame->option_text("N");
     output->option_text("FILE.png");
     gif->option_text("FILE.gif");
+    html->option_text("FILE.html");
     scale->option_text("S");
     gif->needs(frames);
-    frames->needs(gif);
     scale->needs(gif);
     frame->excludes(gif);
     frame->excludes(frames);
@@ -86,6 +92,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     json->needs(explain);
     explain->excludes(gif);
     explain->excludes(frames);
+    html->excludes(gif);
+    html->excludes(output);
+    html->excludes(explain);
+    annotate->excludes(gif);
+    annotate->excludes(explain);
+    annotate->excludes(html);
 
     // CLI11 reads -o=FILE as the file "=FILE", which no one means.
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
@@ -111,32 +123,44 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return Refused(error.what());
     }
 
+    if (frames->count() > 0 && gif->count() == 0 && html->count() == 0) {
+        return Refused("--frames requires --gif or --html");
+    }
     SnapRequest request;
     request.test_number = TestNumberFromArgument(test_text.c_str());
     std::string reason;
-    if (gif->count() > 0) {
+    if (frame->count() > 0) {
+        const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
+        if (!number) return Refused(reason);
+        request.frame = *number;
+    }
+    request.frames = FrameRange{request.frame, request.frame, 1};
+    if (frames->count() > 0) {
         const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
         if (!range) return Refused(reason);
         if (range->Count() > kMostGifFrames) {
             return Refused("--frames " + frames_text + " holds " + std::to_string(range->Count()) +
-                           " frames; a GIF takes at most " + std::to_string(kMostGifFrames));
+                           " frames; a " + (html->count() > 0 ? "report page" : "GIF") + " takes at most " +
+                           std::to_string(kMostGifFrames));
         }
+        request.frames = *range;
+    }
+    if (html->count() > 0) {
+        request.frame = request.frames.first;
+        request.html = true;
+        request.output = html_path;
+    } else if (gif->count() > 0) {
         if (scale->count() > 0) {
             const std::optional<double> factor = ParseScale(scale_text, &reason);
             if (!factor) return Refused(reason);
             request.scale = *factor;
         }
         request.gif = true;
-        request.frames = *range;
         request.output = gif_path;
     } else {
-        if (frame->count() > 0) {
-            const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
-            if (!number) return Refused(reason);
-            request.frame = *number;
-        }
         request.explain = explain_flag;
         request.json = json_flag;
+        request.annotate = annotate_flag;
         if (request.explain && output->count() > 0 && png_path.empty()) {
             return Refused("the output file name is empty");
         }

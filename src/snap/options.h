@@ -9,7 +9,8 @@
 #include "snap/frame_range.h"
 
 // What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`;
-// or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty).
+// or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty); or,
+// with `html`, the report page of the frames of `frames`.
 struct SnapRequest {
     int test_number = 0;  // As tovrel converts its argument.
     bool gif = false;
@@ -19,6 +20,8 @@ struct SnapRequest {
     std::string output;  // The file to write.
     bool explain = false;
     bool json = false;  // The report as JSON instead of text.
+    bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
+    bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.
 };
 
 // A parsed command line: a request to carry out, or text to print and the exit status to end with.
@@ -29,7 +32,7 @@ struct CommandLine {
     std::string error;  // For standard error: one line, without "tovrel-snap: " and newline.
 };
 
-// The most frames a GIF may hold: 108 seconds at 3 hundredths of a second each.
+// The most frames a GIF or a report page may hold: 108 seconds at 3 hundredths of a second each.
 constexpr int kMostGifFrames = 3600;
 
 // Exit status of a command line that is refused.
