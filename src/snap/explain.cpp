@@ -15,14 +15,6 @@
 #include "snap/snap_error.h"
 #include "snap/source_lines.h"
 
-namespace {
-
-struct WatchedFrame {
-    SceneCapture::Call call;
-    FrameFacts facts;
-};
-
-// One frame with both observers on; their logs stay readable until the next watched frame.
 WatchedFrame Watch(SceneCapture& capture, const SnapRequest& request, int frame, bool keep) {
     ClearRecordedSolids();
     SetSolidRecording(true);
@@ -38,8 +30,6 @@ WatchedFrame Watch(SceneCapture& capture, const SnapRequest& request, int frame,
     watched.facts.window_height = window_height;
     return watched;
 }
-
-}  // namespace
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     std::unique_ptr<OutputFile> picture;

@@ -4,10 +4,19 @@
 
 #include <ostream>
 
+#include "snap/frame_capture.h"
+#include "snap/frame_report.h"
 #include "snap/options.h"
 
 // Exit status of a report with a failed check.
 constexpr int kFailedCheckStatus = 3;
+
+// One frame with both observers on; their logs stay readable until the next watched frame.
+struct WatchedFrame {
+    SceneCapture::Call call;
+    FrameFacts facts;
+};
+WatchedFrame Watch(SceneCapture& capture, const SnapRequest& request, int frame, bool keep);
 
 // Writes the report of the request's frame to `out`, as JSON when the request asks, and the frame as
 // a PNG when it names an output. Returns 0 when every check passed, kFailedCheckStatus when one

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -81,14 +82,33 @@ bool IsRegularFile(std::FILE* file) {
     return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-}  // namespace
-
-void WritePng(const std::string& path, const Image& image) {
+void CheckSize(const std::string& path, const Image& image) {
     if (image.width < 1 || image.height < 1 ||
         image.rgb.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
         throw std::invalid_argument("cannot write " + path + ": the picture's bytes do not match its size");
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Image& image) {
+    CheckSize("a PNG", image);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (memory == nullptr) throw std::runtime_error(std::string("cannot encode a PNG: ") + std::strerror(errno));
+    PngFailure failure{};
+    const bool encoded = Encode(memory, image, &failure);
+    std::fclose(memory);  // Sets buffer and size to the whole stream.
+    std::vector<std::uint8_t> bytes(buffer, buffer + (encoded ? size : 0));
+    std::free(buffer);
+    if (!encoded) throw std::runtime_error(std::string("cannot encode a PNG: ") + failure.reason);
+    return bytes;
+}
+
+void WritePng(const std::string& path, const Image& image) {
+    CheckSize(path, image);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
