@@ -9,5 +9,6 @@
 
 // Throws std::runtime_error with a one-line reason when the file cannot be written.
 void WritePng(const std::string& path, const Image& image);
-// The bytes WritePng would write, in memory: for pictures embedded in other files.
+// The same pixels as WritePng writes, encoded in memory for pictures embedded in other files, and
+// quicker: one row filter and run-length compression, which suit the scenes' flat backgrounds.
 std::vector<std::uint8_t> EncodePng(const Image& image);
