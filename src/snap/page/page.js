@@ -214,5 +214,14 @@
   if (view) document.getElementById("view-section").hidden = false;
   window.addEventListener("hashchange", readLink);
   readLink();
+  // Where the picture and the 3-D view's drawing area sit in the page, for looking at a screenshot.
+  function contentBox(id) {
+    const shown = document.getElementById(id);
+    const box = shown.getBoundingClientRect();
+    return [box.left + shown.clientLeft, box.top + shown.clientTop, shown.clientWidth, shown.clientHeight]
+      .map(Math.round).join(" ");
+  }
+  document.body.dataset.picture = contentBox("picture");
+  document.body.dataset.view = contentBox("view");
   document.body.dataset.state = "ready";
 })();
