@@ -1,9 +1,10 @@
 // What tovrel-snap costs, measured on the real binary as a user runs it: writing frame 1000 of the walk
 // against writing frame 1 (the cheap frames before it should keep the ratio at 2 or less), against
 // frame 1000 with every frame drawn in full, the GIF of one full turn of scene 3 against 360 frames
-// drawn in full and swapped as the program draws them, and explaining a frame against writing its PNG.
-// The runs of each comparison alternate, in turn order, so that drift of a shared machine hits every
-// side alike; the figures are medians.
+// drawn in full and swapped as the program draws them, explaining a frame against writing its PNG,
+// annotating a frame against its plain PNG, and the report page of the walk against its GIF. The runs
+// of each comparison alternate, in turn order, so that drift of a shared machine hits every side
+// alike; the figures are medians.
 // Run it on a display (a private Xvfb will do): without one each run would also start a server.
 // Never a pass/fail check.
 #include <benchmark/benchmark.h>
@@ -126,11 +127,25 @@ void ExplainAFrame(benchmark::State& state) {
                          {"explain150", {"9", "--frame", "150", "--explain", "--json", "-o"}, false}});
 }
 
+// Frame 150 of the walk with its overlay drawn, against the plain picture of that frame.
+void AnnotateAFrame(benchmark::State& state) {
+    TimeVariants(state, {{"plain150", {"9", "--frame", "150", "-o"}, false},
+                         {"annotated150", {"9", "--frame", "150", "--annotate", "-o"}, false}});
+}
+
+// The report page of the walk's 180 frames against their GIF at scale 1.
+void WritePageOfTheWalk(benchmark::State& state) {
+    TimeVariants(state, {{"gif_walk", {"9", "--frames", "1:360:2", "--gif"}, false},
+                         {"page_walk", {"9", "--frames", "1:360:2", "--html"}, false}});
+}
+
 }  // namespace
 
 BENCHMARK(WriteFrameThousand)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteGifOfATurn)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ExplainAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AnnotateAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePageOfTheWalk)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -154,5 +169,9 @@ int main(int argc, char** argv) {
                 ratio("gif360_half", "drawn360"));
     std::printf("  frame 150 of scene 9 explained, with its PNG / the PNG: %.2f (target 1.2 or less)\n",
                 ratio("explain150", "png150"));
+    std::printf("  frame 150 of scene 9 annotated / the plain PNG:   %.2f (target 1.2 or less)\n",
+                ratio("annotated150", "plain150"));
+    std::printf("  page of scene 9, frames 1:360:2 / its GIF:        %.2f (target 2 or less)\n",
+                ratio("page_walk", "gif_walk"));
     return 0;
 }
