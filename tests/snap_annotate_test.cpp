@@ -128,12 +128,14 @@ TEST_P(SnapAnnotateTest, DrawsTheReportsRectanglesNumbersAndOwnAxes) {
             const auto black = std::count_if(ring.begin(), ring.end(), [&](const auto& pixel) {
                 return IsColour(pictures.annotated, pixel.first, pixel.second, kBlack);
             });
-            EXPECT_LT(black, static_cast<long>(ring.size()) / 2) << "black pixels beside the outline, " << grow;
+            EXPECT_LT(black, static_cast<long>(ring.size()) / 2)
+                << "black pixels beside the outline, " << grow;
         }
         // The label: white digits on black in the rectangle's top left corner, 14 pixels high.
         int white = 0;
         for (int y = r.top; y < r.top + 14; ++y) {
-            for (int x = r.left; x < r.left + 12; ++x) white += IsColour(pictures.annotated, x, y, kWhite) ? 1 : 0;
+            for (int x = r.left; x < r.left + 12; ++x)
+                white += IsColour(pictures.annotated, x, y, kWhite) ? 1 : 0;
         }
         EXPECT_GE(white, 6) << "white pixels of the number's label";
 

@@ -65,7 +65,8 @@ Frame PictureOf(const std::string& data_url, const TemporaryFolder& folder) {
     return ReadPng(path).value_or(Frame{});
 }
 
-Frame Snapped(const std::vector<std::string>& arguments, const TemporaryFolder& folder, Json* report = nullptr) {
+Frame Snapped(const std::vector<std::string>& arguments, const TemporaryFolder& folder,
+              Json* report = nullptr) {
     const std::string path = folder.File("frame " + std::to_string(folder.Entries().size()) + ".png");
     std::vector<std::string> with_output = arguments;
     with_output.insert(with_output.end(), {"-o", path});
@@ -85,16 +86,19 @@ std::string Page(const std::vector<std::string>& arguments, const TemporaryFolde
     return path;
 }
 
-bool SamePixels(const Frame& a, const Frame& b) { return a.width == b.width && a.height == b.height && a.rgb == b.rgb; }
+bool SamePixels(const Frame& a, const Frame& b) {
+    return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
 
 Json EmbeddedJson(const std::string& page, const std::string& id) {
-    return Json::parse(Between(page, "<script type=\"application/json\" id=\"" + id + "\">", "</script>"), nullptr,
-                       false);
+    return Json::parse(Between(page, "<script type=\"application/json\" id=\"" + id + "\">", "</script>"),
+                       nullptr, false);
 }
 
 std::string ScreenText(const Json& screen) {
     return "(" + std::to_string(screen.at(0).get<int>()) + ", " + std::to_string(screen.at(1).get<int>()) +
-           ") to (" + std::to_string(screen.at(2).get<int>()) + ", " + std::to_string(screen.at(3).get<int>()) + ")";
+           ") to (" + std::to_string(screen.at(2).get<int>()) + ", " +
+           std::to_string(screen.at(3).get<int>()) + ")";
 }
 
 TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
@@ -119,18 +123,22 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
     for (std::size_t i = 0; i < solids.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         const std::string row = Between(markup, "<tr data-solid=\"" + number + "\">", "</tr>");
-        EXPECT_NE(row.find("<td>" + solids[i].at("kind").get<std::string>() + "</td>"), std::string::npos) << row;
+        EXPECT_NE(row.find("<td>" + solids[i].at("kind").get<std::string>() + "</td>"), std::string::npos)
+            << row;
         EXPECT_NE(row.find("<td>" + ScreenText(solids[i].at("screen")) + "</td>"), std::string::npos) << row;
-        const std::string rectangle = Between(markup, "<g class=\"solid\" data-solid=\"" + number + "\"><rect ", ">");
+        const std::string rectangle =
+            Between(markup, "<g class=\"solid\" data-solid=\"" + number + "\"><rect ", ">");
         const Json& screen = solids[i].at("screen");
-        EXPECT_NE(rectangle.find("x=\"" + std::to_string(screen.at(0).get<int>()) + ".5\""), std::string::npos)
+        EXPECT_NE(rectangle.find("x=\"" + std::to_string(screen.at(0).get<int>()) + ".5\""),
+                  std::string::npos)
             << rectangle;
-        EXPECT_NE(rectangle.find("y=\"" + std::to_string(screen.at(1).get<int>()) + ".5\""), std::string::npos)
+        EXPECT_NE(rectangle.find("y=\"" + std::to_string(screen.at(1).get<int>()) + ".5\""),
+                  std::string::npos)
             << rectangle;
     }
     for (const Json& check : report.at("checks")) {
-        EXPECT_NE(markup.find("<strong>" + check.at("name").get<std::string>() + "</strong>: " +
-                              check.at("detail").get<std::string>()),
+        EXPECT_NE(markup.find("<strong>" + check.at("name").get<std::string>() +
+                              "</strong>: " + check.at("detail").get<std::string>()),
                   std::string::npos)
             << check.at("name");
     }
@@ -146,7 +154,8 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
         ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
         return;
     }
-    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}}, std::chrono::seconds(30));
+    const SnapResult tidy =
+        RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}}, std::chrono::seconds(30));
     EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
     EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
 }
@@ -184,13 +193,27 @@ struct BrowserRun {
 BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
     const std::string shot = folder.File("screenshot.png");
     const std::string net_log = folder.File("net-log.json");
-    const std::vector<std::string> arguments = {
-        "--headless", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-        "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--user-data-dir=" + folder.File("profile"), "--proxy-server=127.0.0.1:9",
-        "--log-net-log=" + net_log, "--net-log-capture-mode=Everything", "--enable-logging=stderr", "--v=0",
-        "--window-size=1400,1600", "--hide-scrollbars", "--force-device-scale-factor=1",
-        "--virtual-time-budget=5000", "--screenshot=" + shot, "--dump-dom", url};
+    const std::vector<std::string> arguments = {"--headless",
+                                                "--no-sandbox",
+                                                "--use-angle=swiftshader",
+                                                "--enable-unsafe-swiftshader",
+                                                "--no-first-run",
+                                                "--disable-background-networking",
+                                                "--disable-component-update",
+                                                "--disable-sync",
+                                                "--user-data-dir=" + folder.File("profile"),
+                                                "--proxy-server=127.0.0.1:9",
+                                                "--log-net-log=" + net_log,
+                                                "--net-log-capture-mode=Everything",
+                                                "--enable-logging=stderr",
+                                                "--v=0",
+                                                "--window-size=1400,1600",
+                                                "--hide-scrollbars",
+                                                "--force-device-scale-factor=1",
+                                                "--virtual-time-budget=5000",
+                                                "--screenshot=" + shot,
+                                                "--dump-dom",
+                                                url};
     BrowserRun run;
     run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {}}, std::chrono::seconds(90));
     run.screenshot = ReadPng(shot).value_or(Frame{});
@@ -256,7 +279,8 @@ bool IsChosenOrange(const Rgb& c) {  // The chosen rectangle's stroke, #ff8000.
 }
 
 TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
-    if (std::string(TOVREL_CHROMIUM).empty()) GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
     const TemporaryFolder folder;
     const std::string path = Page({"9", "--frames", "140:160:2"}, folder);
     Json report;
@@ -271,7 +295,8 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     EXPECT_NE(run.result.out.find("<tr data-solid=\"2\" class=\"chosen\">"), std::string::npos);
     const std::string rows = Between(run.result.out, "<tbody>", "</tbody>");
     int chosen_rows = 0;
-    for (std::size_t at = rows.find("chosen"); at != std::string::npos; at = rows.find("chosen", at + 1)) ++chosen_rows;
+    for (std::size_t at = rows.find("chosen"); at != std::string::npos; at = rows.find("chosen", at + 1))
+        ++chosen_rows;
     EXPECT_EQ(chosen_rows, 1) << "one row chosen, solid 2's";
     ASSERT_FALSE(run.net_log.is_discarded()) << "no network log";
     EXPECT_EQ(PageRequests(run.net_log), std::vector<std::string>{}) << "requests the page made";
@@ -302,7 +327,8 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     ASSERT_EQ(view[2], 400);
     ASSERT_EQ(view[3], 300);
     const auto in_view = [&](const glm::dvec3& world) {
-        const glm::dvec3 at = glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
+        const glm::dvec3 at =
+            glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
         return std::pair<int, int>{view[0] + static_cast<int>(std::floor(at.x)),
                                    view[1] + 300 - 1 - static_cast<int>(std::floor(at.y))};
     };
@@ -312,7 +338,8 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     };
     const auto pure = [](Rgb expected) {
         return [expected](const Rgb& c) {
-            return std::fabs(c.r - expected.r) <= kProbeTolerance && std::fabs(c.g - expected.g) <= kProbeTolerance &&
+            return std::fabs(c.r - expected.r) <= kProbeTolerance &&
+                   std::fabs(c.g - expected.g) <= kProbeTolerance &&
                    std::fabs(c.b - expected.b) <= kProbeTolerance;
         };
     };
@@ -321,7 +348,9 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     EXPECT_TRUE(colour_near({0, 0, 15}, pure(kBlue))) << "world z axis";
     EXPECT_TRUE(colour_near({12, 12, 0}, pure(kWhite))) << "the view's background";
     const std::vector<ExpectedSolid> solids = DocumentedSolids(9, 150);
-    const auto centre = [&](std::size_t i) { return glm::dvec3(solids.at(i).model * glm::dvec4(0, 0, 0, 1)); };
+    const auto centre = [&](std::size_t i) {
+        return glm::dvec3(solids.at(i).model * glm::dvec4(0, 0, 0, 1));
+    };
     // Shaded by a light from the viewer: the chosen solid orange (green half of red), the others red.
     EXPECT_TRUE(colour_near(centre(1), [](const Rgb& c) {
         return c.r > 0.4f && std::fabs(c.g - c.r / 2) < 0.05f && c.b < 0.02f;

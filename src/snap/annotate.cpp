@@ -65,10 +65,10 @@ private:
 // Plain colour writes into the back buffer, whatever the scene left enabled.
 void UsePlainDrawing() {
     for (const GLenum capability :
-         {GL_LIGHTING, GL_DEPTH_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_FOG, GL_CULL_FACE, GL_SCISSOR_TEST,
-          GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_LINE_SMOOTH,
-          GL_POLYGON_STIPPLE, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4,
-          GL_CLIP_PLANE5}) {
+         {GL_LIGHTING,       GL_DEPTH_TEST,     GL_TEXTURE_1D,   GL_TEXTURE_2D,      GL_FOG,
+          GL_CULL_FACE,      GL_SCISSOR_TEST,   GL_STENCIL_TEST, GL_ALPHA_TEST,      GL_BLEND,
+          GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_LINE_SMOOTH,  GL_POLYGON_STIPPLE, GL_CLIP_PLANE0,
+          GL_CLIP_PLANE1,    GL_CLIP_PLANE2,    GL_CLIP_PLANE3,  GL_CLIP_PLANE4,     GL_CLIP_PLANE5}) {
         glDisable(capability);
     }
     glDrawBuffer(GL_BACK);

@@ -72,8 +72,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "--explain", explain_flag,
         "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
     CLI::Option* json = app.add_flag("--json", json_flag, "With --explain: the report as one JSON document");
-    CLI::Option* annotate = app.add_flag(
-        "--annotate", annotate_flag, "Draw each solid's rectangle, number and own axes over the PNG");
+    CLI::Option* annotate = app.add_flag("--annotate", annotate_flag,
+                                         "Draw each solid's rectangle, number and own axes over the PNG");
     CLI::Option* html =
         app.add_option("--html", html_path, "Write the report page of --frame N or --frames as one file");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);

@@ -20,6 +20,7 @@ struct SnapRequest {
     std::string output;  // The file to write.
     bool explain = false;
     bool json = false;  // The report as JSON instead of text.
+
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
     bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.
 };

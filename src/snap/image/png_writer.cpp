@@ -103,7 +103,8 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* memory = open_memstream(&buffer, &size);
-    if (memory == nullptr) throw std::runtime_error(std::string("cannot encode a PNG: ") + std::strerror(errno));
+    if (memory == nullptr)
+        throw std::runtime_error(std::string("cannot encode a PNG: ") + std::strerror(errno));
     PngFailure failure{};
     const bool encoded = Encode(memory, image, &failure, true);
     std::fclose(memory);  // Sets buffer and size to the whole stream.

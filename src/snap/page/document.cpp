@@ -33,8 +33,8 @@ std::string SizeText(const Json& solid) {
     const std::string kind = solid.at("kind").get<std::string>();
     for (const auto& [name, value] : solid.items()) {
         if (kSolidFields.count(name) != 0) continue;
-        const std::string shown = name != "size"                          ? name
-                                  : kind.find("cube") != std::string::npos ? "edge"
+        const std::string shown = name != "size"                             ? name
+                                  : kind.find("cube") != std::string::npos   ? "edge"
                                   : kind.find("sphere") != std::string::npos ? "radius"
                                                                              : "size";
         return shown + " " + Number(value);
@@ -52,8 +52,8 @@ Json SolidView(const Json& solid, std::size_t number) {
     view["kind"] = solid.at("kind");
     view["size"] = SizeText(solid);
     view["depth"] = solid.at("depth");
-    view["centre"] = "(" + Fixed(centre.at(0).get<double>(), 2) + ", " + Fixed(centre.at(1).get<double>(), 2) +
-                     ", " + Fixed(centre.at(2).get<double>(), 2) + ")";
+    view["centre"] = "(" + Fixed(centre.at(0).get<double>(), 2) + ", " +
+                     Fixed(centre.at(1).get<double>(), 2) + ", " + Fixed(centre.at(2).get<double>(), 2) + ")";
     if (screen.is_array()) {
         const int left = screen.at(0).get<int>();
         const int top = screen.at(1).get<int>();
@@ -61,8 +61,8 @@ Json SolidView(const Json& solid, std::size_t number) {
         const int bottom = screen.at(3).get<int>();
         view["screen"] = "(" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
                          std::to_string(right) + ", " + std::to_string(bottom) + ")";
-        view["rect"] = {{"x", left + 0.5}, {"y", top + 0.5}, {"w", right - left - 1}, {"h", bottom - top - 1},
-                        {"tx", left + 2}, {"ty", top + 11}};
+        view["rect"] = {{"x", left + 0.5},       {"y", top + 0.5}, {"w", right - left - 1},
+                        {"h", bottom - top - 1}, {"tx", left + 2}, {"ty", top + 11}};
     } else {
         view["screen"] = "off screen";
         view["rect"] = nullptr;
@@ -85,7 +85,8 @@ std::string Title(const std::vector<PageFrame>& frames) {
     const Json& first = frames.front().report;
     const std::string scene = "Scene " + Number(first.at("scene"));
     if (frames.size() == 1) return scene + ", frame " + Number(first.at("frame"));
-    return scene + ", frames " + Number(first.at("frame")) + " to " + Number(frames.back().report.at("frame"));
+    return scene + ", frames " + Number(first.at("frame")) + " to " +
+           Number(frames.back().report.at("frame"));
 }
 
 }  // namespace
@@ -114,10 +115,13 @@ std::string ReportPage(const std::vector<PageFrame>& frames) {
     context["report_text"] = first.report_text;
     context["solids"] = Json::array();
     const Json& solids = first.report.at("solids");
-    for (std::size_t i = 0; i < solids.size(); ++i) context["solids"].push_back(SolidView(solids.at(i), i + 1));
+    for (std::size_t i = 0; i < solids.size(); ++i)
+        context["solids"].push_back(SolidView(solids.at(i), i + 1));
     for (const char* list : {"passed", "failed", "facts"}) context[list] = Json::array();
     for (const Json& check : first.report.at("checks")) {
-        const char* list = check.at("name") == kFactCheck ? "facts" : check.at("ok").get<bool>() ? "passed" : "failed";
+        const char* list = check.at("name") == kFactCheck ? "facts"
+                           : check.at("ok").get<bool>()   ? "passed"
+                                                          : "failed";
         context[list].push_back(check);
     }
     Json reports = Json::array();
