@@ -1,5 +1,7 @@
 #include "snap/page/template.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -7,6 +9,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using Scopes = std::vector<const Json*>;
+
+// The characters that could end a text or an attribute value, as HTML spells them.
+struct Entity {
+    char character;
+    const char* text;
+};
+constexpr Entity kEntities[] = {
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
 
 const Json* Lookup(const Scopes& scopes, std::string_view name) {
     if (name == ".") return scopes.back();
@@ -91,24 +101,12 @@ std::string EscapeHtml(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
     for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
+        const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                         [c](const Entity& candidate) { return candidate.character == c; });
+        if (entity == std::end(kEntities)) {
+            escaped += c;
+        } else {
+            escaped += entity->text;
         }
     }
     return escaped;
