@@ -61,7 +61,7 @@ std::vector<std::pair<int, int>> Ring(const Rectangle& r, int grow) {
 }
 
 struct Pictures {
-    nlohmann::json report;
+    std::string report;  // JSON.
     Frame plain;
     Frame annotated;
 };
@@ -78,7 +78,7 @@ Pictures Snap(const AnnotateCase& row) {
     EXPECT_EQ(annotated.ending.status, 0) << annotated.error;
     EXPECT_EQ(annotated.out, folder.File("annotated.png") + "\n");
     Pictures pictures;
-    pictures.report = nlohmann::json::parse(explained.out, nullptr, false);
+    pictures.report = explained.out;
     pictures.plain = ReadPng(folder.File("plain.png")).value_or(Frame{});
     pictures.annotated = ReadPng(folder.File("annotated.png")).value_or(Frame{});
     return pictures;
@@ -99,10 +99,11 @@ class SnapAnnotateTest : public testing::TestWithParam<AnnotateCase> {};
 TEST_P(SnapAnnotateTest, DrawsTheReportsRectanglesNumbersAndOwnAxes) {
     const AnnotateCase& row = GetParam();
     const Pictures pictures = Snap(row);
-    ASSERT_FALSE(pictures.report.is_discarded()) << "no JSON report";
+    const nlohmann::json report = nlohmann::json::parse(pictures.report, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << "no JSON report";
     ASSERT_EQ(pictures.plain.width, kWindowWidth);
     ASSERT_EQ(pictures.annotated.width, kWindowWidth);
-    const std::vector<Rectangle> rectangles = ReportedRectangles(pictures.report);
+    const std::vector<Rectangle> rectangles = ReportedRectangles(report);
     const std::vector<ExpectedSolid> solids = DocumentedSolids(row.scene, row.frame);
     ASSERT_EQ(rectangles.size(), solids.size());
 

@@ -77,7 +77,7 @@ Frame Snapped(const std::vector<std::string>& arguments, const TemporaryFolder& 
 }
 
 std::string Page(const std::vector<std::string>& arguments, const TemporaryFolder& folder) {
-    const std::string path = folder.File("report " + std::to_string(folder.Entries().size()) + ".html");
+    std::string path = folder.File("report " + std::to_string(folder.Entries().size()) + ".html");
     std::vector<std::string> with_output = arguments;
     with_output.insert(with_output.end(), {"--html", path});
     const SnapResult result = RunSnap({with_output, "", {}});
@@ -187,7 +187,7 @@ TEST(SnapPageTest, WalkPageStaysUnderSixMegabytes) {
 struct BrowserRun {
     SnapResult result;
     Frame screenshot;
-    Json net_log;
+    std::string net_log;  // JSON.
 };
 
 BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
@@ -217,7 +217,7 @@ BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) 
     BrowserRun run;
     run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {}}, std::chrono::seconds(90));
     run.screenshot = ReadPng(shot).value_or(Frame{});
-    run.net_log = Json::parse(ReadText(net_log), nullptr, false);
+    run.net_log = ReadText(net_log);
     return run;
 }
 
@@ -298,8 +298,9 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     for (std::size_t at = rows.find("chosen"); at != std::string::npos; at = rows.find("chosen", at + 1))
         ++chosen_rows;
     EXPECT_EQ(chosen_rows, 1) << "one row chosen, solid 2's";
-    ASSERT_FALSE(run.net_log.is_discarded()) << "no network log";
-    EXPECT_EQ(PageRequests(run.net_log), std::vector<std::string>{}) << "requests the page made";
+    const Json net_log = Json::parse(run.net_log, nullptr, false);
+    ASSERT_FALSE(net_log.is_discarded()) << "no network log";
+    EXPECT_EQ(PageRequests(net_log), std::vector<std::string>{}) << "requests the page made";
 
     // The chosen rectangle lit on the picture, at the middle of each edge of the report's rectangle.
     ASSERT_GT(run.screenshot.width, 0) << "no screenshot";

@@ -62,15 +62,16 @@ private:
     std::array<double, 16> modelview_{};
 };
 
+// What a scene may have left on that would change the overlay's pixels.
+constexpr GLenum kPlainDrawingOff[] = {
+    GL_LIGHTING,       GL_DEPTH_TEST,     GL_TEXTURE_1D,   GL_TEXTURE_2D,      GL_FOG,
+    GL_CULL_FACE,      GL_SCISSOR_TEST,   GL_STENCIL_TEST, GL_ALPHA_TEST,      GL_BLEND,
+    GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_LINE_SMOOTH,  GL_POLYGON_STIPPLE, GL_CLIP_PLANE0,
+    GL_CLIP_PLANE1,    GL_CLIP_PLANE2,    GL_CLIP_PLANE3,  GL_CLIP_PLANE4,     GL_CLIP_PLANE5};
+
 // Plain colour writes into the back buffer, whatever the scene left enabled.
 void UsePlainDrawing() {
-    for (const GLenum capability :
-         {GL_LIGHTING,       GL_DEPTH_TEST,     GL_TEXTURE_1D,   GL_TEXTURE_2D,      GL_FOG,
-          GL_CULL_FACE,      GL_SCISSOR_TEST,   GL_STENCIL_TEST, GL_ALPHA_TEST,      GL_BLEND,
-          GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_LINE_SMOOTH,  GL_POLYGON_STIPPLE, GL_CLIP_PLANE0,
-          GL_CLIP_PLANE1,    GL_CLIP_PLANE2,    GL_CLIP_PLANE3,  GL_CLIP_PLANE4,     GL_CLIP_PLANE5}) {
-        glDisable(capability);
-    }
+    for (const GLenum capability : kPlainDrawingOff) glDisable(capability);
     glDrawBuffer(GL_BACK);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -122,7 +123,7 @@ void DrawLabel(const ScreenRect& rect, int number) {
     FillPixels(left, top, left + width, top + height);
     glColor3fv(kLabelText);
     glRasterPos2i(left + kLabelPadding, window_height - top - kLabelPadding - kLabelTextHeight);
-    for (const unsigned char character : text) glutBitmapCharacter(kLabelFont, character);
+    for (const char character : text) glutBitmapCharacter(kLabelFont, static_cast<unsigned char>(character));
 }
 
 }  // namespace
