@@ -182,6 +182,15 @@ TEST(SnapPageTest, WalkPageStaysUnderSixMegabytes) {
     EXPECT_EQ(EmbeddedJson(ReadText(path), "reports").size(), 180U);
 }
 
+TEST(SnapPageTest, OpenSlotWritesNoPage) {
+    const TemporaryFolder folder;
+    const SnapResult result =
+        RunSnap({{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}});
+    EXPECT_EQ(result.ending.status, 1);
+    EXPECT_EQ(result.error, "tovrel-snap: scene 10 draws nothing\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "files left behind";
+}
+
 // Chromium headless, offline: every request goes to a proxy that refuses it, and the network log
 // shows any the page would make.
 struct BrowserRun {
