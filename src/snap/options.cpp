@@ -65,7 +65,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
     CLI::Option* output =
         app.add_option("-o,--output", png_path, "The PNG to write (default tovrel-<test_num>-<N>.png)");
-    CLI::Option* frames = app.add_option("--frames", frames_text, "The GIF's frames: FIRST:LAST[:STEP]");
+    CLI::Option* frames =
+        app.add_option("--frames", frames_text, "The frames of the GIF or of the page: FIRST:LAST[:STEP]");
     CLI::Option* gif = app.add_option("--gif", gif_path, "The animated GIF to write");
     CLI::Option* scale = app.add_option("--scale", scale_text, "The GIF's size as a fraction, 0 < S <= 1");
     CLI::Option* explain = app.add_flag(
