@@ -101,6 +101,33 @@ std::string ScreenText(const Json& screen) {
            std::to_string(screen.at(3).get<int>()) + ")";
 }
 
+// Text as HTML writes it: the five characters that could end a text or an attribute value.
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
 TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
     const TemporaryFolder folder;
     const std::string path = Page({"6"}, folder);
@@ -137,8 +164,8 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
             << rectangle;
     }
     for (const Json& check : report.at("checks")) {
-        EXPECT_NE(markup.find("<strong>" + check.at("name").get<std::string>() +
-                              "</strong>: " + check.at("detail").get<std::string>()),
+        EXPECT_NE(markup.find("<strong>" + Escaped(check.at("name").get<std::string>()) +
+                              "</strong>: " + Escaped(check.at("detail").get<std::string>())),
                   std::string::npos)
             << check.at("name");
     }
@@ -224,7 +251,9 @@ BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) 
                                                 "--dump-dom",
                                                 url};
     BrowserRun run;
-    run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {}}, std::chrono::seconds(90));
+    // Headless chromium needs no X server; given a $DISPLAY, its WebGL would try to use it.
+    run.result =
+        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
     run.screenshot = ReadPng(shot).value_or(Frame{});
     run.net_log = ReadText(net_log);
     return run;
@@ -334,7 +363,7 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
 
     // The 3-D view starts from the frame's camera and projection: the world axes and the solids are
     // where the test's own camera puts them in the view's 400 x 300 pixels.
-    ASSERT_EQ(view[2], 400);
+    ASSERT_EQ(view[2], 400) << "the 3-D view is not shown: " << body;
     ASSERT_EQ(view[3], 300);
     const auto in_view = [&](const glm::dvec3& world) {
         const glm::dvec3 at =

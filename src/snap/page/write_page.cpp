@@ -22,6 +22,7 @@
 #include "snap/page/document.h"
 #include "snap/report_format.h"
 #include "snap/snap_error.h"
+#include "snap/source_lines.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int WriteReportPage(const SnapRequest& request) {
     const int last = kept.At(kept.Count() - 1);
     std::vector<PageFrame> frames;
     PngEncodings encodings;
+    SourceLines source_lines;  // Each call's line is looked up once, in the first frame that shows it.
     frames.reserve(static_cast<std::size_t>(kept.Count()));
     SetSolidRecording(false);  // Only the watched frames record their solids.
     for (int frame = 1; frame <= last; ++frame) {
@@ -81,7 +83,10 @@ int WriteReportPage(const SnapRequest& request) {
                             "scene " + std::to_string(request.test_number) + " draws nothing");
         }
         if (!keep) continue;
-        const FrameReport report = BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame());
+        FrameReport report =
+            BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
+                             [&](std::uintptr_t address) { return source_lines.At(address); });
+        report.line_information = source_lines.LineInformation();
         frames.push_back({nlohmann::ordered_json::parse(ReportJson(report)), ReportText(report), {}});
         encodings.Add(capture.Kept());
     }
