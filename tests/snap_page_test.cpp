@@ -336,6 +336,15 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     for (std::size_t at = rows.find("chosen"); at != std::string::npos; at = rows.find("chosen", at + 1))
         ++chosen_rows;
     EXPECT_EQ(chosen_rows, 1) << "one row chosen, solid 2's";
+    // The chosen solid's chain, call by call with its source line, as the report gives it.
+    const std::string chain = Between(run.result.out, "<div id=\"chain\">", "</div>");
+    ASSERT_TRUE(report.at("solids").at(1).contains("chain"));
+    for (const Json& entry : report.at("solids").at(1).at("chain")) {
+        EXPECT_NE(chain.find("<td>" + entry.at("call").get<std::string>() + "("), std::string::npos) << chain;
+        if (entry.at("source").is_string()) {
+            EXPECT_NE(chain.find(entry.at("source").get<std::string>()), std::string::npos) << chain;
+        }
+    }
     const Json net_log = Json::parse(run.net_log, nullptr, false);
     ASSERT_FALSE(net_log.is_discarded()) << "no network log";
     EXPECT_EQ(PageRequests(net_log), std::vector<std::string>{}) << "requests the page made";
