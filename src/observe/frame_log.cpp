@@ -35,6 +35,8 @@ struct LogState {
     SolidCounter solids_drawn = nullptr;
 };
 
+void (*clear_listener)(unsigned int mask) = nullptr;
+
 LogState& State() {
     static LogState state;
     return state;
@@ -245,8 +247,11 @@ void FinishMatrixCall(const MatrixCallStart& start, const char* name, std::vecto
     State().previous = name;
 }
 
+void SetClearListener(void (*listener)(unsigned int mask)) { clear_listener = listener; }
+
 void ObserveClear(void (*real)(unsigned int), unsigned int mask) {
     const bool observed = StartObserved("glClear");
+    if (clear_listener != nullptr && !State().in_block) clear_listener(mask);
     real(mask);
     if (!observed) return;
     FrameLog& log = State().log;

@@ -112,6 +112,10 @@ MatrixCallStart StartMatrixCall(const char* name);
 void FinishMatrixCall(const MatrixCallStart& start, const char* name, std::vector<double> arguments,
                       const void* return_address);
 
+// Told of every glClear made outside a glBegin/glEnd block, logged or not, just before it reaches GL:
+// the tool that runs the frames learns which frames draw over the last one. None by default.
+void SetClearListener(void (*listener)(unsigned int mask));
+
 // "GL_INVALID_OPERATION", "GL_STACK_OVERFLOW", ...; the number in hexadecimal for codes not named.
 std::string GlErrorName(unsigned int code);
 // "GL_LINES", "GL_TRIANGLE_FAN", ...; the number for modes not named.

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "observe/frame_log.h"
 #include "snap/cleanup.h"
 #include "snap/snap_error.h"
 #include "snap/x_window.h"
@@ -20,6 +22,8 @@ namespace {
 struct CallState {
     bool active = false;
     bool cheap = false;
+    bool cheap_once_cleared = false;  // The frame turns cheap when it has cleared colour and depth.
+    unsigned int cleared = 0;         // The buffers the frame has cleared so far.
     bool keep = false;
     bool real_swap = false;
     bool swapped = false;
@@ -27,7 +31,10 @@ struct CallState {
     bool posted_redisplay = false;
     Image* kept = nullptr;
     const std::function<void()>* before_read = nullptr;
+    SceneCapture* capture = nullptr;
 };
+
+constexpr unsigned int kColourAndDepth = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
 
 CallState call_state;
 
@@ -103,10 +110,12 @@ SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene)
     if (discard_available_) discard_was_enabled_ = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
     glGetIntegerv(GL_SCISSOR_BOX, scissor_box_);
     scissor_was_enabled_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    SetClearListener(OnClear);
     BlockInterrupts(false);
 }
 
 SceneCapture::~SceneCapture() {
+    SetClearListener(nullptr);
     glutExit();  // Closes the window and the connection before a private server is stopped.
 }
 
@@ -126,17 +135,43 @@ void SceneCapture::UseCheapFrames(bool cheap) {
     cheap_ = cheap;
 }
 
+void SceneCapture::OnClear(unsigned int mask) {
+    if (!call_state.active) return;
+    call_state.cleared |= mask;
+    if (!call_state.cheap_once_cleared || (call_state.cleared & kColourAndDepth) != kColourAndDepth) return;
+    call_state.capture->UseCheapFrames(true);
+    call_state.cheap = true;
+    call_state.cheap_once_cleared = false;
+}
+
 SceneCapture::Call SceneCapture::NextFrame(bool keep) {
-    UseCheapFrames(drawing_ == Drawing::kCheap && !keep);
+    ++frames_called_;
+    // Drawn for real until OnClear sees colour and depth cleared. Frame 1 and every frame after one
+    // that drew over its predecessor stay so: the next frame may draw over them in turn.
+    UseCheapFrames(false);
     call_state = CallState{};
     call_state.active = true;
-    call_state.cheap = cheap_;
+    call_state.cheap_once_cleared =
+        drawing_ == Drawing::kCheap && !keep && frames_called_ > 1 && !draws_over_last_;
     call_state.keep = keep;
     call_state.real_swap = drawing_ == Drawing::kFull;
     call_state.kept = &kept_;
     call_state.before_read = &before_read_;
+    call_state.capture = this;
     scene_();
     call_state.active = false;
+    if ((call_state.cleared & kColourAndDepth) != kColourAndDepth && !draws_over_last_) {
+        draws_over_last_ = true;
+        // What the frame before drew is gone: only a run that draws every frame has it.
+        if (last_frame_cheap_) {
+            std::cerr << "tovrel-snap: warning: frame " << frames_called_ << " draws over frame "
+                      << frames_called_ - 1 << " without clearing, but frame " << frames_called_ - 1
+                      << " was not drawn: the picture lacks what it drew (TOVREL_SNAP_FULL_FRAMES=1 draws "
+                         "every frame)"
+                      << std::endl;
+        }
+    }
+    last_frame_cheap_ = call_state.cheap;
     Call call;
     call.swapped = call_state.swapped;
     call.swaps = call_state.swaps;
@@ -159,7 +194,7 @@ void OnSceneSwap(void (*real_swap)()) {
 void OnScenePostRedisplay() { call_state.posted_redisplay = true; }
 
 void OnSceneFlush(void (*real_flush)()) {
-    // A cheap frame's commands draw nothing: handing them to the driver frame by frame only costs.
-    if (call_state.active && call_state.cheap) return;
+    // A frame not kept is never shown: handing its commands to the driver frame by frame only costs.
+    if (call_state.active && !call_state.keep && !call_state.real_swap) return;
     real_flush();
 }

@@ -1,7 +1,9 @@
 // A scene run frame after frame as GLUT would run it, in the window tovrel opens, with the frames that
-// are wanted read back. Frames that are not wanted only advance the scene's animation: rasterizer
-// discard is on for them (a 1 x 1 scissor box where the GL lacks it), and they are never flushed, read
-// or swapped; the state is as it was before the next kept frame.
+// are wanted read back. Frames that are not wanted only advance the scene's animation: once they have
+// cleared colour and depth, rasterizer discard is on for them (a 1 x 1 scissor box where the GL lacks
+// it), and they are never flushed, read or swapped; the state is as it was before the next kept frame.
+// What a frame draws before its clear, frame 1, and every frame from the first one that ends without
+// clearing both are drawn in full: a later frame may draw over them, as in the program.
 #pragma once
 
 #include <functional>
@@ -44,6 +46,8 @@ public:
 
 private:
     void UseCheapFrames(bool cheap);
+    // The clear listener: a frame that may be cheap becomes so once it has cleared colour and depth.
+    static void OnClear(unsigned int mask);
 
     SceneCallback scene_;
     Drawing drawing_;
@@ -53,6 +57,9 @@ private:
     bool discard_was_enabled_ = false;
     bool scissor_was_enabled_ = false;
     int scissor_box_[4] = {0, 0, 0, 0};
+    int frames_called_ = 0;
+    bool draws_over_last_ = false;  // A frame ended without clearing colour and depth.
+    bool last_frame_cheap_ = false;
     Image kept_;
     std::function<void()> before_read_;
 };
@@ -61,5 +68,4 @@ private:
 // glutPostRedisplay and glFlush; real_swap and real_flush are GLUT's and GL's own.
 void OnSceneSwap(void (*real_swap)());
 void OnScenePostRedisplay();
-void OnSceneFlush(void (*real_flush)());
 void OnSceneFlush(void (*real_flush)());
