@@ -1,12 +1,19 @@
-// A scene with a mistake gets the same frames from tovrel-snap as from the program: the scenes of
-// misbehaving_scenes.cpp sit in the open slots of a copy of the tool, and one that never clears, or
-// clears depth on some frames only, gives the same pixels as drawing every frame in full. Catches
-// cheap frames that lose a trail or the depth an earlier frame left.
+// A scene with a mistake gets one clear line or a report from tovrel-snap, never a crash of the tool,
+// a false success or a stray file: the scenes of misbehaving_scenes.cpp, in the open slots of a copy
+// of the tool, end the program, crash, throw, abort and overflow their stack on frame 3, each with its
+// line, its exit status, no file and no private server left; what a scene prints never reaches
+// standard output, which holds only the path or the report (the printing is in the report); a scene
+// that never clears gives the same pixels as drawing every frame in full. Catches the scene's own exit
+// status passed on, a temporary or Xvfb left behind, printing that breaks the JSON or the path line,
+// and cheap frames that lose a trail.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,50 @@
 namespace {
 
 constexpr char kOutput[] = "{out}";  // Stands for a file in the run's folder.
+// Scene 11's printing in frames 1 to 3: frame 1, drawn in full as a later frame may draw over it;
+// frame 2, not kept, discarded after its clear; frame 3 kept.
+constexpr char kPrintedBySceneEleven[] =
+    "printf 1 drawn;cout 1;printf 2 discarded;cout 2;printf 3 drawn;cout 3;";
+
+struct MisbehavingCase {
+    const char* name;
+    std::vector<std::string> arguments;  // After the program; kOutput is replaced by a file's path.
+    int status;
+    const char* line;               // The last line on standard error, after "tovrel-snap: ".
+    const char* printed = nullptr;  // What the scene printed, on standard error before the line.
+};
+TOVREL_PRINT_CASE_AS_NAME(MisbehavingCase)
+
+const MisbehavingCase kMisbehavingCases[] = {
+    {"ExitsWithStatusZero",
+     {"12", "--frame", "200"},
+     5,
+     "scene 12 ended the program during frame 3 (exit status 0)",
+     "leaving"},
+    {"ExitsWithStatusZeroUnderExplain",
+     {"12", "--frame", "200", "--explain", "--json", "-o", kOutput},
+     5,
+     "scene 12 ended the program during frame 3 (exit status 0)",
+     "leaving\n"},
+    {"ExitsWithStatusSevenInAGif",
+     {"13", "--frames", "1:10", "--gif", kOutput},
+     5,
+     "scene 13 ended the program during frame 3 (exit status 7)"},
+    {"Segfaults",
+     {"18", "--frame", "5", "-o", kOutput},
+     5,
+     "scene 18 crashed during frame 3 (segmentation fault)"},
+    {"SegfaultsUnderExplain",
+     {"18", "--frame", "5", "--explain", "-o", kOutput},
+     5,
+     "scene 18 crashed during frame 3 (segmentation fault)"},
+    {"OverflowsItsStack", {"8", "--frame", "5"}, 5, "scene 8 crashed during frame 3 (segmentation fault)"},
+    {"Throws",
+     {"19", "--frames", "1:5", "--gif", kOutput},
+     5,
+     "scene 19 threw an exception during frame 3: no more frames"},
+    {"Aborts", {"20", "--frame", "5", "-o", kOutput}, 5, "scene 20 crashed during frame 3 (aborted)"},
+};
 
 std::vector<std::string> WithOutput(std::vector<std::string> arguments, const std::string& path) {
     for (std::string& argument : arguments) {
@@ -33,6 +84,102 @@ SnapResult RunMisbehaving(
     const std::string program = tool_arguments.front();
     tool_arguments.erase(tool_arguments.begin());
     return RunProgram(program, {tool_arguments, folder.Path(), environment}, std::chrono::seconds(60));
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class SnapMisbehavingSceneTest : public testing::TestWithParam<MisbehavingCase> {};
+
+// On a private server (no $DISPLAY), so that a server left running shows as an orphan of ours.
+TEST_P(SnapMisbehavingSceneTest, EndsWithOneLineAndLeavesNothing) {
+    const MisbehavingCase& row = GetParam();
+    AdoptOrphans();
+    const TemporaryFolder folder;
+    const SnapResult result = RunMisbehaving(row.arguments, folder, {{"DISPLAY", std::nullopt}});
+    EXPECT_TRUE(result.ending.exited) << "ended by a signal";
+    EXPECT_EQ(result.ending.status, row.status) << result.error;
+    const std::string line = std::string("tovrel-snap: ") + row.line + "\n";
+    EXPECT_TRUE(EndsWith(result.error, line)) << "standard error: " << result.error;
+    EXPECT_EQ(result.error.find("tovrel-snap:"), result.error.size() - line.size())
+        << "more than one line of the tool: " << result.error;
+    if (row.printed != nullptr) {
+        EXPECT_EQ(result.error.find(row.printed), 0U) << "the scene's printing is lost: " << result.error;
+    }
+    EXPECT_EQ(result.out, "") << "standard output holds more than a report or a path";
+    EXPECT_TRUE(folder.Entries().empty()) << "left in the folder: " << folder.Entries().front();
+    EXPECT_TRUE(ChildProcesses().empty()) << "the private X server was left running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SnapMisbehavingSceneTest, testing::ValuesIn(kMisbehavingCases), CaseName());
+
+// The README's example scene prints the modelview matrix, with 2 significant digits, on frame 1:
+// the camera's view times the translation by (4, 1, 0).
+void ExpectTheReadmeMatrix(const std::string& printed) {
+    const glm::dmat4 expected = StandardView() * glm::translate(glm::dmat4(1.0), glm::dvec3(4, 1, 0));
+    std::istringstream lines(printed);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            double value = 0.0;
+            ASSERT_TRUE(lines >> value) << "row " << row << " of: " << printed;
+            const double wanted = expected[column][row];
+            EXPECT_NEAR(value, wanted, 0.05 * std::abs(wanted) + 1e-4)
+                << "row " << row << ", column " << column;
+        }
+    }
+    double more = 0.0;
+    EXPECT_FALSE(lines >> more) << "more than the matrix: " << printed;
+}
+
+TEST(SnapScenePrintingTest, GoesIntoTheJsonReportAndNothingElseToStandardOutput) {
+    const TemporaryFolder folder;
+    const SnapResult result = RunMisbehaving({"10", "--explain", "--json"}, folder);
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    EXPECT_EQ(result.error, "");
+    nlohmann::json report;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(result.out)) << result.out;
+    EXPECT_EQ(report.at("solids").size(), 1U);
+    ExpectTheReadmeMatrix(report.at("printed").get<std::string>());
+}
+
+TEST(SnapScenePrintingTest, GoesIntoTheTextReportUnderItsHeading) {
+    const TemporaryFolder folder;
+    const SnapResult result = RunMisbehaving({"10", "--explain"}, folder);
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    EXPECT_EQ(result.out.rfind("Scene 10, frame 1: 1 solid", 0), 0U) << result.out;
+    const std::string heading = "Printed by the scene";
+    const std::size_t at = result.out.find(heading);
+    ASSERT_NE(at, std::string::npos) << result.out;
+    const std::size_t checks = result.out.find("\nChecks:\n");
+    ASSERT_NE(checks, std::string::npos);
+    const std::size_t body = result.out.find('\n', at) + 1;
+    ExpectTheReadmeMatrix(result.out.substr(body, checks - body));
+}
+
+TEST(SnapScenePrintingTest, GoesToStandardErrorBesideAPicture) {
+    const TemporaryFolder folder;
+    const SnapResult result = RunMisbehaving({"10", "-o", kOutput}, folder);
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    EXPECT_EQ(result.out, folder.File("out") + "\n") << "the path is not alone on standard output";
+    ExpectTheReadmeMatrix(result.error);
+}
+
+// Printing that stays in the stdio and C++ stream buffers until after the frame is the scene's still;
+// what scene 11 prints also shows which of its frames the tool draws in full.
+TEST(SnapScenePrintingTest, KeepsUnflushedPrintingOutOfStandardOutput) {
+    const std::string printed = kPrintedBySceneEleven;
+    const TemporaryFolder folder;
+    const SnapResult picture = RunMisbehaving({"11", "--frame", "3", "-o", kOutput}, folder);
+    EXPECT_EQ(picture.ending.status, 0) << picture.error;
+    EXPECT_EQ(picture.out, folder.File("out") + "\n");
+    EXPECT_EQ(picture.error, printed);
+    const SnapResult explained = RunMisbehaving({"11", "--frame", "3", "--explain", "--json"}, folder);
+    EXPECT_EQ(explained.ending.status, 0) << explained.error;
+    nlohmann::json report;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(explained.out)) << explained.out;
+    EXPECT_EQ(report.at("printed"), printed);
+    EXPECT_EQ(explained.error, "");
 }
 
 // Each frame of these scenes draws over the ones before, as the program shows them: what frame 20

@@ -12,6 +12,7 @@
 #include "snap/image/png_writer.h"
 #include "snap/output_file.h"
 #include "snap/report_format.h"
+#include "snap/scene_guard.h"
 #include "snap/snap_error.h"
 #include "snap/source_lines.h"
 
@@ -32,6 +33,7 @@ WatchedFrame Watch(SceneCapture& capture, const SnapRequest& request, int frame,
 }
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
+    const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     std::unique_ptr<OutputFile> picture;
     if (!request.output.empty()) picture = std::make_unique<OutputFile>(request.output);
     DisplayServer display;
@@ -55,6 +57,8 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     FrameReport report = BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
                                           [&](std::uintptr_t address) { return source_lines.At(address); });
     report.line_information = source_lines.LineInformation();
+    report.printed = guard.Printed();
+    const std::string written = request.json ? ReportJson(report) : ReportText(report);
     if (picture) {
         try {
             WritePng(picture->TemporaryPath(), capture.Kept());
@@ -63,6 +67,6 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         }
         picture->Commit();
     }
-    out << (request.json ? ReportJson(report) : ReportText(report)) << std::flush;
+    out << written << std::flush;
     return report.AllPassed() ? 0 : kFailedCheckStatus;
 }

@@ -13,6 +13,7 @@
 
 #include "observe/frame_log.h"
 #include "snap/cleanup.h"
+#include "snap/scene_guard.h"
 #include "snap/snap_error.h"
 #include "snap/x_window.h"
 
@@ -158,7 +159,7 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     call_state.kept = &kept_;
     call_state.before_read = &before_read_;
     call_state.capture = this;
-    scene_();
+    CallScene(scene_, frames_called_);
     call_state.active = false;
     if ((call_state.cleared & kColourAndDepth) != kColourAndDepth && !draws_over_last_) {
         draws_over_last_ = true;

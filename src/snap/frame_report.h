@@ -67,6 +67,7 @@ struct FrameReport {
     int window_width = 800;
     int window_height = 600;
     bool line_information = true;  // False: the build has none, and no chain entry has a source.
+    std::string printed;           // What the scene wrote to standard output in the frames up to this one.
 
     bool AllPassed() const;
 };

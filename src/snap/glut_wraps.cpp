@@ -1,7 +1,8 @@
-// The linker wrappers of tovrel-snap, which links with --wrap for glutSwapBuffers, glutPostRedisplay and
-// glFlush: the scenes' calls land here, so their code stays untouched. Only an executable linked with
-// those flags can hold this file, so it is not part of the tovrel_snap library.
+// The linker wrappers of tovrel-snap, which links with --wrap for glutSwapBuffers, glutPostRedisplay,
+// glFlush, exit and quick_exit: the scenes' calls land here, so their code stays untouched. Only an
+// executable linked with those flags can hold this file, so it is not part of the tovrel_snap library.
 #include "snap/frame_capture.h"
+#include "snap/scene_guard.h"
 
 // The linker fixes these names.
 extern "C" void __real_glutSwapBuffers();   // NOLINT(readability-identifier-naming)
@@ -15,4 +16,13 @@ extern "C" void __wrap_glutPostRedisplay() {  // NOLINT(readability-identifier-n
 extern "C" void __real_glFlush();   // NOLINT(readability-identifier-naming)
 extern "C" void __wrap_glFlush() {  // NOLINT(readability-identifier-naming)
     OnSceneFlush(__real_glFlush);
+}
+// A scene that ends the program ends the run with a line that says so, not with its own status.
+extern "C" [[noreturn]] void __real_exit(int status);   // NOLINT(readability-identifier-naming)
+extern "C" [[noreturn]] void __wrap_exit(int status) {  // NOLINT(readability-identifier-naming)
+    OnExitCall(status, __real_exit);
+}
+extern "C" [[noreturn]] void __real_quick_exit(int status);   // NOLINT(readability-identifier-naming)
+extern "C" [[noreturn]] void __wrap_quick_exit(int status) {  // NOLINT(readability-identifier-naming)
+    OnExitCall(status, __real_quick_exit);
 }

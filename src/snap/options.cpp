@@ -21,7 +21,8 @@ constexpr char kDescription[] =
     "10 to 21); 2 bad input (the line "
     "on standard error says which); 3 with --explain, a check of the frame failed (the report is still "
     "complete); 4 cannot render or write (no display and no Xvfb, a failed X server or GL, a write "
-    "error); 130 or 143 interrupted by SIGINT or SIGTERM.";
+    "error); 5 the scene's code ended the run (exit(), a crash or an exception, named with its frame); 130 "
+    "or 143 interrupted by SIGINT or SIGTERM.";
 
 CommandLine Refused(std::string reason) {
     CommandLine refused;

@@ -150,6 +150,18 @@ std::string Table(const FrameReport& report) {
     return text;
 }
 
+// Each line of the text behind the indent; a last line without a newline gets one.
+std::string Indented(const std::string& text, const std::string& indent) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        result += indent + text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
 double Rounded(double value) {
     const double rounded = std::round(value * 1e5) / 1e5;
     return rounded == 0.0 ? 0.0 : rounded;  // No -0 in the document.
@@ -211,6 +223,10 @@ std::string ReportText(const FrameReport& report) {
         }
         text += "\n";
     }
+    if (!report.printed.empty()) {
+        text += "Printed by the scene (its standard output in frames 1 to " + std::to_string(report.frame) +
+                "):\n" + Indented(report.printed, "  ") + "\n";
+    }
     text += "Checks:\n";
     std::size_t name_width = 0;
     for (const CheckReport& check : report.checks) name_width = std::max(name_width, check.name.size() + 2);
@@ -266,7 +282,9 @@ std::string ReportJson(const FrameReport& report) {
     for (const CheckReport& check : report.checks) {
         document["checks"].push_back({{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}});
     }
-    return document.dump() + "\n";
+    document["printed"] = report.printed;
+    // The scene's printing need not be UTF-8: a byte that is not becomes U+FFFD.
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string ChainCallText(const std::string& call, const std::vector<double>& arguments) {

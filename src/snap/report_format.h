@@ -9,7 +9,8 @@
 #include "snap/frame_report.h"
 
 std::string ReportText(const FrameReport& report);
-// One JSON document on one line, ending in a newline: scene, frame, camera, solids, primitives, checks.
+// One JSON document on one line, ending in a newline: scene, frame, camera, solids, primitives, checks,
+// printed.
 std::string ReportJson(const FrameReport& report);
 
 // A call as the scene wrote it, its numbers as short as they are exact to 4 decimals:

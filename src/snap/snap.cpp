@@ -13,6 +13,7 @@
 #include "snap/image/png_writer.h"
 #include "snap/image/resample.h"
 #include "snap/output_file.h"
+#include "snap/scene_guard.h"
 #include "snap/snap_error.h"
 
 namespace {
@@ -51,6 +52,7 @@ void WriteOrFail(const std::string& final_path, const Write& write) {
 }  // namespace
 
 int WriteSnapshot(const SnapRequest& request) {
+    const SceneGuard guard(request.test_number, ScenePrinting::kToStandardError);
     OutputFile output(request.output);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());

@@ -1,0 +1,44 @@
+// The scene's own code runs inside the tool, and what it may do to the tool is caught here. While a
+// scene call is under way, a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), exit() or
+// quick_exit(), or an exception out of the scene ends the tool with one line naming the scene and the
+// frame, leaving no file and no server behind; what the scene writes to standard output goes to
+// standard error, or into a capture for the report. Outside scene calls a fatal signal still cleans up.
+#pragma once
+
+#include <string>
+
+#include "tovrel.h"
+
+// Exit status of a run the scene's code ended: exit(), a crash or an exception.
+constexpr int kSceneEndedStatus = 5;
+
+// Where the scene's standard output goes.
+enum class ScenePrinting {
+    kToStandardError,  // As it is written.
+    kCaptured,         // Kept for the report; written to standard error if the scene ends the run.
+};
+
+// Guards the calls of one scene, by its test number, for as long as it exists; one at a time. Installs
+// the fatal-signal handlers, which stay installed.
+class SceneGuard {
+public:
+    SceneGuard(int test_number, ScenePrinting printing);
+    ~SceneGuard();
+    SceneGuard(const SceneGuard&) = delete;
+    SceneGuard& operator=(const SceneGuard&) = delete;
+
+    // What the scene has printed so far, when captured: its first kMostPrintedBytes, then a note of
+    // how much more there was.
+    std::string Printed() const;
+};
+
+// The most of the scene's printing a report holds.
+constexpr long kMostPrintedBytes = 64 * 1024;
+
+// Calls the scene as frame `frame` under the guard, or plainly when there is none. Throws SnapError
+// (kSceneEndedStatus) when an exception leaves the scene.
+void CallScene(SceneCallback scene, int frame);
+
+// The tool's wrappers of exit and quick_exit (glut_wraps.cpp) call this with the real function: during
+// a scene call the tool ends as described above, otherwise the call goes on to the real function.
+[[noreturn]] void OnExitCall(int status, void (*real_exit)(int));
