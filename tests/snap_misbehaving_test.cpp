@@ -1,11 +1,12 @@
 // A scene with a mistake gets one clear line or a report from tovrel-snap, never a crash of the tool,
 // a false success or a stray file: the scenes of misbehaving_scenes.cpp, in the open slots of a copy
-// of the tool, end the program, crash, throw, abort and overflow their stack on frame 3, each with its
-// line, its exit status, no file and no private server left; what a scene prints never reaches
-// standard output, which holds only the path or the report (the printing is in the report); a scene
-// that never clears gives the same pixels as drawing every frame in full. Catches the scene's own exit
-// status passed on, a temporary or Xvfb left behind, printing that breaks the JSON or the path line,
-// and cheap frames that lose a trail.
+// of the tool, end the program, stop swapping or redisplaying, crash, throw, abort and overflow their
+// stack on frame 3, each with its line, its exit status, no file and no private server left; what a
+// scene prints never reaches standard output, which holds only the path or the report (the printing
+// is in the report); a scene that never clears gives the same pixels as drawing every frame in full.
+// Catches the scene's own exit status passed on, a temporary or Xvfb left behind, an abort on a frame
+// that never swapped, "draws nothing" for a scene that draws, a frame that the program never shows
+// written anyway, printing that breaks the JSON or the path line, and cheap frames that lose a trail.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,23 @@ const MisbehavingCase kMisbehavingCases[] = {
      {"13", "--frames", "1:10", "--gif", kOutput},
      5,
      "scene 13 ended the program during frame 3 (exit status 7)"},
+    {"NeverSwaps",
+     {"14", "--frame", "5"},
+     1,
+     "scene 14 draws but never swaps (glutSwapBuffers): nothing to write"},
+    {"StopsSwapping",
+     {"15", "--frame", "5", "-o", kOutput},
+     1,
+     "frame 5 of scene 15 never swapped: nothing to write"},
+    {"StopsSwappingInAGif",
+     {"15", "--frames", "1:5", "--gif", kOutput},
+     1,
+     "frame 3 of scene 15 never swapped: nothing to write"},
+    {"StopsRedisplaying",
+     {"11", "--frame", "5"},
+     2,
+     "scene 11 stops asking to be drawn again after frame 3: it has frames 1 to 3 only, not frame 5",
+     "printf 1 drawn;cout 1;printf 2 discarded;cout 2;printf 3 discarded;cout 3;"},
     {"Segfaults",
      {"18", "--frame", "5", "-o", kOutput},
      5,
@@ -113,6 +131,50 @@ TEST_P(SnapMisbehavingSceneTest, EndsWithOneLineAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SnapMisbehavingSceneTest, testing::ValuesIn(kMisbehavingCases), CaseName());
+
+const nlohmann::json* CheckNamed(const nlohmann::json& report, const std::string& name) {
+    for (const nlohmann::json& check : report.at("checks")) {
+        if (check.at("name") == name) return &check;
+    }
+    return nullptr;
+}
+
+// A frame that never swapped is a failed check in a complete report, and no picture.
+struct UnswappedCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* line;  // On standard error when a picture was asked for; nothing otherwise.
+};
+TOVREL_PRINT_CASE_AS_NAME(UnswappedCase)
+
+const UnswappedCase kUnswappedCases[] = {
+    {"NeverSwaps", {"14", "--explain", "--json"}, nullptr},
+    {"NeverSwapsWithAPicture",
+     {"14", "--explain", "--json", "-o", kOutput},
+     "frame 1 of scene 14 never swapped: nothing to write"},
+    {"StopsSwapping", {"15", "--frame", "5", "--explain", "--json"}, nullptr},
+    {"StopsSwappingWithAPicture",
+     {"15", "--frame", "5", "--explain", "--json", "-o", kOutput},
+     "frame 5 of scene 15 never swapped: nothing to write"},
+};
+
+class SnapUnswappedExplainTest : public testing::TestWithParam<UnswappedCase> {};
+
+TEST_P(SnapUnswappedExplainTest, ReportsSwappedOnceFailedAndWritesNoPicture) {
+    const UnswappedCase& row = GetParam();
+    const TemporaryFolder folder;
+    const SnapResult result = RunMisbehaving(row.arguments, folder);
+    EXPECT_EQ(result.ending.status, 3) << result.error;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    const nlohmann::json* check = CheckNamed(report, "swapped once");
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->at("ok").get<bool>());
+    EXPECT_EQ(report.at("solids").size(), 1U) << "the report lost the frame's cube";
+    EXPECT_EQ(result.error, row.line != nullptr ? std::string("tovrel-snap: ") + row.line + "\n" : "");
+    EXPECT_TRUE(folder.Entries().empty()) << "left in the folder: " << folder.Entries().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SnapUnswappedExplainTest, testing::ValuesIn(kUnswappedCases), CaseName());
 
 // The README's example scene prints the modelview matrix, with 2 significant digits, on frame 1:
 // the camera's view times the translation by (4, 1, 0).

@@ -59,6 +59,12 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     report.line_information = source_lines.LineInformation();
     report.printed = guard.Printed();
     const std::string written = request.json ? ReportJson(report) : ReportText(report);
+    if (picture && !watched.call.swapped) {
+        out << written << std::flush;
+        throw SnapError(kFailedCheckStatus, "frame " + std::to_string(request.frame) + " of scene " +
+                                                std::to_string(request.test_number) +
+                                                " never swapped: nothing to write");
+    }
     if (picture) {
         try {
             WritePng(picture->TemporaryPath(), capture.Kept());

@@ -5,10 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/annotate.h"
 #include "snap/display_server.h"
 #include "snap/frame_capture.h"
+#include "snap/frame_report.h"
 #include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
 #include "snap/image/resample.h"
@@ -29,15 +31,45 @@ bool IsKept(const FrameRange& range, int frame) {
     return frame >= range.first && frame <= range.last && (frame - range.first) % range.step == 0;
 }
 
-// Frame 1 tells what kind of scene this is, before anything is written: one that never swaps draws
-// nothing, and one that never asks to be drawn again has frame 1 only.
-void CheckFirstFrame(const SceneCapture::Call& call, const SnapRequest& request, int last_frame) {
-    const std::string scene = "scene " + std::to_string(request.test_number);
-    if (!call.swapped) throw SnapError(kDrawsNothingStatus, scene + " draws nothing");
-    if (!call.posted_redisplay && last_frame > 1) {
-        throw SnapError(kBadInputStatus,
-                        scene + " is still: it has frame 1 only, not frame " + std::to_string(last_frame));
+std::string SceneName(const SnapRequest& request) { return "scene " + std::to_string(request.test_number); }
+
+// Frame 1, watched by the observers, tells what kind of scene this is before anything is written: one
+// that does nothing draws nothing (an open slot), one that draws but never swaps shows nothing.
+SceneCapture::Call FirstFrame(SceneCapture& capture, const SnapRequest& request, bool keep) {
+    ClearRecordedSolids();
+    SetSolidRecording(true);
+    BeginFrameLog([] { return RecordedSolids().size(); });
+    const SceneCapture::Call call = capture.NextFrame(keep);
+    EndFrameLog();
+    SetSolidRecording(false);
+    FrameFacts facts;
+    facts.swaps = call.swaps;
+    if (!FrameDrewAnything(facts, RecordedSolids(), LoggedFrame())) {
+        throw SnapError(kDrawsNothingStatus, SceneName(request) + " draws nothing");
     }
+    if (!call.swapped) {
+        throw SnapError(kDrawsNothingStatus,
+                        SceneName(request) + " draws but never swaps (glutSwapBuffers): nothing to write");
+    }
+    return call;
+}
+
+// A frame that asks to be drawn no more is the last the program shows, as frame 1 is for a still scene.
+void CheckThereIsAnotherFrame(const SceneCapture::Call& call, const SnapRequest& request, int frame,
+                              int last_frame) {
+    if (call.posted_redisplay || frame >= last_frame) return;
+    const std::string frame_text = std::to_string(frame);
+    const std::string frames = frame == 1 ? " is still: it has frame 1 only"
+                                          : " stops asking to be drawn again after frame " + frame_text +
+                                                ": it has frames 1 to " + frame_text + " only";
+    throw SnapError(kBadInputStatus,
+                    SceneName(request) + frames + ", not frame " + std::to_string(last_frame));
+}
+
+void CheckKeptFrameSwapped(const SceneCapture::Call& call, const SnapRequest& request, int frame) {
+    if (call.swapped) return;
+    throw SnapError(kDrawsNothingStatus, "frame " + std::to_string(frame) + " of " + SceneName(request) +
+                                             " never swapped: nothing to write");
 }
 
 template <typename Write>
@@ -58,13 +90,16 @@ int WriteSnapshot(const SnapRequest& request) {
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     const FrameRange kept = KeptFrames(request);
     std::unique_ptr<GifWriter> gif;
-    SetSolidRecording(false);  // The recorder is linked in for --explain and --annotate only.
+    // Frame 1 records its solids to tell whether it drew; with --annotate, the kept frames for the overlay.
+    SetSolidRecording(false);
     if (request.annotate) capture.SetBeforeRead(AnnotateRecordedSolids);
     for (int frame = 1;; ++frame) {
         const bool keep = IsKept(kept, frame);
         SetSolidRecording(request.annotate && keep);  // The overlay needs the kept frame's solids.
-        const SceneCapture::Call call = capture.NextFrame(keep);
-        if (frame == 1) CheckFirstFrame(call, request, kept.last);
+        const SceneCapture::Call call =
+            frame == 1 ? FirstFrame(capture, request, keep) : capture.NextFrame(keep);
+        CheckThereIsAnotherFrame(call, request, frame, kept.last);
+        if (keep) CheckKeptFrameSwapped(call, request, frame);
         if (keep && request.gif) {
             WriteOrFail(request.output, [&] {
                 if (!gif) gif = std::make_unique<GifWriter>(output.TemporaryPath(), kGifDelayCentiseconds);
