@@ -2,32 +2,17 @@
 // links with -Wl,--wrap for their callbacks' mangled names (_Z8Display8v, _Z9Display10v, ...), the way
 // a scene written into a slot reaches the tool. Each one misbehaves from frame 3 on, or from the start:
 // it prints, ends the program, stops swapping or redisplaying, never clears, or crashes.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
+#include "slot_scenes.h"
 #include "tovrel.h"
 
 namespace {
 
 constexpr int kMisbehavingFrame = 3;
-
-void StandardStart() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-}
-
-void Finish() {
-    glFlush();
-    glutSwapBuffers();
-    glutPostRedisplay();
-}
 
 // A frame that draws a cube, the frame number counted from 1.
 int DrawCubeFrame() {

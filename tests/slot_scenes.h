@@ -1,5 +1,6 @@
 // The frame start and end that the tests' own scenes in open slots share (explain_scenes.cpp,
-// chain_scenes.cpp): the standard camera and axes, then flush, swap and ask to be drawn again.
+// chain_scenes.cpp, misbehaving_scenes.cpp): the standard camera and axes, then flush, swap and ask to
+// be drawn again.
 #pragma once
 
 #include "tovrel.h"
