@@ -50,7 +50,8 @@ public:
     Line& Number(long number) {
         char digits[24];
         int count = 0;
-        unsigned long magnitude = number < 0 ? 0UL - static_cast<unsigned long>(number) : number;
+        const auto bits = static_cast<unsigned long>(number);
+        unsigned long magnitude = number < 0 ? 0UL - bits : bits;
         do {
             digits[count++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -187,7 +188,6 @@ SceneGuard::~SceneGuard() {
 
 std::string SceneGuard::Printed() const {
     if (capture == nullptr) return "";
-    FlushStandardOutput();
     struct stat status {};
     if (fstat(captured_output, &status) != 0) return "";
     const long size = static_cast<long>(status.st_size);

@@ -33,7 +33,7 @@ public:
 };
 
 // The most of the scene's printing a report holds.
-constexpr long kMostPrintedBytes = 64 * 1024;
+constexpr long kMostPrintedBytes = 65536;  // 64 KiB.
 
 // Calls the scene as frame `frame` under the guard, or plainly when there is none. Throws SnapError
 // (kSceneEndedStatus) when an exception leaves the scene.
