@@ -2,6 +2,8 @@
 // links with -Wl,--wrap for their callbacks' mangled names (_Z8Display8v, _Z9Display10v, ...), the way
 // a scene written into a slot reaches the tool. Each one misbehaves from frame 3 on, or from the start:
 // it prints, ends the program, stops swapping or redisplaying, never clears, or crashes.
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -148,11 +150,12 @@ void __wrap__Z9Display17v() {
     Finish();
 }
 
-// Writes through a null pointer on frame 3.
+// Writes to memory it may not write to on frame 3: a page mapped without access, which faults in the
+// sanitizers' builds too (they would report a null pointer before it faulted).
 void __wrap__Z9Display18v() {
     if (DrawCubeFrame() == kMisbehavingFrame) {
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     }
     Finish();
 }
