@@ -44,7 +44,7 @@ const MisbehavingCase kMisbehavingCases[] = {
      {"12", "--frame", "200"},
      5,
      "scene 12 ended the program during frame 3 (exit status 0)",
-     "leaving"},
+     "leaving\n"},
     {"ExitsWithStatusZeroUnderExplain",
      {"12", "--frame", "200", "--explain", "--json", "-o", kOutput},
      5,
@@ -70,7 +70,7 @@ const MisbehavingCase kMisbehavingCases[] = {
      {"11", "--frame", "5"},
      2,
      "scene 11 stops asking to be drawn again after frame 3: it has frames 1 to 3 only, not frame 5",
-     "printf 1 drawn;cout 1;printf 2 discarded;cout 2;printf 3 discarded;cout 3;"},
+     "printf 1 drawn;cout 1;printf 2 discarded;cout 2;printf 3 discarded;cout 3;\n"},
     {"Segfaults",
      {"18", "--frame", "5", "-o", kOutput},
      5,
@@ -235,7 +235,7 @@ TEST(SnapScenePrintingTest, KeepsUnflushedPrintingOutOfStandardOutput) {
     const SnapResult picture = RunMisbehaving({"11", "--frame", "3", "-o", kOutput}, folder);
     EXPECT_EQ(picture.ending.status, 0) << picture.error;
     EXPECT_EQ(picture.out, folder.File("out") + "\n");
-    EXPECT_EQ(picture.error, printed);
+    EXPECT_EQ(picture.error, printed + "\n") << "the printing, ended by a newline of the tool's";
     const SnapResult explained = RunMisbehaving({"11", "--frame", "3", "--explain", "--json"}, folder);
     EXPECT_EQ(explained.ending.status, 0) << explained.error;
     nlohmann::json report;

@@ -20,7 +20,9 @@ volatile sig_atomic_t guarded = 0;
 volatile sig_atomic_t in_scene = 0;
 volatile sig_atomic_t scene_number = 0;
 volatile sig_atomic_t scene_frame = 0;
-volatile sig_atomic_t captured_output = -1;  // The capture's descriptor, when the printing is captured.
+volatile sig_atomic_t captured_output = -1;  // The descriptor of the file the scene's printing goes to.
+volatile sig_atomic_t forwarding = 0;        // The capture is passed on to standard error after each call.
+volatile sig_atomic_t error_mid_line = 0;    // What was passed on ends without a newline.
 
 int tool_output = -1;   // The tool's own standard output, kept while the scene's is elsewhere.
 int scene_output = -1;  // Where the scene's standard output goes.
@@ -88,18 +90,40 @@ void WriteAll(int descriptor, const char* text, std::size_t length) {
     }
 }
 
-// The run is ending: what the scene printed is not lost with the report it was meant for.
-void WriteCaptureToStandardError() {
+void CopyCaptureToStandardError() {
     const int descriptor = captured_output;
     if (descriptor < 0 || lseek(descriptor, 0, SEEK_SET) < 0) return;
     char block[4096];
-    char last = '\n';
     ssize_t count = 0;
     while ((count = read(descriptor, block, sizeof block)) > 0) {
         WriteAll(STDERR_FILENO, block, static_cast<std::size_t>(count));
-        last = block[count - 1];
+        error_mid_line = block[count - 1] != '\n' ? 1 : 0;
     }
-    if (last != '\n') WriteAll(STDERR_FILENO, "\n", 1);  // The tool's line starts a line of its own.
+}
+
+// What the last scene call printed goes on to standard error, and the capture starts again empty.
+void ForwardPrinting() {
+    if (forwarding == 0 || lseek(captured_output, 0, SEEK_CUR) <= 0) return;
+    CopyCaptureToStandardError();
+    if (ftruncate(captured_output, 0) == 0) lseek(captured_output, 0, SEEK_SET);
+}
+
+// The tool's own line starts a line of its own.
+void EndPrintingLine() {
+    if (error_mid_line == 0) return;
+    WriteAll(STDERR_FILENO, "\n", 1);
+    error_mid_line = 0;
+}
+
+// The run is ending: what the scene printed reaches standard error, even what a report would have
+// shown. Async-signal-safe.
+void ShowPrintingBeforeTheEnd() {
+    if (forwarding != 0) {
+        ForwardPrinting();
+    } else {
+        CopyCaptureToStandardError();
+    }
+    EndPrintingLine();
 }
 
 // Everything the scene has written so far reaches its own destination before the output is switched.
@@ -123,7 +147,7 @@ void OnFatalSignal(int signal_number) {
     if (in_scene == 0) {
         EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), 128 + signal_number);
     }
-    WriteCaptureToStandardError();
+    ShowPrintingBeforeTheEnd();
     EmergencyExit(line.Scene("crashed").Text(" (").Text(name).Text(")").Get(), kSceneEndedStatus);
 }
 
@@ -143,11 +167,12 @@ void InstallFatalSignalHandlers() {
 void LeaveScene() {
     in_scene = 0;
     RouteStandardOutput(false);
+    ForwardPrinting();
 }
 
 [[noreturn]] void EndForException(const char* what) {
     LeaveScene();
-    WriteCaptureToStandardError();
+    ShowPrintingBeforeTheEnd();
     Line line;
     line.Scene("threw an exception");
     if (what != nullptr && *what != '\0') line.Text(": ").Text(what);
@@ -161,10 +186,12 @@ SceneGuard::SceneGuard(int test_number, ScenePrinting printing) {
     InstallFatalSignalHandlers();
     // With no standard output to begin with there is nothing to keep apart.
     tool_output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (printing == ScenePrinting::kCaptured) capture = std::tmpfile();
+    // A file even when the printing goes to standard error, so that the tool knows where it ends.
+    capture = std::tmpfile();
     if (capture != nullptr) {
         captured_output = fileno(capture);
         scene_output = captured_output;
+        forwarding = printing == ScenePrinting::kToStandardError ? 1 : 0;
     } else {
         scene_output = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         if (scene_output < 0) scene_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -174,6 +201,8 @@ SceneGuard::SceneGuard(int test_number, ScenePrinting printing) {
 
 SceneGuard::~SceneGuard() {
     guarded = 0;
+    EndPrintingLine();
+    forwarding = 0;
     captured_output = -1;
     if (capture != nullptr) {
         std::fclose(capture);
@@ -187,7 +216,7 @@ SceneGuard::~SceneGuard() {
 }
 
 std::string SceneGuard::Printed() const {
-    if (capture == nullptr) return "";
+    if (capture == nullptr || forwarding != 0) return "";
     struct stat status {};
     if (fstat(captured_output, &status) != 0) return "";
     const long size = static_cast<long>(status.st_size);
@@ -227,7 +256,7 @@ void OnExitCall(int status, void (*real_exit)(int)) {
         std::abort();  // Not reached: the real function never returns.
     }
     FlushStandardOutput();
-    WriteCaptureToStandardError();
+    ShowPrintingBeforeTheEnd();
     Line line;
     line.Scene("ended the program").Text(" (exit status ").Number(status & 0xff).Text(")");
     EmergencyExit(line.Get(), kSceneEndedStatus);
