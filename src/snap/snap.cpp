@@ -44,7 +44,9 @@ SceneCapture::Call FirstFrame(SceneCapture& capture, const SnapRequest& request,
     SetSolidRecording(false);
     FrameFacts facts;
     facts.swaps = call.swaps;
-    if (!FrameDrewAnything(facts, RecordedSolids(), LoggedFrame())) {
+    const bool drew = FrameDrewAnything(facts, RecordedSolids(), LoggedFrame());
+    ClearRecordedSolids();  // Not a later frame's: --annotate draws the solids recorded.
+    if (!drew) {
         throw SnapError(kDrawsNothingStatus, SceneName(request) + " draws nothing");
     }
     if (!call.swapped) {
