@@ -5,6 +5,7 @@
 #include <string>
 
 #include "snap/display_server.h"
+#include "snap/explain_range.h"
 #include "snap/frame_capture.h"
 #include "snap/image/png_writer.h"
 #include "snap/output_file.h"
@@ -13,6 +14,7 @@
 #include "snap/watched_frames.h"
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
+    if (request.range) return ExplainFrames(request, out);
     std::unique_ptr<OutputFile> picture;
     if (!request.output.empty()) picture = std::make_unique<OutputFile>(request.output);
     DisplayServer display;

@@ -348,6 +348,8 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
         entry.kind = solid.kind;
         entry.parameters = ReportedParameters(solid);
         entry.depth = solid.modelview_depth;
+        entry.colour = solid.colour;
+        entry.lit = solid.lit;
         const glm::dmat4 modelview = FromColumnMajor(solid.modelview.data());
         entry.model = world_from_eye * modelview;
         glm::dvec3 own_low;

@@ -1,0 +1,35 @@
+#include "snap/explain_range.h"
+
+#include <string>
+
+#include "snap/display_server.h"
+#include "snap/explain.h"
+#include "snap/report_format.h"
+#include "snap/watched_frames.h"
+
+int ExplainFrames(const SnapRequest& request, std::ostream& out) {
+    DisplayServer display;
+    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    FramePlan plan;
+    plan.range = request.frames;
+    bool passed = true;
+    bool first = true;
+    // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
+    WatchPlannedFrames(
+        capture, request.test_number, plan, false, [&](const FrameReport& report, const Image*) {
+            if (request.json) {
+                std::string document = ReportJson(report);
+                document.pop_back();  // Its newline: the separator follows.
+                out << (first ? "{\"scene\":" + std::to_string(request.test_number) + ",\"frames\":[\n"
+                              : ",\n")
+                    << document;
+            } else {
+                out << (first ? "" : "\n") << ReportText(report);
+            }
+            out.flush();
+            first = false;
+            passed = passed && report.AllPassed();
+        });
+    if (request.json) out << "\n]}\n" << std::flush;
+    return passed ? 0 : kFailedCheckStatus;
+}
