@@ -11,16 +11,9 @@
 
 #include "case_name.h"
 #include "snap/options.h"
+#include "snap_command_line.h"
 
 namespace {
-
-CommandLine Parse(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tovrel-snap");
-    std::vector<const char*> argv;
-    argv.reserve(arguments.size());
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
 
 struct CompareCase {
     const char* name;

@@ -4,26 +4,13 @@
 #include <initializer_list>
 
 #include "scenes/animation.h"
-#include "tovrel.h"
+#include "slot_scenes.h"
 
 namespace {
 
-void StandardStart() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-}
-
-void Finish() {
-    glFlush();
-    glutSwapBuffers();
-    glutPostRedisplay();
-}
-
-// Scene 6 written out: the base 6 high, then the arm pivoting at `pivot` instead of 3.
-void ArmOnBase(float pivot) {
+// Scene 6 written out: the base 6 high, then the arm pivoting at `pivot` (3 in scene 6), with
+// `before_arm` called just before the arm when it is given.
+void ArmOnBase(float pivot, void (*before_arm)() = nullptr) {
     StandardStart();
     glPushMatrix();
     {
@@ -33,12 +20,27 @@ void ArmOnBase(float pivot) {
     }
     glPopMatrix();
     glTranslatef(0.0f, pivot, 0.0f);
+    if (before_arm != nullptr) before_arm();
     Arm1();
     Finish();
 }
 
+// Light 0 on the other side of the scene, fixed in the world as EnableLighting's is.
+void MoveLight() {
+    glPushMatrix();
+    {
+        glTranslatef(0.0f, -3.0f, 0.0f);
+        const GLfloat elsewhere[4] = {150.0f, -150.0f, 300.0f, 1.0f};
+        glLightfv(GL_LIGHT0, GL_POSITION, elsewhere);
+    }
+    glPopMatrix();
+}
+
+void TurnBlue() { glColor3f(0.0f, 0.0f, 1.0f); }
+
+// Counts the calls of the one scene a process runs; the first frame is 1.
 int FrameNumber() {
-    static int frame = 0;  // Counts this scene's calls; the first frame is 1.
+    static int frame = 0;
     frame += 1;
     return frame;
 }
@@ -55,54 +57,11 @@ void __wrap__Z9Display10v() { ArmOnBase(4.0f); }
 // Scene 6 exactly up to frame 29; from frame 30 on the pivot is one unit too high.
 void __wrap__Z9Display11v() { ArmOnBase(FrameNumber() < 30 ? 3.0f : 4.0f); }
 
-// Scene 6 with light 0 moved to the other side: the same solids, other shades.
-void __wrap__Z9Display12v() {
-    StandardStart();
-    const GLfloat elsewhere[4] = {150.0f, -150.0f, 300.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, elsewhere);
-    glPushMatrix();
-    {
-        glScalef(2.0f, 3.0f, 2.0f);
-        glTranslatef(0.0f, 1.0f, 0.0f);
-        glutSolidCube(2.0);
-    }
-    glPopMatrix();
-    glTranslatef(0.0f, 3.0f, 0.0f);
-    Arm1();
-    Finish();
-}
+// Scene 6 with light 0 moved for the arm: the same solids, other shades.
+void __wrap__Z9Display12v() { ArmOnBase(3.0f, MoveLight); }
 
 // Scene 6 with a blue arm.
-void __wrap__Z9Display13v() {
-    StandardStart();
-    glPushMatrix();
-    {
-        glScalef(2.0f, 3.0f, 2.0f);
-        glTranslatef(0.0f, 1.0f, 0.0f);
-        glutSolidCube(2.0);
-    }
-    glPopMatrix();
-    glTranslatef(0.0f, 3.0f, 0.0f);
-    glColor3f(0.0f, 0.0f, 1.0f);
-    Arm1();
-    Finish();
-}
-
-// Scene 6 with its arm drawn unlit.
-void __wrap__Z9Display16v() {
-    StandardStart();
-    glPushMatrix();
-    {
-        glScalef(2.0f, 3.0f, 2.0f);
-        glTranslatef(0.0f, 1.0f, 0.0f);
-        glutSolidCube(2.0);
-    }
-    glPopMatrix();
-    glTranslatef(0.0f, 3.0f, 0.0f);
-    DisableLighting();
-    Arm1();
-    Finish();
-}
+void __wrap__Z9Display13v() { ArmOnBase(3.0f, TurnBlue); }
 
 // Scene 9's walk one step late: its frame N is scene 9's frame N - 1, from x = -15.1 and gait phase 0.
 void __wrap__Z9Display14v() {
@@ -147,5 +106,8 @@ void __wrap__Z9Display15v() {
     glutSolidCube(2.0);
     Finish();
 }
+
+// Scene 6 with its arm drawn unlit.
+void __wrap__Z9Display16v() { ArmOnBase(3.0f, DisableLighting); }
 }
 // NOLINTEND(readability-identifier-naming)

@@ -279,7 +279,7 @@ TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheS
     ASSERT_EQ(report.value("differences", Json::array()).size(), 1U) << moved_light.out;
     const Json& difference = report["differences"][0];
     EXPECT_EQ(difference.value("what", ""), "pixels");
-    EXPECT_GT(difference.value("pixels", 0), 1000) << "the lit faces of both solids";
+    EXPECT_GT(difference.value("pixels", 0), 100) << "the faces of the arm that light 0 reaches";
     EXPECT_EQ(difference.value("detail", "").rfind("solids agree; ", 0), 0U) << difference.dump();
 
     EXPECT_EQ(TestScenes({"12", "--against", "6", "--pixel-tolerance", "255"}).status, 0);
