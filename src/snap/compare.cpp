@@ -42,6 +42,23 @@ std::vector<int> FramesToCompare(const SavedFigures& saved, const SnapRequest& r
 }  // namespace
 
 int CompareFrames(const SnapRequest& request, std::ostream& out) {
+    std::unique_ptr<OutputFile> diff;
+    if (!request.diff.empty()) diff = std::make_unique<OutputFile>(request.diff);
+    const std::string there_name =
+        request.against_scene ? "scene " + std::to_string(*request.against_scene) : request.against_file;
+    std::optional<DisplayServer> display;
+    try {
+        display.emplace();
+    } catch (const SnapError&) {
+        if (!request.against_scene) SavedFigures checked(request.against_file);  // Bad input comes first.
+        throw;
+    }
+    // Saved figures have no pixels: only a scene is drawn in full. The children open their windows
+    // while the file is read and checked.
+    const bool pictures = request.against_scene.has_value();
+    SceneStream here(request.test_number, pictures);
+    std::unique_ptr<SceneStream> there;
+    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, true);
     std::unique_ptr<SavedFigures> saved;
     FramePlan plan;
     plan.range = request.frames;
@@ -49,16 +66,8 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
         saved = std::make_unique<SavedFigures>(request.against_file);
         plan.listed = FramesToCompare(*saved, request);
     }
-    std::unique_ptr<OutputFile> diff;
-    if (!request.diff.empty()) diff = std::make_unique<OutputFile>(request.diff);
-    const std::string there_name =
-        request.against_scene ? "scene " + std::to_string(*request.against_scene) : request.against_file;
-    DisplayServer display;
-    // Saved figures have no pixels: only a scene is drawn in full.
-    const bool pictures = request.against_scene.has_value();
-    SceneStream here(request.test_number, plan, pictures);
-    std::unique_ptr<SceneStream> there;
-    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, plan, true);
+    here.Start(plan);
+    if (there) there->Start(plan);
 
     ComparisonReport report(out, request, there_name);
     bool diff_written = false;

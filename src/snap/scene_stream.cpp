@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "snap/cleanup.h"
@@ -26,9 +27,13 @@ constexpr std::uint32_t kFrameRecord = 1;
 constexpr std::uint32_t kErrorRecord = 2;
 constexpr int kPipeSize = 1 << 20;  // Room for most of a picture: the child draws on while it is read.
 
-// The read ends of the streams open in this process; a child closes those of its siblings, so that
-// each pipe ends when its own reader goes.
+// The parent's ends of the streams open in this process; a child closes those of its siblings, so
+// that each pipe ends when its own reader or writer goes.
 std::vector<int> open_streams;
+
+// How a plan travels to the child: a range, or a count and the frames listed.
+constexpr std::uint32_t kRangePlan = 1;
+constexpr std::uint32_t kListPlan = 2;
 
 int child_pipe = -1;  // In the child: where its records go.
 
@@ -75,11 +80,32 @@ void WriteText(int descriptor, const std::string& text) {
 // the one that stopped the server on its way out.
 void EndOnLostConnection() { EndChild(kCannotRenderStatus, "lost the connection to the X display"); }
 
-[[noreturn]] void RunChild(int test_number, const FramePlan& plan, bool pictures) {
+// The plan the parent sends once the window is up; nothing when the parent gives up first.
+std::optional<FramePlan> ReadPlan(int descriptor) {
+    std::uint32_t kind = 0;
+    if (!ReadAll(descriptor, &kind, sizeof kind)) return std::nullopt;
+    FramePlan plan;
+    if (kind == kRangePlan) {
+        std::int32_t range[3] = {0, 0, 0};
+        if (!ReadAll(descriptor, range, sizeof range)) return std::nullopt;
+        plan.range = FrameRange{range[0], range[1], range[2]};
+        return plan;
+    }
+    std::uint32_t count = 0;
+    if (!ReadAll(descriptor, &count, sizeof count)) return std::nullopt;
+    plan.listed.resize(count);
+    if (!ReadAll(descriptor, plan.listed.data(), count * sizeof(int))) return std::nullopt;
+    return plan;
+}
+
+[[noreturn]] void RunChild(int test_number, int plan_pipe, bool pictures) {
     try {
+        // The window and GL come up while the parent still reads what to compare with.
         SceneCapture capture(SceneForNumber(test_number), DrawingFromEnvironment());
         OnLostConnection(EndOnLostConnection);
-        WatchPlannedFrames(capture, test_number, plan, pictures,
+        const std::optional<FramePlan> plan = ReadPlan(plan_pipe);
+        if (!plan) _exit(0);
+        WatchPlannedFrames(capture, test_number, *plan, pictures,
                            [&](const FrameReport& report, const Image* kept) {
                                WriteNumber(child_pipe, kFrameRecord);
                                WriteText(child_pipe, ReportJson(report));
@@ -120,10 +146,16 @@ std::string HowItEnded(int status) {
 
 }  // namespace
 
-SceneStream::SceneStream(int test_number, const FramePlan& plan, bool pictures) : test_number_(test_number) {
+SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_number) {
+    const std::string scene = "cannot run scene " + std::to_string(test_number);
     int ends[2];
-    if (pipe(ends) != 0)
-        throw SnapError(kCannotRenderStatus, "cannot run scene " + std::to_string(test_number) + ": no pipe");
+    int plan_ends[2];
+    if (pipe(ends) != 0) throw SnapError(kCannotRenderStatus, scene + ": no pipe");
+    if (pipe(plan_ends) != 0) {
+        close(ends[0]);
+        close(ends[1]);
+        throw SnapError(kCannotRenderStatus, scene + ": no pipe");
+    }
     fcntl(ends[1], F_SETPIPE_SZ, kPipeSize);  // Only faster: the default size works too.
     std::cout.flush();
     std::fflush(nullptr);
@@ -131,21 +163,51 @@ SceneStream::SceneStream(int test_number, const FramePlan& plan, bool pictures) 
     const pid_t pid = fork();
     if (pid == 0) {
         close(ends[0]);
+        close(plan_ends[1]);
         BecomeChild(ends[1], parent);
-        RunChild(test_number, plan, pictures);
+        RunChild(test_number, plan_ends[0], pictures);
     }
     close(ends[1]);
+    close(plan_ends[0]);
     if (pid < 0) {
-        close(ends[0]);
-        throw SnapError(kCannotRenderStatus,
-                        "cannot run scene " + std::to_string(test_number) + ": fork failed");
+        for (const int descriptor : {ends[0], plan_ends[1]}) close(descriptor);
+        throw SnapError(kCannotRenderStatus, scene + ": fork failed");
     }
     pid_ = pid;
     from_child_ = ends[0];
+    to_child_ = plan_ends[1];
     open_streams.push_back(from_child_);
+    open_streams.push_back(to_child_);
+}
+
+void SceneStream::Start(const FramePlan& plan) {
+    // A child that is gone already is told apart by Next; its broken pipe must not end this process.
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    if (plan.listed.empty()) {
+        const std::int32_t range[3] = {plan.range.first, plan.range.last, plan.range.step};
+        WriteNumber(to_child_, kRangePlan);
+        WriteAll(to_child_, range, sizeof range);
+    } else {
+        WriteNumber(to_child_, kListPlan);
+        WriteNumber(to_child_, static_cast<std::uint32_t>(plan.listed.size()));
+        WriteAll(to_child_, plan.listed.data(), plan.listed.size() * sizeof(int));
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+    CloseToChild();
+}
+
+void SceneStream::CloseToChild() {
+    if (to_child_ < 0) return;
+    open_streams.erase(std::remove(open_streams.begin(), open_streams.end(), to_child_), open_streams.end());
+    close(to_child_);
+    to_child_ = -1;
 }
 
 SceneStream::~SceneStream() {
+    CloseToChild();
     open_streams.erase(std::remove(open_streams.begin(), open_streams.end(), from_child_),
                        open_streams.end());
     close(from_child_);

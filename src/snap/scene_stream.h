@@ -20,13 +20,16 @@ struct StreamedFrame {
 
 class SceneStream {
 public:
-    // Forks the child that runs the scene on $DISPLAY. Call it before this process opens any window.
-    SceneStream(int test_number, const FramePlan& plan, bool pictures);
+    // Forks the child that runs the scene on $DISPLAY; it opens its window and waits for its plan.
+    // Call it before this process opens any window.
+    SceneStream(int test_number, bool pictures);
     // Stops the child, by its process id, if it has not finished, and waits for it.
     ~SceneStream();
     SceneStream(const SceneStream&) = delete;
     SceneStream& operator=(const SceneStream&) = delete;
 
+    // Sends the frames to report; the child runs the scene from here on.
+    void Start(const FramePlan& plan);
     // The next planned frame. Throws the child's SnapError ("scene 10 draws nothing", status 1, ...),
     // or SnapError (cannot render) when the child ends without sending it.
     StreamedFrame Next();
@@ -35,8 +38,10 @@ private:
     [[noreturn]] void Lost();  // The child ended before its record did: how it ended, as SnapError.
     std::uint32_t ReadNumber();
     std::string ReadText();
+    void CloseToChild();
 
     int test_number_;
     pid_t pid_ = -1;
     int from_child_ = -1;
+    int to_child_ = -1;
 };
