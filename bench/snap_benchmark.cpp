@@ -2,9 +2,10 @@
 // against writing frame 1 (the cheap frames before it should keep the ratio at 2 or less), against
 // frame 1000 with every frame drawn in full, the GIF of one full turn of scene 3 against 360 frames
 // drawn in full and swapped as the program draws them, explaining a frame against writing its PNG,
-// comparing the walk with itself over 360 frames against writing its GIF, and comparing it with its
-// saved figures against explaining those frames. The runs of each comparison alternate, in turn
-// order, so that drift of a shared machine hits every side alike; the figures are medians.
+// comparing the walk with itself over 360 frames against writing its GIF, comparing it with its
+// saved figures against explaining those frames, annotating a frame against its plain PNG, and the
+// report page of the walk against its GIF. The runs of each comparison alternate, in turn order, so
+// that drift of a shared machine hits every side alike; the figures are medians.
 // Run it on a display (a private Xvfb will do): without one each run would also start a server.
 // Never a pass/fail check.
 #include <benchmark/benchmark.h>
@@ -152,6 +153,18 @@ void CompareWithSavedFigures(benchmark::State& state) {
     std::filesystem::remove(saved);
 }
 
+// Frame 150 of the walk with its overlay drawn, against the plain picture of that frame.
+void AnnotateAFrame(benchmark::State& state) {
+    TimeVariants(state, {{"plain150", {"9", "--frame", "150", "-o"}, false},
+                         {"annotated150", {"9", "--frame", "150", "--annotate", "-o"}, false}});
+}
+
+// The report page of the walk's 180 frames against their GIF at scale 1.
+void WritePageOfTheWalk(benchmark::State& state) {
+    TimeVariants(state, {{"gif_walk", {"9", "--frames", "1:360:2", "--gif"}, false},
+                         {"page_walk", {"9", "--frames", "1:360:2", "--html"}, false}});
+}
+
 }  // namespace
 
 BENCHMARK(WriteFrameThousand)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -159,6 +172,8 @@ BENCHMARK(WriteGifOfATurn)->Iterations(kRounds)->UseManualTime()->Unit(benchmark
 BENCHMARK(ExplainAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareTwoScenes)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareWithSavedFigures)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AnnotateAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePageOfTheWalk)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -186,5 +201,9 @@ int main(int argc, char** argv) {
                 ratio("against360", "gif360_walk"));
     std::printf("  walk against its saved figures / explaining them: %.2f (target 1.5 or less)\n",
                 ratio("saved360", "explain360"));
+    std::printf("  frame 150 of scene 9 annotated / the plain PNG:   %.2f (target 1.2 or less)\n",
+                ratio("annotated150", "plain150"));
+    std::printf("  page of scene 9, frames 1:360:2 / its GIF:        %.2f (target 2 or less)\n",
+                ratio("page_walk", "gif_walk"));
     return 0;
 }

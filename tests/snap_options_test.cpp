@@ -311,16 +311,55 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FramesWithoutGif", {"3", "--frames", "1:3"}, "--gif"},
         RefusalCase{"ScaleWithoutGif", {"3", "--scale", "0.5"}, "--gif"},
         RefusalCase{"TooManyGifFrames", {"3", "--frames", "1:3601", "--gif", "a.gif"}, "at most 3600"},
-        RefusalCase{"EmptyOutput", {"3", "-o", ""}, "empty"}),
+        RefusalCase{"EmptyOutput", {"3", "-o", ""}, "empty"},
+        RefusalCase{"AnnotateWithExplain", {"3", "--annotate", "--explain"}, "--annotate"},
+        RefusalCase{
+            "AnnotateWithGif", {"3", "--annotate", "--frames", "1:3", "--gif", "a.gif"}, "--annotate"},
+        RefusalCase{"HtmlWithOutput", {"3", "--html", "a.html", "-o", "a.png"}, "--html"},
+        RefusalCase{"HtmlWithGif", {"3", "--frames", "1:3", "--html", "a.html", "--gif", "a.gif"}, "--html"},
+        RefusalCase{"HtmlWithFrameAndFrames",
+                    {"3", "--frame", "2", "--frames", "1:3", "--html", "a.html"},
+                    "--frame"},
+        RefusalCase{"EmptyHtml", {"3", "--html", ""}, "empty"},
+        RefusalCase{"TooManyPageFrames",
+                    {"3", "--frames", "1:3601", "--html", "a.html"},
+                    "report page takes at most 3600"}),
     CaseName());
+
+// --annotate keeps the PNG's frame and name; --html takes one frame or a range and writes the page.
+TEST(SnapCommandLineTest, AnnotatesOrWritesAPage) {
+    const CommandLine annotated = Parse({"9", "--frame", "150", "--annotate"});
+    ASSERT_TRUE(annotated.request) << annotated.error;
+    EXPECT_TRUE(annotated.request->annotate);
+    EXPECT_FALSE(annotated.request->html);
+    EXPECT_EQ(annotated.request->frame, 150);
+    EXPECT_EQ(annotated.request->output, "tovrel-9-150.png");
+
+    const CommandLine one = Parse({"9", "--frame", "45", "--html", "walk.html"});
+    ASSERT_TRUE(one.request) << one.error;
+    EXPECT_TRUE(one.request->html);
+    EXPECT_FALSE(one.request->annotate);
+    EXPECT_EQ(one.request->output, "walk.html");
+    EXPECT_EQ(one.request->frames.first, 45);
+    EXPECT_EQ(one.request->frames.last, 45);
+
+    const CommandLine range = Parse({"9", "--frames", "1:360:2", "--html", "walk.html"});
+    ASSERT_TRUE(range.request) << range.error;
+    EXPECT_TRUE(range.request->html);
+    EXPECT_FALSE(range.request->gif);
+    EXPECT_EQ(range.request->frames.first, 1);
+    EXPECT_EQ(range.request->frames.last, 360);
+    EXPECT_EQ(range.request->frames.step, 2);
+}
 
 TEST(SnapOptionsHelpTest, PrintsTheUsageAndEveryOptionWithStatusZero) {
     const CommandLine parsed = Parse({"--help"});
     EXPECT_FALSE(parsed.request);
     EXPECT_EQ(parsed.status, 0);
     EXPECT_EQ(parsed.error, "");
-    for (const char* part : {"Usage: tovrel-snap", "test_num", "--frame N", "-o,--output FILE.png",
-                             "--frames FIRST:LAST[:STEP]", "--gif FILE.gif", "--scale S", "Exit status"}) {
+    for (const char* part :
+         {"Usage: tovrel-snap", "test_num", "--frame N", "-o,--output FILE.png", "--frames FIRST:LAST[:STEP]",
+          "--gif FILE.gif", "--scale S", "--annotate", "--html FILE.html", "Exit status"}) {
         EXPECT_NE(parsed.out.find(part), std::string::npos) << "missing " << part << " in:\n" << parsed.out;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "snap/frame_capture.h"
+#include "snap/frame_report.h"
 #include "snap/options.h"
 
 // Exit status of a report with a failed check.

@@ -26,6 +26,7 @@ struct CallState {
     int swaps = 0;
     bool posted_redisplay = false;
     Image* kept = nullptr;
+    const std::function<void()>* before_read = nullptr;
 };
 
 CallState call_state;
@@ -133,6 +134,7 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     call_state.keep = keep;
     call_state.real_swap = drawing_ == Drawing::kFull;
     call_state.kept = &kept_;
+    call_state.before_read = &before_read_;
     scene_();
     call_state.active = false;
     Call call;
@@ -149,6 +151,7 @@ void OnSceneSwap(void (*real_swap)()) {
     }
     call_state.swapped = true;
     ++call_state.swaps;
+    if (call_state.keep && *call_state.before_read) (*call_state.before_read)();
     if (call_state.keep) ReadFrame(*call_state.kept);
     if (call_state.real_swap) real_swap();
 }

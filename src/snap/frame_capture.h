@@ -4,6 +4,9 @@
 // or swapped; the state is as it was before the next kept frame.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "snap/image/image.h"
 #include "tovrel.h"
 
@@ -36,6 +39,8 @@ public:
     // Calls the scene for its next frame. A kept frame is drawn in full and read into Kept().
     Call NextFrame(bool keep);
     const Image& Kept() const { return kept_; }
+    // Runs in each kept frame after the scene's drawing, just before the read-back: an overlay's place.
+    void SetBeforeRead(std::function<void()> before_read) { before_read_ = std::move(before_read); }
 
 private:
     void UseCheapFrames(bool cheap);
@@ -49,6 +54,7 @@ private:
     bool scissor_was_enabled_ = false;
     int scissor_box_[4] = {0, 0, 0, 0};
     Image kept_;
+    std::function<void()> before_read_;
 };
 
 // The tool's linker wrappers (glut_wraps.cpp) call these in place of glutSwapBuffers,

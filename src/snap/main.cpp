@@ -7,6 +7,7 @@
 #include "snap/compare.h"
 #include "snap/explain.h"
 #include "snap/options.h"
+#include "snap/page/write_page.h"
 #include "snap/snap.h"
 #include "snap/snap_error.h"
 
@@ -21,7 +22,11 @@ int main(int argc, char** argv) {
     try {
         if (command_line.request->explain) return ExplainFrame(*command_line.request, std::cout);
         if (command_line.request->compare) return CompareFrames(*command_line.request, std::cout);
-        WriteSnapshot(*command_line.request);
+        if (command_line.request->html) {
+            WriteReportPage(*command_line.request);
+        } else {
+            WriteSnapshot(*command_line.request);
+        }
     } catch (const SnapError& error) {
         std::cerr << "tovrel-snap: " << error.what() << std::endl;
         return error.ExitStatus();

@@ -17,8 +17,9 @@ constexpr char kDescription[] =
     "Writes frames of a Tovrel scene as pictures, headless: frame N as a PNG, or a range of frames as a "
     "looping animated GIF at 33 frames a second (3 hundredths of a second each). The scene is chosen from "
     "<test_num> exactly as tovrel chooses it. Without a usable $DISPLAY the frames are drawn on a private "
-    "Xvfb. --explain reports what frames drew; --against compares them with another scene's, or with "
-    "figures saved earlier.\n\n"
+    "Xvfb. --explain reports what frames drew; --annotate draws each solid's rectangle, number and axes "
+    "over the picture; --html writes a report page to open in a browser; --against compares frames with "
+    "another scene's, or with figures saved earlier.\n\n"
     "Exit status: 0 written (with --explain, every check passed; with --against, every compared frame "
     "agrees); 1 the scene draws nothing (open slots 8, 10 to 21); 2 bad input (the line on standard error "
     "says which); 3 with --explain, a check of a frame failed (the report is still complete), with "
@@ -61,6 +62,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::string scale_text;
     bool explain_flag = false;
     bool json_flag = false;
+    bool annotate_flag = false;
+    std::string html_path;
     std::string against_text;
     std::string tolerance_text;
     std::string pixel_tolerance_text;
@@ -70,7 +73,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::Option* output =
         app.add_option("-o,--output", png_path, "The PNG to write (default tovrel-<test_num>-<N>.png)");
     CLI::Option* frames = app.add_option(
-        "--frames", frames_text, "The GIF's frames, or the frames to explain or compare: FIRST:LAST[:STEP]");
+        "--frames", frames_text,
+        "The frames of the GIF or of the page, or the frames to explain or compare: FIRST:LAST[:STEP]");
     CLI::Option* gif = app.add_option("--gif", gif_path, "The animated GIF to write");
     CLI::Option* scale = app.add_option("--scale", scale_text, "The GIF's size as a fraction, 0 < S <= 1");
     CLI::Option* explain = app.add_flag(
@@ -78,6 +82,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
     CLI::Option* json =
         app.add_flag("--json", json_flag, "With --explain or --against: the report as one JSON document");
+    CLI::Option* annotate = app.add_flag("--annotate", annotate_flag,
+                                         "Draw each solid's rectangle, number and own axes over the PNG");
+    CLI::Option* html =
+        app.add_option("--html", html_path, "Write the report page of --frame N or --frames as one file");
     CLI::Option* against = app.add_option(
         "--against", against_text,
         "Compare the frames, solid by solid and pixel by pixel, with scene M or with the figures saved "
@@ -98,6 +106,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     frame->option_text("N");
     output->option_text("FILE.png");
     gif->option_text("FILE.gif");
+    html->option_text("FILE.html");
     scale->option_text("S");
     against->option_text("M|FILE.json");
     tolerance->option_text("T");
@@ -109,9 +118,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     frame->excludes(frames);
     output->excludes(gif);
     explain->excludes(gif);
+    html->excludes(gif);
+    html->excludes(output);
+    html->excludes(explain);
+    annotate->excludes(gif);
+    annotate->excludes(explain);
+    annotate->excludes(html);
     against->excludes(gif);
     against->excludes(explain);
     against->excludes(output);
+    against->excludes(html);
+    against->excludes(annotate);
     tolerance->needs(against);
     pixel_tolerance->needs(against);
     diff->needs(against);
@@ -141,8 +158,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
 
     const bool compare = against->count() > 0;
-    if (frames->count() > 0 && gif->count() == 0 && !explain_flag && !compare) {
-        return Refused("--frames requires --gif, --explain or --against");
+    if (frames->count() > 0 && gif->count() == 0 && html->count() == 0 && !explain_flag && !compare) {
+        return Refused("--frames requires --gif, --html, --explain or --against");
     }
     if (json->count() > 0 && !explain_flag && !compare)
         return Refused("--json requires --explain or --against");
@@ -150,25 +167,31 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     SnapRequest request;
     request.test_number = TestNumberFromArgument(test_text.c_str());
     std::string reason;
+    if (frame->count() > 0) {
+        const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
+        if (!number) return Refused(reason);
+        request.frame = *number;
+    }
+    request.frames = FrameRange{request.frame, request.frame, 1};
+    if (frames->count() > 0) {
+        const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
+        if (!range) return Refused(reason);
+        const bool kept_whole = gif->count() > 0 || html->count() > 0;  // Every frame's picture is kept.
+        if (kept_whole && range->Count() > kMostGifFrames) {
+            return Refused("--frames " + frames_text + " holds " + std::to_string(range->Count()) +
+                           " frames; a " + (html->count() > 0 ? "report page" : "GIF") + " takes at most " +
+                           std::to_string(kMostGifFrames));
+        }
+        request.frames = *range;
+        request.range = explain_flag || compare;
+    }
     if (compare) {
         request.compare = true;
         request.json = json_flag;
         if (against_text.empty()) return Refused("--against names neither a scene nor a file");
         request.against_scene = AgainstScene(against_text);
         if (!request.against_scene) request.against_file = against_text;
-        if (frames->count() > 0) {
-            const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
-            if (!range) return Refused(reason);
-            request.frames = *range;
-            request.range = true;
-        } else if (frame->count() > 0) {
-            const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
-            if (!number) return Refused(reason);
-            request.frame = *number;
-            request.frames = FrameRange{*number, *number, 1};
-        } else {
-            request.every_saved_frame = !request.against_scene;
-        }
+        request.every_saved_frame = !request.against_scene && frame->count() == 0 && frames->count() == 0;
         if (tolerance->count() > 0) {
             const std::optional<double> value = ParseTolerance(tolerance_text, &reason);
             if (!value) return Refused(reason);
@@ -190,36 +213,24 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         accepted.request = request;
         return accepted;
     }
-    if (gif->count() > 0) {
-        const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
-        if (!range) return Refused(reason);
-        if (range->Count() > kMostGifFrames) {
-            return Refused("--frames " + frames_text + " holds " + std::to_string(range->Count()) +
-                           " frames; a GIF takes at most " + std::to_string(kMostGifFrames));
-        }
+    if (html->count() > 0) {
+        request.frame = request.frames.first;
+        request.html = true;
+        request.output = html_path;
+    } else if (gif->count() > 0) {
         if (scale->count() > 0) {
             const std::optional<double> factor = ParseScale(scale_text, &reason);
             if (!factor) return Refused(reason);
             request.scale = *factor;
         }
         request.gif = true;
-        request.frames = *range;
         request.output = gif_path;
     } else {
-        if (frame->count() > 0) {
-            const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
-            if (!number) return Refused(reason);
-            request.frame = *number;
-        }
         request.explain = explain_flag;
         request.json = json_flag;
-        if (frames->count() > 0) {  // --explain over a range: checked above.
-            if (output->count() > 0)
-                return Refused("-o writes one frame's picture: it does not go with --frames");
-            const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
-            if (!range) return Refused(reason);
-            request.frames = *range;
-            request.range = true;
+        request.annotate = annotate_flag;
+        if (request.range && output->count() > 0) {
+            return Refused("-o writes one frame's picture: it does not go with --frames");
         }
         if (request.explain && output->count() > 0 && png_path.empty()) {
             return Refused("the output file name is empty");

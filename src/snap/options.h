@@ -10,8 +10,9 @@
 
 // What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`;
 // or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty), or of
-// every frame of `frames` when `range` is set; or, with `compare`, the comparison of the frames of
-// `frames` with another scene or with a file of saved figures.
+// every frame of `frames` when `range` is set; or, with `html`, the report page of the frames of
+// `frames`; or, with `compare`, the comparison of the frames of `frames` with another scene or with a
+// file of saved figures.
 struct SnapRequest {
     int test_number = 0;  // As tovrel converts its argument.
     bool gif = false;
@@ -29,6 +30,9 @@ struct SnapRequest {
     double tolerance = 1e-4;         // Matrices, sizes and colours: the largest difference that agrees.
     int pixel_tolerance = 0;         // Per colour channel, 0 to 255.
     std::string diff;                // The picture of the first differing frame; empty for none.
+
+    bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
+    bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.
 };
 
 // A parsed command line: a request to carry out, or text to print and the exit status to end with.
@@ -39,7 +43,7 @@ struct CommandLine {
     std::string error;  // For standard error: one line, without "tovrel-snap: " and newline.
 };
 
-// The most frames a GIF may hold: 108 seconds at 3 hundredths of a second each.
+// The most frames a GIF or a report page may hold: 108 seconds at 3 hundredths of a second each.
 constexpr int kMostGifFrames = 3600;
 
 // Exit status of a command line that is refused.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "observe/solid_recorder.h"
+#include "snap/annotate.h"
 #include "snap/display_server.h"
 #include "snap/frame_capture.h"
 #include "snap/image/gif_writer.h"
@@ -55,9 +56,11 @@ int WriteSnapshot(const SnapRequest& request) {
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     const FrameRange kept = KeptFrames(request);
     std::unique_ptr<GifWriter> gif;
-    SetSolidRecording(false);  // The recorder is linked in for --explain only.
+    SetSolidRecording(false);  // The recorder is linked in for --explain and --annotate only.
+    if (request.annotate) capture.SetBeforeRead(AnnotateRecordedSolids);
     for (int frame = 1;; ++frame) {
         const bool keep = IsKept(kept, frame);
+        SetSolidRecording(request.annotate && keep);  // The overlay needs the kept frame's solids.
         const SceneCapture::Call call = capture.NextFrame(keep);
         if (frame == 1) CheckFirstFrame(call, request, kept.last);
         if (keep && request.gif) {

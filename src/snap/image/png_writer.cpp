@@ -3,12 +3,14 @@
 #include "snap/image/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -46,7 +48,7 @@ void FlushBytes(png_structp png) {
 
 // Encodes the picture into an open file; false with failure->reason set when libpng gave up. Only
 // trivially destructible locals live here, since libpng leaves by longjmp.
-bool Encode(std::FILE* file, const Image& image, PngFailure* failure) {
+bool Encode(std::FILE* file, const Image& image, PngFailure* failure, bool quick) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
     if (png == nullptr) {
         std::snprintf(failure->reason, sizeof failure->reason, "out of memory");
@@ -63,6 +65,11 @@ bool Encode(std::FILE* file, const Image& image, PngFailure* failure) {
         return false;
     }
     png_set_write_fn(png, file, WriteBytes, FlushBytes);
+    if (quick) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_compression_level(png, 6);
+        png_set_compression_strategy(png, Z_RLE);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -81,21 +88,41 @@ bool IsRegularFile(std::FILE* file) {
     return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-}  // namespace
-
-void WritePng(const std::string& path, const Image& image) {
+void CheckSize(const std::string& path, const Image& image) {
     if (image.width < 1 || image.height < 1 ||
         image.rgb.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
         throw std::invalid_argument("cannot write " + path + ": the picture's bytes do not match its size");
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Image& image) {
+    CheckSize("a PNG", image);
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (memory == nullptr)
+        throw std::runtime_error(std::string("cannot encode a PNG: ") + std::strerror(errno));
+    PngFailure failure{};
+    const bool encoded = Encode(memory, image, &failure, true);
+    std::fclose(memory);  // Sets buffer and size to the whole stream.
+    std::vector<std::uint8_t> bytes(buffer, buffer + (encoded ? size : 0));
+    std::free(buffer);
+    if (!encoded) throw std::runtime_error(std::string("cannot encode a PNG: ") + failure.reason);
+    return bytes;
+}
+
+void WritePng(const std::string& path, const Image& image) {
+    CheckSize(path, image);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     }
     const bool regular = IsRegularFile(file);  // Never remove a device such as /dev/full.
     PngFailure failure{};
-    bool written = Encode(file, image, &failure);
+    bool written = Encode(file, image, &failure, false);
     std::string reason = failure.reason;
     if (written && std::fflush(file) != 0) {
         written = false;

@@ -1,0 +1,15 @@
+// The report page's own files (page.html, page.css, page.js, view3d.js), embedded into the tool when it
+// is built, each with the SHA-256 digest of its bytes that the page's Content-Security-Policy names.
+#pragma once
+
+#include <string_view>
+
+struct PageAsset {
+    std::string_view text;
+    std::string_view sha256;  // Lower-case hexadecimal.
+};
+
+extern const PageAsset kPageMarkup;
+extern const PageAsset kPageStyle;
+extern const PageAsset kPageScript;
+extern const PageAsset kPageViewScript;

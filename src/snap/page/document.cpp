@@ -1,0 +1,136 @@
+#include "snap/page/document.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string_view>
+
+#include "snap/page/assets.h"
+#include "snap/page/base64.h"
+#include "snap/page/template.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Fields of a solid that are not its shape's parameters.
+const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "model", "centre",
+                                                 "bounds", "screen", "chain"};
+constexpr char kFactCheck[] = "animated or still";  // Always true: a fact about the scene, no check.
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value == 0.0 ? 0.0 : value);
+    return text;
+}
+
+std::string Number(const Json& value) {
+    const double number = value.get<double>();
+    return number == std::floor(number) ? std::to_string(static_cast<long long>(number)) : value.dump();
+}
+
+std::string SizeText(const Json& solid) {
+    const std::string kind = solid.at("kind").get<std::string>();
+    for (const auto& [name, value] : solid.items()) {
+        if (kSolidFields.count(name) != 0) continue;
+        const std::string shown = name != "size"                             ? name
+                                  : kind.find("cube") != std::string::npos   ? "edge"
+                                  : kind.find("sphere") != std::string::npos ? "radius"
+                                                                             : "size";
+        return shown + " " + Number(value);
+    }
+    return "";
+}
+
+// The solid's table row and, when it is on screen, its rectangle on the picture: an SVG rectangle
+// whose one-pixel stroke covers the report's outermost pixels, as the annotated picture's does.
+Json SolidView(const Json& solid, std::size_t number) {
+    const Json& centre = solid.at("centre");
+    const Json& screen = solid.at("screen");
+    Json view;
+    view["number"] = number;
+    view["kind"] = solid.at("kind");
+    view["size"] = SizeText(solid);
+    view["depth"] = solid.at("depth");
+    view["centre"] = "(" + Fixed(centre.at(0).get<double>(), 2) + ", " +
+                     Fixed(centre.at(1).get<double>(), 2) + ", " + Fixed(centre.at(2).get<double>(), 2) + ")";
+    if (screen.is_array()) {
+        const int left = screen.at(0).get<int>();
+        const int top = screen.at(1).get<int>();
+        const int right = screen.at(2).get<int>();
+        const int bottom = screen.at(3).get<int>();
+        view["screen"] = "(" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
+                         std::to_string(right) + ", " + std::to_string(bottom) + ")";
+        view["rect"] = {{"x", left + 0.5},       {"y", top + 0.5}, {"w", right - left - 1},
+                        {"h", bottom - top - 1}, {"tx", left + 2}, {"ty", top + 11}};
+    } else {
+        view["screen"] = "off screen";
+        view["rect"] = nullptr;
+    }
+    return view;
+}
+
+std::string DataUrl(const std::vector<std::uint8_t>& png) { return "data:image/png;base64," + Base64(png); }
+
+// JSON inside <script type="application/json">: no "<" may appear, or "</script" could end the block.
+std::string ScriptSafe(const Json& value) {
+    const std::string text = value.dump();
+    std::string safe;
+    safe.reserve(text.size());
+    for (const char c : text) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    return safe;
+}
+
+std::string Title(const std::vector<PageFrame>& frames) {
+    const Json& first = frames.front().report;
+    const std::string scene = "Scene " + Number(first.at("scene"));
+    if (frames.size() == 1) return scene + ", frame " + Number(first.at("frame"));
+    return scene + ", frames " + Number(first.at("frame")) + " to " +
+           Number(frames.back().report.at("frame"));
+}
+
+}  // namespace
+
+std::string PagePolicy() {
+    const auto hash = [](const PageAsset& asset) { return "'sha256-" + HexToBase64(asset.sha256) + "'"; };
+    return "default-src 'none'; img-src data:; style-src " + hash(kPageStyle) + "; script-src " +
+           hash(kPageViewScript) + " " + hash(kPageScript) + "; base-uri 'none'; form-action 'none'";
+}
+
+std::string ReportPage(const std::vector<PageFrame>& frames) {
+    const PageFrame& first = frames.front();
+    Json context;
+    context["title"] = Title(frames);
+    context["policy"] = PagePolicy();
+    context["style"] = kPageStyle.text;
+    context["script"] = kPageScript.text;
+    context["view_script"] = kPageViewScript.text;
+    context["scene"] = first.report.at("scene");
+    context["frame"] = first.report.at("frame");
+    context["last_index"] = frames.size() - 1;
+    context["range"] = frames.size() > 1;
+    context["width"] = 800;
+    context["height"] = 600;
+    context["picture"] = DataUrl(first.png);
+    context["report_text"] = first.report_text;
+    context["solids"] = Json::array();
+    const Json& solids = first.report.at("solids");
+    for (std::size_t i = 0; i < solids.size(); ++i)
+        context["solids"].push_back(SolidView(solids.at(i), i + 1));
+    for (const char* list : {"passed", "failed", "facts"}) context[list] = Json::array();
+    for (const Json& check : first.report.at("checks")) {
+        const char* list = check.at("name") == kFactCheck ? "facts"
+                           : check.at("ok").get<bool>()   ? "passed"
+                                                          : "failed";
+        context[list].push_back(check);
+    }
+    Json reports = Json::array();
+    Json pictures = Json::array();
+    for (const PageFrame& frame : frames) {
+        reports.push_back(frame.report);
+        pictures.push_back(&frame == &first ? std::string() : DataUrl(frame.png));  // The first is in <img>.
+    }
+    context["reports_json"] = ScriptSafe(reports);
+    context["pictures_json"] = ScriptSafe(pictures);
+    return RenderTemplate(kPageMarkup.text, context);
+}

@@ -1,0 +1,227 @@
+// The report page's behaviour: the frame shown (slider, play button, #frame=N), the solid chosen
+// (click, #solid=M) and pointed at (row and rectangle light up together), and the 3-D view. Everything
+// it shows comes from the reports and pictures embedded in the page; it loads nothing.
+"use strict";
+(function () {
+  const reports = JSON.parse(document.getElementById("reports").textContent);
+  const pictures = JSON.parse(document.getElementById("pictures").textContent);
+  const picture = document.getElementById("picture");
+  const firstPicture = picture.src;  // The first frame's picture is only in the markup.
+  const overlay = document.getElementById("overlay");
+  const tbody = document.querySelector("#solids tbody");
+  const svgNamespace = "http://www.w3.org/2000/svg";
+  const factCheck = "animated or still";
+  const solidFields = new Set(["kind", "depth", "model", "centre", "bounds", "screen", "chain"]);
+  let shown = 0;   // Index into reports.
+  let chosen = 0;  // Solid number, 0 for none.
+  let hovered = 0;
+  let timer = null;
+  const view = window.TovrelView ? window.TovrelView.create(document.getElementById("view")) : null;
+
+  function element(name, text, className) {
+    const made = document.createElement(name);
+    if (text !== undefined) made.textContent = text;
+    if (className) made.className = className;
+    return made;
+  }
+
+  function fixed(value, decimals) {
+    const text = value.toFixed(decimals);
+    return Number(text) === 0 ? (0).toFixed(decimals) : text;
+  }
+
+  function sizeText(solid) {
+    for (const name of Object.keys(solid)) {
+      if (solidFields.has(name)) continue;
+      let shownName = name;
+      if (name === "size") shownName = solid.kind.includes("cube") ? "edge" : solid.kind.includes("sphere") ? "radius" : "size";
+      return shownName + " " + solid[name];
+    }
+    return "";
+  }
+
+  function screenText(screen) {
+    return screen ? "(" + screen[0] + ", " + screen[1] + ") to (" + screen[2] + ", " + screen[3] + ")" : "off screen";
+  }
+
+  function matrixTable(values) {
+    const table = element("table", undefined, "matrix");
+    for (let row = 0; row < 4; ++row) {
+      const line = element("tr");
+      for (let column = 0; column < 4; ++column) line.appendChild(element("td", fixed(values[row * 4 + column], 4)));
+      table.appendChild(line);
+    }
+    return table;
+  }
+
+  function chainTable(chain) {
+    const table = element("table", undefined, "chain");
+    for (const entry of chain) {
+      const line = element("tr");
+      line.appendChild(element("td", entry.call + "(" + (entry.args || []).join(", ") + ")"));
+      line.appendChild(element("td", entry.source || "", "source"));
+      table.appendChild(line);
+    }
+    return table;
+  }
+
+  function renderOverlay(report) {
+    while (overlay.firstChild) overlay.removeChild(overlay.firstChild);
+    report.solids.forEach(function (solid, i) {
+      if (!solid.screen) return;
+      const [left, top, right, bottom] = solid.screen;
+      const group = document.createElementNS(svgNamespace, "g");
+      group.setAttribute("class", "solid");
+      group.dataset.solid = String(i + 1);
+      const rect = document.createElementNS(svgNamespace, "rect");
+      rect.setAttribute("x", left + 0.5);
+      rect.setAttribute("y", top + 0.5);
+      rect.setAttribute("width", right - left - 1);
+      rect.setAttribute("height", bottom - top - 1);
+      const label = document.createElementNS(svgNamespace, "text");
+      label.setAttribute("x", left + 2);
+      label.setAttribute("y", top + 11);
+      label.textContent = String(i + 1);
+      group.appendChild(rect);
+      group.appendChild(label);
+      overlay.appendChild(group);
+    });
+  }
+
+  function renderTable(report) {
+    while (tbody.firstChild) tbody.removeChild(tbody.firstChild);
+    report.solids.forEach(function (solid, i) {
+      const row = element("tr");
+      row.dataset.solid = String(i + 1);
+      const centre = "(" + solid.centre.map(function (v) { return fixed(v, 2); }).join(", ") + ")";
+      for (const text of [String(i + 1), solid.kind, sizeText(solid), String(solid.depth), centre, screenText(solid.screen)]) {
+        row.appendChild(element("td", text));
+      }
+      tbody.appendChild(row);
+    });
+  }
+
+  function renderChecks(report) {
+    const lists = { failed: [], passed: [], facts: [] };
+    for (const check of report.checks) lists[check.name === factCheck ? "facts" : check.ok ? "passed" : "failed"].push(check);
+    for (const name of Object.keys(lists)) {
+      const list = document.getElementById(name);
+      while (list.firstChild) list.removeChild(list.firstChild);
+      for (const check of lists[name]) {
+        const item = element("li");
+        item.appendChild(element("strong", check.name));
+        item.appendChild(document.createTextNode(": " + check.detail));
+        list.appendChild(item);
+      }
+      if (lists[name].length === 0 && name !== "facts") list.appendChild(element("li", "none", "none"));
+    }
+  }
+
+  function renderChosen(report) {
+    const section = document.getElementById("solid-section");
+    const solid = chosen > 0 ? report.solids[chosen - 1] : undefined;
+    section.hidden = !solid;
+    if (!solid) return;
+    document.getElementById("solid-title").textContent = "Solid " + chosen + ": " + solid.kind + ", " + sizeText(solid);
+    const chain = document.getElementById("chain");
+    while (chain.firstChild) chain.removeChild(chain.firstChild);
+    if (Array.isArray(solid.chain)) chain.appendChild(chainTable(solid.chain));
+    chain.parentElement.querySelector("h3").hidden = !Array.isArray(solid.chain);
+    const model = document.getElementById("model");
+    while (model.firstChild) model.removeChild(model.firstChild);
+    model.appendChild(matrixTable(solid.model));
+    const camera = document.getElementById("camera");
+    while (camera.firstChild) camera.removeChild(camera.firstChild);
+    camera.appendChild(report.camera ? matrixTable(report.camera) : element("p", "No gluLookAt in this frame: the model matrix is in eye space."));
+  }
+
+  function markSolids() {
+    for (const marked of document.querySelectorAll("[data-solid]")) {
+      const number = Number(marked.dataset.solid);
+      marked.classList.toggle("chosen", number === chosen);
+      marked.classList.toggle("hovered", number === hovered && number !== chosen);
+    }
+    if (view) view.show(reports[shown], chosen);
+  }
+
+  function writeLink() {
+    const link = "#frame=" + reports[shown].frame + (chosen > 0 ? "&solid=" + chosen : "");
+    if (window.location.hash !== link) history.replaceState(null, "", link);
+  }
+
+  function showFrame(index) {
+    shown = index;
+    const report = reports[index];
+    if (chosen > report.solids.length) chosen = 0;
+    picture.src = pictures[index] || firstPicture;
+    picture.alt = "Frame " + report.frame + " of scene " + report.scene;
+    document.getElementById("frame-number").textContent = String(report.frame);
+    const slider = document.getElementById("slider");
+    if (slider) slider.value = String(index);
+    renderOverlay(report);
+    renderTable(report);
+    renderChecks(report);
+    renderChosen(report);
+    markSolids();
+  }
+
+  function choose(number) {
+    chosen = number === chosen ? 0 : number;
+    renderChosen(reports[shown]);
+    markSolids();
+    writeLink();
+  }
+
+  function readLink() {
+    const parts = new URLSearchParams(window.location.hash.replace(/^#/, ""));
+    const frame = Number(parts.get("frame"));
+    const found = reports.findIndex(function (report) { return report.frame === frame; });
+    const solid = Number(parts.get("solid"));
+    chosen = 0;
+    showFrame(found >= 0 ? found : shown);
+    if (solid >= 1 && solid <= reports[shown].solids.length) choose(solid);
+  }
+
+  function solidUnder(target) {
+    const marked = target.closest ? target.closest("[data-solid]") : null;
+    return marked ? Number(marked.dataset.solid) : 0;
+  }
+
+  for (const area of [overlay, tbody]) {
+    area.addEventListener("mouseover", function (event) { hovered = solidUnder(event.target); markSolids(); });
+    area.addEventListener("mouseleave", function () { hovered = 0; markSolids(); });
+    area.addEventListener("click", function (event) { const number = solidUnder(event.target); if (number) choose(number); });
+  }
+
+  const player = document.getElementById("player");
+  if (player) {
+    player.hidden = false;
+    const slider = document.getElementById("slider");
+    const play = document.getElementById("play");
+    slider.addEventListener("input", function () { showFrame(Number(slider.value)); writeLink(); });
+    play.addEventListener("click", function () {
+      if (timer) {
+        clearInterval(timer);
+        timer = null;
+        play.textContent = "Play";
+        writeLink();
+        return;
+      }
+      play.textContent = "Pause";
+      timer = setInterval(function () { showFrame((shown + 1) % reports.length); }, 30);
+    });
+  }
+  if (view) document.getElementById("view-section").hidden = false;
+  window.addEventListener("hashchange", readLink);
+  readLink();
+  // Where the picture and the 3-D view's drawing area sit in the page, for looking at a screenshot.
+  function contentBox(id) {
+    const shown = document.getElementById(id);
+    const box = shown.getBoundingClientRect();
+    return [box.left + shown.clientLeft, box.top + shown.clientTop, shown.clientWidth, shown.clientHeight]
+      .map(Math.round).join(" ");
+  }
+  document.body.dataset.picture = contentBox("picture");
+  document.body.dataset.view = contentBox("view");
+  document.body.dataset.state = "ready";
+})();

@@ -1,0 +1,265 @@
+// The 3-D view of a frame's solids, drawn with WebGL from each solid's kind, size and model matrix,
+// with the world axes 20 long as the scenes draw them. It starts from the frame's own camera and
+// projection (40 degrees, near 1, far 1500), so that it first shows what the picture shows; dragging
+// turns it about the world's vertical and the view's horizontal axis, the wheel zooms.
+"use strict";
+window.TovrelView = (function () {
+  const vertexShader = [
+    "attribute vec3 position;",
+    "attribute vec3 normal;",
+    "uniform mat4 projection;",
+    "uniform mat4 modelview;",
+    "uniform mat3 normals;",
+    "varying vec3 eyeNormal;",
+    "void main() {",
+    "  eyeNormal = normals * normal;",
+    "  gl_Position = projection * modelview * vec4(position, 1.0);",
+    "}",
+  ].join("\n");
+  const fragmentShader = [
+    "precision mediump float;",
+    "uniform vec3 colour;",
+    "uniform bool lit;",
+    "varying vec3 eyeNormal;",
+    "void main() {",
+    "  if (!lit) { gl_FragColor = vec4(colour, 1.0); return; }",
+    "  float light = max(dot(normalize(eyeNormal), normalize(vec3(0.3, 0.5, 1.0))), 0.0);",
+    "  gl_FragColor = vec4(colour * (0.25 + 0.75 * light), 1.0);",
+    "}",
+  ].join("\n");
+  const solidColour = [0.85, 0.1, 0.1];
+  const chosenColour = [1.0, 0.5, 0.0];
+  const boxColour = [0.3, 0.3, 0.3];
+
+  // Column-major 4 x 4 matrices, as WebGL takes them.
+  function multiply(a, b) {
+    const out = new Float32Array(16);
+    for (let column = 0; column < 4; ++column) {
+      for (let row = 0; row < 4; ++row) {
+        let sum = 0;
+        for (let k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
+        out[column * 4 + row] = sum;
+      }
+    }
+    return out;
+  }
+  function fromRows(values) {
+    const out = new Float32Array(16);
+    for (let row = 0; row < 4; ++row) for (let column = 0; column < 4; ++column) out[column * 4 + row] = values[row * 4 + column];
+    return out;
+  }
+  function identity() { return fromRows([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]); }
+  function translation(x, y, z) { return fromRows([1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1]); }
+  function scaling(x, y, z) { return fromRows([x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1]); }
+  function turnY(angle) {
+    const c = Math.cos(angle), s = Math.sin(angle);
+    return fromRows([c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1]);
+  }
+  function turnX(angle) {
+    const c = Math.cos(angle), s = Math.sin(angle);
+    return fromRows([1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1]);
+  }
+  function perspective(fovyDegrees, aspect, near, far) {
+    const f = 1 / Math.tan(fovyDegrees * Math.PI / 360);
+    return fromRows([f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + near) / (near - far), 2 * far * near / (near - far), 0, 0, -1, 0]);
+  }
+  // The inverse transpose of the upper 3 x 3, for normals.
+  function normalMatrix(m) {
+    const a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+    const det = a * (e * i - f * h) - d * (b * i - c * h) + g * (b * f - c * e);
+    const k = det === 0 ? 0 : 1 / det;
+    return new Float32Array([(e * i - f * h) * k, (g * f - d * i) * k, (d * h - g * e) * k,
+                             (h * c - b * i) * k, (a * i - g * c) * k, (g * b - a * h) * k,
+                             (b * f - e * c) * k, (d * c - a * f) * k, (a * e - d * b) * k]);
+  }
+
+  // Triangle meshes of unit shapes: positions and normals, three numbers a vertex each.
+  function grid(slices, stacks, at) {
+    const positions = [], normals = [];
+    for (let j = 0; j < stacks; ++j) {
+      for (let i = 0; i < slices; ++i) {
+        const corners = [[i, j], [i + 1, j], [i + 1, j + 1], [i, j], [i + 1, j + 1], [i, j + 1]];
+        for (const [u, v] of corners) {
+          const [p, n] = at(u / slices, v / stacks);
+          positions.push(p[0], p[1], p[2]);
+          normals.push(n[0], n[1], n[2]);
+        }
+      }
+    }
+    return { positions: positions, normals: normals };
+  }
+  function cube() {  // Edge 1, centred on the origin.
+    const positions = [], normals = [];
+    const faces = [[0, 1, 2], [1, 2, 0], [2, 0, 1]];
+    for (const [u, v, w] of faces) {
+      for (const side of [-0.5, 0.5]) {
+        const quad = [[-0.5, -0.5], [0.5, -0.5], [0.5, 0.5], [-0.5, -0.5], [0.5, 0.5], [-0.5, 0.5]];
+        for (const [a, b] of quad) {
+          const p = [0, 0, 0], n = [0, 0, 0];
+          p[u] = a; p[v] = side > 0 ? b : -b; p[w] = side; n[w] = side * 2;
+          positions.push(p[0], p[1], p[2]);
+          normals.push(n[0], n[1], n[2]);
+        }
+      }
+    }
+    return { positions: positions, normals: normals };
+  }
+  function sphere() {  // Radius 1.
+    return grid(24, 16, function (u, v) {
+      const theta = u * 2 * Math.PI, phi = v * Math.PI;
+      const n = [Math.sin(phi) * Math.cos(theta), Math.cos(phi), Math.sin(phi) * Math.sin(theta)];
+      return [n, n];
+    });
+  }
+  function cone() {  // Base radius 1 on z = 0, tip at z = 1.
+    return grid(24, 1, function (u, v) {
+      const theta = u * 2 * Math.PI, r = 1 - v;
+      return [[r * Math.cos(theta), r * Math.sin(theta), v], [Math.cos(theta), Math.sin(theta), 1]];
+    });
+  }
+  function cylinder() {  // Radius 1, from z = 0 to z = 1.
+    return grid(24, 1, function (u, v) {
+      const theta = u * 2 * Math.PI;
+      return [[Math.cos(theta), Math.sin(theta), v], [Math.cos(theta), Math.sin(theta), 0]];
+    });
+  }
+  function torus(inner, outer) {  // Round the z axis.
+    return grid(24, 12, function (u, v) {
+      const theta = u * 2 * Math.PI, phi = v * 2 * Math.PI;
+      const n = [Math.cos(phi) * Math.cos(theta), Math.cos(phi) * Math.sin(theta), Math.sin(phi)];
+      const r = outer + inner * Math.cos(phi);
+      return [[r * Math.cos(theta), r * Math.sin(theta), inner * Math.sin(phi)], n];
+    });
+  }
+
+  // A kind's mesh and the scaling that gives it the solid's own size; nothing for kinds drawn as
+  // their world box.
+  function shapeOf(solid) {
+    const kind = solid.kind.replace(/^wire /, "");
+    const size = solid.size !== undefined ? solid.size : 1;
+    if (kind === "cube") return { key: "cube", make: cube, scale: scaling(size, size, size) };
+    if (kind === "sphere") return { key: "sphere", make: sphere, scale: scaling(size, size, size) };
+    if (kind === "cone") return { key: "cone", make: cone, scale: scaling(solid.base, solid.base, solid.height) };
+    if (kind === "cylinder") return { key: "cylinder", make: cylinder, scale: scaling(solid.radius, solid.radius, solid.height) };
+    if (kind === "torus") {
+      const inner = solid["inner radius"], outer = solid["outer radius"];
+      return { key: "torus " + inner + " " + outer, make: function () { return torus(inner, outer); }, scale: identity() };
+    }
+    return null;
+  }
+
+  function create(canvas) {
+    const gl = canvas.getContext("webgl", { antialias: false, preserveDrawingBuffer: true });
+    if (!gl) return null;
+    function compile(type, source) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, source);
+      gl.compileShader(shader);
+      if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(shader));
+      return shader;
+    }
+    const program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER, vertexShader));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentShader));
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(program));
+    const where = {};
+    for (const name of ["projection", "modelview", "normals", "colour", "lit"]) where[name] = gl.getUniformLocation(program, name);
+    const positionAt = gl.getAttribLocation(program, "position");
+    const normalAt = gl.getAttribLocation(program, "normal");
+    const meshes = new Map();
+
+    function upload(shape) {
+      const buffers = { count: shape.positions.length / 3, position: gl.createBuffer(), normal: gl.createBuffer() };
+      gl.bindBuffer(gl.ARRAY_BUFFER, buffers.position);
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(shape.positions), gl.STATIC_DRAW);
+      gl.bindBuffer(gl.ARRAY_BUFFER, buffers.normal);
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(shape.normals), gl.STATIC_DRAW);
+      return buffers;
+    }
+    function draw(buffers, mode, modelview, colour, lit) {
+      gl.uniformMatrix4fv(where.modelview, false, modelview);
+      gl.uniformMatrix3fv(where.normals, false, normalMatrix(modelview));
+      gl.uniform3fv(where.colour, colour);
+      gl.uniform1i(where.lit, lit ? 1 : 0);
+      gl.bindBuffer(gl.ARRAY_BUFFER, buffers.position);
+      gl.vertexAttribPointer(positionAt, 3, gl.FLOAT, false, 0, 0);
+      gl.bindBuffer(gl.ARRAY_BUFFER, buffers.normal);
+      gl.vertexAttribPointer(normalAt, 3, gl.FLOAT, false, 0, 0);
+      gl.drawArrays(mode, 0, buffers.count);
+    }
+    function lines(points) { return upload({ positions: points, normals: points.map(function () { return 0; }) }); }
+    const axes = [
+      { buffers: lines([0, 0, 0, 20, 0, 0]), colour: [1, 0, 0] },
+      { buffers: lines([0, 0, 0, 0, 20, 0]), colour: [0, 1, 0] },
+      { buffers: lines([0, 0, 0, 0, 0, 20]), colour: [0, 0, 1] },
+    ];
+
+    let report = null;
+    let chosen = 0;
+    let yaw = 0, pitch = 0, zoom = 1;
+    function render() {
+      if (!report) return;
+      const camera = report.camera ? fromRows(report.camera) : translation(0, 0, -50);
+      // The frame's camera looks at the point of its view axis nearest the world origin: turn about it.
+      const distance = Math.max(1, -(camera[14]));
+      const turnAbout = translation(0, 0, distance);
+      const centred = multiply(turnAbout, camera);  // The camera's turn, with the point turned about at 0.
+      const view = multiply(translation(0, 0, -distance * zoom),
+                            multiply(turnX(pitch), multiply(centred, turnY(yaw))));
+      gl.viewport(0, 0, canvas.width, canvas.height);
+      gl.clearColor(1, 1, 1, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+      gl.enable(gl.DEPTH_TEST);
+      gl.useProgram(program);
+      gl.enableVertexAttribArray(positionAt);
+      gl.enableVertexAttribArray(normalAt);
+      gl.uniformMatrix4fv(where.projection, false, perspective(40, canvas.width / canvas.height, 1, 1500));
+      for (const axis of axes) draw(axis.buffers, gl.LINES, view, axis.colour, false);
+      report.solids.forEach(function (solid, i) {
+        const colour = i + 1 === chosen ? chosenColour : solidColour;
+        const shape = shapeOf(solid);
+        if (shape) {
+          if (!meshes.has(shape.key)) meshes.set(shape.key, upload(shape.make()));
+          draw(meshes.get(shape.key), gl.TRIANGLES, multiply(view, multiply(fromRows(solid.model), shape.scale)), colour, true);
+          return;
+        }
+        const [low, high] = solid.bounds;  // Any other kind: its box in the world, as lines.
+        const points = [];
+        for (let edge = 0; edge < 12; ++edge) {
+          const axis = edge >> 2, a = edge & 1, b = (edge >> 1) & 1;
+          for (const end of [0, 1]) {
+            const corner = [0, 0, 0];
+            corner[axis] = end ? high[axis] : low[axis];
+            corner[(axis + 1) % 3] = a ? high[(axis + 1) % 3] : low[(axis + 1) % 3];
+            corner[(axis + 2) % 3] = b ? high[(axis + 2) % 3] : low[(axis + 2) % 3];
+            points.push(corner[0], corner[1], corner[2]);
+          }
+        }
+        draw(lines(points), gl.LINES, view, i + 1 === chosen ? chosenColour : boxColour, false);
+      });
+    }
+
+    let dragging = null;
+    canvas.addEventListener("mousedown", function (event) { dragging = [event.clientX, event.clientY]; event.preventDefault(); });
+    window.addEventListener("mouseup", function () { dragging = null; });
+    window.addEventListener("mousemove", function (event) {
+      if (!dragging) return;
+      yaw += (event.clientX - dragging[0]) * 0.01;
+      pitch = Math.max(-1.5, Math.min(1.5, pitch + (event.clientY - dragging[1]) * 0.01));
+      dragging = [event.clientX, event.clientY];
+      render();
+    });
+    canvas.addEventListener("wheel", function (event) {
+      zoom = Math.max(0.1, Math.min(10, zoom * Math.exp(event.deltaY * 0.001)));
+      event.preventDefault();
+      render();
+    }, { passive: false });
+
+    return {
+      show: function (shownReport, chosenSolid) { report = shownReport; chosen = chosenSolid; render(); },
+    };
+  }
+
+  return { create: create };
+})();

@@ -1,0 +1,55 @@
+// The report page's document on a made-up frame, without a browser: text from the report reaches the
+// markup escaped and the embedded JSON intact, however it is spelled, and template sections repeat,
+// nest and invert as page.html uses them. Catches a detail or a source path that could close the
+// data block or inject markup, and a section that leaks outside its list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "snap/page/document.h"
+#include "snap/page/template.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(PageTemplateTest, EscapesRepeatsAndInverts) {
+    const Json context = {
+        {"title", "a < b & \"c\""},
+        {"raw", "<i>as is</i>"},
+        {"rows", {{{"n", 1}, {"cells", {{{"v", "x"}}, {{"v", "y"}}}}}, {{"n", 2}, {"cells", Json::array()}}}},
+        {"none", Json::array()}};
+    EXPECT_EQ(
+        RenderTemplate(
+            "{{title}}|{{{raw}}}|{{#rows}}[{{n}}:{{#cells}}{{v}}{{/cells}}{{^cells}}-{{/cells}}:{{title}}]"
+            "{{/rows}}|{{^none}}empty{{/none}}{{#none}}never{{/none}}",
+            context),
+        "a &lt; b &amp; &quot;c&quot;|<i>as is</i>|[1:xy:a &lt; b &amp; &quot;c&quot;][2:-:a &lt; b &amp; "
+        "&quot;c&quot;]|empty");
+}
+
+TEST(ReportPageTest, ReportTextCannotBreakOutOfItsPlace) {
+    const std::string hostile = "</script><script>alert(1)</script><!--";
+    Json report = Json::parse(R"({"scene": 10, "frame": 3, "camera": null, "solids": [
+        {"kind": "cube", "size": 2, "depth": 1, "model": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+         "centre": [0,0,0], "bounds": [[-1,-1,-1],[1,1,1]], "screen": [10, 20, 30, 40]}],
+        "primitives": [], "checks": []})");
+    report["checks"].push_back({{"name", "no GL error"}, {"ok", false}, {"detail", hostile}});
+    report["solids"][0]["chain"] =
+        Json::array({{{"call", "glTranslatef"}, {"args", {0, 3, 0}}, {"source", hostile}}});
+    const std::string page = ReportPage({PageFrame{report, "text " + hostile, {0x89, 'P', 'N', 'G'}}});
+
+    EXPECT_EQ(page.find(hostile), std::string::npos) << "the text appears unescaped";
+    EXPECT_NE(page.find("<li><strong>no GL error</strong>: &lt;/script&gt;&lt;script&gt;"), std::string::npos)
+        << "the failed check is not listed as failed, escaped";
+    const std::string open = "<script type=\"application/json\" id=\"reports\">";
+    const std::size_t start = page.find(open) + open.size();
+    const Json embedded = Json::parse(page.substr(start, page.find("</script>", start) - start));
+    EXPECT_EQ(embedded, Json::array({report})) << "the embedded report changed on the way";
+    EXPECT_NE(
+        page.find("<tr data-solid=\"1\"><td>1</td><td>cube</td><td>edge 2</td><td>1</td><td>(0.00, 0.00, "
+                  "0.00)</td><td>(10, 20) to (30, 40)</td></tr>"),
+        std::string::npos);
+}
+
+}  // namespace

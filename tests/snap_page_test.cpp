@@ -1,0 +1,410 @@
+// tovrel-snap --html: the page holds the tool's own report and exact pictures, reads as plain HTML
+// without its script, is valid HTML5 and stays small; opened in Debian's chromium, headless and
+// offline, its script runs without a message, a #frame=N&solid=M link shows that frame with the
+// solid's rectangle lit where the report puts it, the 3-D view draws the world axes and the solids
+// where the frame's camera sees them, and no request leaves the page. Catches a page whose
+// policy blocks its own scripts, a picture that is not the frame's, rows or rectangles off the
+// report, a deep link that picks the wrong frame or solid, a 3-D view with a wrong matrix order, and
+// anything the page would fetch.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "documented_scenes.h"
+#include "snap_helpers.h"
+#include "view.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string Base64Decoded(const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned int bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const std::size_t value = alphabet.find(c);
+        if (value == std::string::npos) break;  // '=' ends it.
+        bits = bits << 6 | static_cast<unsigned int>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += static_cast<char>(bits >> count & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// The text between `before` and the next `after`, searched from the first `before`.
+std::string Between(const std::string& text, const std::string& before, const std::string& after) {
+    const std::size_t start = text.find(before);
+    if (start == std::string::npos) return "";
+    const std::size_t end = text.find(after, start + before.size());
+    return end == std::string::npos ? "" : text.substr(start + before.size(), end - start - before.size());
+}
+
+// A PNG given as a data: URL, decoded with libpng through a file.
+Frame PictureOf(const std::string& data_url, const TemporaryFolder& folder) {
+    const std::string prefix = "data:image/png;base64,";
+    EXPECT_EQ(data_url.substr(0, prefix.size()), prefix);
+    const std::string path = folder.File("decoded " + std::to_string(folder.Entries().size()) + ".png");
+    std::ofstream(path, std::ios::binary) << Base64Decoded(data_url.substr(prefix.size()));
+    return ReadPng(path).value_or(Frame{});
+}
+
+Frame Snapped(const std::vector<std::string>& arguments, const TemporaryFolder& folder,
+              Json* report = nullptr) {
+    const std::string path = folder.File("frame " + std::to_string(folder.Entries().size()) + ".png");
+    std::vector<std::string> with_output = arguments;
+    with_output.insert(with_output.end(), {"-o", path});
+    const SnapResult result = RunSnap({with_output, "", {}});
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    if (report != nullptr) *report = Json::parse(result.out, nullptr, false);
+    return ReadPng(path).value_or(Frame{});
+}
+
+std::string Page(const std::vector<std::string>& arguments, const TemporaryFolder& folder) {
+    std::string path = folder.File("report " + std::to_string(folder.Entries().size()) + ".html");
+    std::vector<std::string> with_output = arguments;
+    with_output.insert(with_output.end(), {"--html", path});
+    const SnapResult result = RunSnap({with_output, "", {}});
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    EXPECT_EQ(result.out, path + "\n");
+    return path;
+}
+
+bool SamePixels(const Frame& a, const Frame& b) {
+    return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+Json EmbeddedJson(const std::string& page, const std::string& id) {
+    return Json::parse(Between(page, "<script type=\"application/json\" id=\"" + id + "\">", "</script>"),
+                       nullptr, false);
+}
+
+std::string ScreenText(const Json& screen) {
+    return "(" + std::to_string(screen.at(0).get<int>()) + ", " + std::to_string(screen.at(1).get<int>()) +
+           ") to (" + std::to_string(screen.at(2).get<int>()) + ", " +
+           std::to_string(screen.at(3).get<int>()) + ")";
+}
+
+// Text as HTML writes it: the five characters that could end a text or an attribute value.
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
+    const TemporaryFolder folder;
+    const std::string path = Page({"6"}, folder);
+    Json report;
+    const Frame frame = Snapped({"6", "--explain", "--json"}, folder, &report);
+    ASSERT_FALSE(report.is_discarded());
+    const std::string page = ReadText(path);
+
+    const Json reports = EmbeddedJson(page, "reports");
+    ASSERT_TRUE(reports.is_array());
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports.at(0), report) << "the embedded report is the tool's own JSON of the frame";
+    EXPECT_TRUE(SamePixels(PictureOf(Between(page, "<img id=\"picture\" src=\"", "\""), folder), frame))
+        << "the page's picture is not frame 1's";
+
+    // Without script: the rows, rectangles and checks are in the markup itself.
+    const std::string markup = page.substr(0, page.find("<script"));
+    const Json& solids = report.at("solids");
+    ASSERT_EQ(solids.size(), 2U);
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string row = Between(markup, "<tr data-solid=\"" + number + "\">", "</tr>");
+        EXPECT_NE(row.find("<td>" + solids[i].at("kind").get<std::string>() + "</td>"), std::string::npos)
+            << row;
+        EXPECT_NE(row.find("<td>" + ScreenText(solids[i].at("screen")) + "</td>"), std::string::npos) << row;
+        const std::string rectangle =
+            Between(markup, "<g class=\"solid\" data-solid=\"" + number + "\"><rect ", ">");
+        const Json& screen = solids[i].at("screen");
+        EXPECT_NE(rectangle.find("x=\"" + std::to_string(screen.at(0).get<int>()) + ".5\""),
+                  std::string::npos)
+            << rectangle;
+        EXPECT_NE(rectangle.find("y=\"" + std::to_string(screen.at(1).get<int>()) + ".5\""),
+                  std::string::npos)
+            << rectangle;
+    }
+    for (const Json& check : report.at("checks")) {
+        EXPECT_NE(markup.find("<strong>" + Escaped(check.at("name").get<std::string>()) +
+                              "</strong>: " + Escaped(check.at("detail").get<std::string>())),
+                  std::string::npos)
+            << check.at("name");
+    }
+
+    // Nothing but data: pictures and the page's own style and scripts, named by their digests.
+    const std::string policy = Between(page, "<meta http-equiv=\"Content-Security-Policy\" content=\"", "\"");
+    EXPECT_EQ(policy.rfind("default-src &#39;none&#39;;", 0), 0U) << policy;
+    EXPECT_EQ(policy.find("http"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find('*'), std::string::npos) << policy;
+
+    if (std::string(TOVREL_TIDY).empty()) {
+        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
+        return;
+    }
+    const SnapResult tidy =
+        RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}}, std::chrono::seconds(30));
+    EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
+    EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+}
+
+TEST(SnapPageTest, RangePageHoldsEveryFrameExactly) {
+    const TemporaryFolder folder;
+    const std::string page = ReadText(Page({"9", "--frames", "140:160:10"}, folder));
+    const Json reports = EmbeddedJson(page, "reports");
+    const Json pictures = EmbeddedJson(page, "pictures");
+    ASSERT_EQ(reports.size(), 3U);
+    ASSERT_EQ(pictures.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(reports[i].at("frame"), 140 + 10 * static_cast<int>(i));
+    Json report;
+    const Frame frame = Snapped({"9", "--frame", "150", "--explain", "--json"}, folder, &report);
+    EXPECT_EQ(reports[1], report);
+    EXPECT_TRUE(SamePixels(PictureOf(pictures[1].get<std::string>(), folder), frame))
+        << "the page's frame 150 is not the frame tovrel-snap writes";
+}
+
+TEST(SnapPageTest, WalkPageStaysUnderSixMegabytes) {
+    const TemporaryFolder folder;
+    const std::string path = Page({"9", "--frames", "1:360:2"}, folder);
+    EXPECT_LT(std::filesystem::file_size(path), 6U * 1000 * 1000);
+    EXPECT_EQ(EmbeddedJson(ReadText(path), "reports").size(), 180U);
+}
+
+TEST(SnapPageTest, OpenSlotWritesNoPage) {
+    const TemporaryFolder folder;
+    const SnapResult result =
+        RunSnap({{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}});
+    EXPECT_EQ(result.ending.status, 1);
+    EXPECT_EQ(result.error, "tovrel-snap: scene 10 draws nothing\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "files left behind";
+}
+
+// Chromium headless, offline: every request goes to a proxy that refuses it, and the network log
+// shows any the page would make.
+struct BrowserRun {
+    SnapResult result;
+    Frame screenshot;
+    std::string net_log;  // JSON.
+};
+
+BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
+    const std::string shot = folder.File("screenshot.png");
+    const std::string net_log = folder.File("net-log.json");
+    const std::vector<std::string> arguments = {"--headless",
+                                                "--no-sandbox",
+                                                "--use-angle=swiftshader",
+                                                "--enable-unsafe-swiftshader",
+                                                "--no-first-run",
+                                                "--disable-background-networking",
+                                                "--disable-component-update",
+                                                "--disable-sync",
+                                                "--user-data-dir=" + folder.File("profile"),
+                                                "--proxy-server=127.0.0.1:9",
+                                                "--log-net-log=" + net_log,
+                                                "--net-log-capture-mode=Everything",
+                                                "--enable-logging=stderr",
+                                                "--v=0",
+                                                "--window-size=1400,1600",
+                                                "--hide-scrollbars",
+                                                "--force-device-scale-factor=1",
+                                                "--virtual-time-budget=5000",
+                                                "--screenshot=" + shot,
+                                                "--dump-dom",
+                                                url};
+    BrowserRun run;
+    // Headless chromium needs no X server; given a $DISPLAY, its WebGL would try to use it.
+    run.result =
+        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    run.screenshot = ReadPng(shot).value_or(Frame{});
+    run.net_log = ReadText(net_log);
+    return run;
+}
+
+// The lines of chromium's log that come from the page: console messages, script errors and policy
+// refusals among them.
+std::vector<std::string> ConsoleLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.find(":CONSOLE") != std::string::npos) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Requests the page started: chromium's own (updates, time) carry no origin; a page's carries its.
+std::vector<std::string> PageRequests(const Json& net_log) {
+    std::vector<std::string> urls;
+    const Json& types = net_log.at("constants").at("logEventTypes");
+    const int start_job = types.at("URL_REQUEST_START_JOB").get<int>();
+    for (const Json& event : net_log.at("events")) {
+        if (event.at("type") != start_job || !event.contains("params")) continue;
+        const Json& params = event.at("params");
+        if (params.contains("url") && params.value("initiator", "") != "not an origin") {
+            urls.push_back(params.at("url").get<std::string>());
+        }
+    }
+    return urls;
+}
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t used = 0;
+        numbers.push_back(std::stoi(text.substr(at), &used));
+        at += used + 1;
+    }
+    return numbers;
+}
+
+// Some pixel in the 3 x 3 block around (x, y), from the screenshot's top left, passes the test.
+template <typename Test>
+bool NearPixel(const Frame& frame, int x, int y, const Test& test) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int row = frame.height - 1 - (y + dy);
+            if (frame.Contains(x + dx, row) && test(frame.At(x + dx, row))) return true;
+        }
+    }
+    return false;
+}
+
+bool IsChosenOrange(const Rgb& c) {  // The chosen rectangle's stroke, #ff8000.
+    return std::fabs(c.r - 1.0f) <= kProbeTolerance && std::fabs(c.g - 128.0f / 255.0f) <= kProbeTolerance &&
+           c.b <= kProbeTolerance;
+}
+
+TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    const std::string path = Page({"9", "--frames", "140:160:2"}, folder);
+    Json report;
+    Snapped({"9", "--frame", "150", "--explain", "--json"}, folder, &report);
+    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=150&solid=2", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    const std::string body = Between(run.result.out, "<body", ">");
+    EXPECT_NE(body.find("data-state=\"ready\""), std::string::npos) << "the script did not finish: " << body;
+    EXPECT_NE(run.result.out.find("<output id=\"frame-number\">150</output>"), std::string::npos);
+    EXPECT_NE(run.result.out.find("<tr data-solid=\"2\" class=\"chosen\">"), std::string::npos);
+    const std::string rows = Between(run.result.out, "<tbody>", "</tbody>");
+    int chosen_rows = 0;
+    for (std::size_t at = rows.find("chosen"); at != std::string::npos; at = rows.find("chosen", at + 1))
+        ++chosen_rows;
+    EXPECT_EQ(chosen_rows, 1) << "one row chosen, solid 2's";
+    // The chosen solid's chain, call by call with its source line, as the report gives it.
+    const std::string chain = Between(run.result.out, "<div id=\"chain\">", "</div>");
+    ASSERT_TRUE(report.at("solids").at(1).contains("chain"));
+    for (const Json& entry : report.at("solids").at(1).at("chain")) {
+        EXPECT_NE(chain.find("<td>" + entry.at("call").get<std::string>() + "("), std::string::npos) << chain;
+        if (entry.at("source").is_string()) {
+            EXPECT_NE(chain.find(entry.at("source").get<std::string>()), std::string::npos) << chain;
+        }
+    }
+    const Json net_log = Json::parse(run.net_log, nullptr, false);
+    ASSERT_FALSE(net_log.is_discarded()) << "no network log";
+    EXPECT_EQ(PageRequests(net_log), std::vector<std::string>{}) << "requests the page made";
+
+    // The chosen rectangle lit on the picture, at the middle of each edge of the report's rectangle.
+    ASSERT_GT(run.screenshot.width, 0) << "no screenshot";
+    const std::vector<int> picture = Numbers(Between(body, "data-picture=\"", "\""));
+    const std::vector<int> view = Numbers(Between(body, "data-view=\"", "\""));
+    ASSERT_EQ(picture.size(), 4U);
+    ASSERT_EQ(view.size(), 4U);
+    const auto edge_middles = [&](const Json& screen) {
+        const int left = screen.at(0).get<int>(), top = screen.at(1).get<int>();
+        const int right = screen.at(2).get<int>() - 1, bottom = screen.at(3).get<int>() - 1;
+        const int x = (left + right) / 2, y = (top + bottom) / 2;
+        return std::vector<std::pair<int, int>>{{left, y}, {right, y}, {x, top}, {x, bottom}};
+    };
+    for (const auto& [x, y] : edge_middles(report.at("solids").at(1).at("screen"))) {
+        EXPECT_TRUE(NearPixel(run.screenshot, picture[0] + x, picture[1] + y, IsChosenOrange))
+            << "solid 2's rectangle is not lit at (" << x << ", " << y << ") of the picture";
+    }
+    for (const auto& [x, y] : edge_middles(report.at("solids").at(5).at("screen"))) {
+        EXPECT_FALSE(NearPixel(run.screenshot, picture[0] + x, picture[1] + y, IsChosenOrange))
+            << "solid 6's rectangle is lit at (" << x << ", " << y << ") of the picture";
+    }
+
+    // The 3-D view starts from the frame's camera and projection: the world axes and the solids are
+    // where the test's own camera puts them in the view's 400 x 300 pixels.
+    ASSERT_EQ(view[2], 400) << "the 3-D view is not shown: " << body;
+    ASSERT_EQ(view[3], 300);
+    const auto in_view = [&](const glm::dvec3& world) {
+        const glm::dvec3 at =
+            glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
+        return std::pair<int, int>{view[0] + static_cast<int>(std::floor(at.x)),
+                                   view[1] + 300 - 1 - static_cast<int>(std::floor(at.y))};
+    };
+    const auto colour_near = [&](const glm::dvec3& world, const auto& test) {
+        const auto [x, y] = in_view(world);
+        return NearPixel(run.screenshot, x, y, test);
+    };
+    const auto pure = [](Rgb expected) {
+        return [expected](const Rgb& c) {
+            return std::fabs(c.r - expected.r) <= kProbeTolerance &&
+                   std::fabs(c.g - expected.g) <= kProbeTolerance &&
+                   std::fabs(c.b - expected.b) <= kProbeTolerance;
+        };
+    };
+    EXPECT_TRUE(colour_near({15, 0, 0}, pure(kRed))) << "world x axis";
+    EXPECT_TRUE(colour_near({0, 15, 0}, pure(kGreen))) << "world y axis";
+    EXPECT_TRUE(colour_near({0, 0, 15}, pure(kBlue))) << "world z axis";
+    EXPECT_TRUE(colour_near({12, 12, 0}, pure(kWhite))) << "the view's background";
+    const std::vector<ExpectedSolid> solids = DocumentedSolids(9, 150);
+    const auto centre = [&](std::size_t i) {
+        return glm::dvec3(solids.at(i).model * glm::dvec4(0, 0, 0, 1));
+    };
+    // Shaded by a light from the viewer: the chosen solid orange (green half of red), the others red.
+    EXPECT_TRUE(colour_near(centre(1), [](const Rgb& c) {
+        return c.r > 0.4f && std::fabs(c.g - c.r / 2) < 0.05f && c.b < 0.02f;
+    })) << "the chosen head, orange";
+    EXPECT_TRUE(colour_near(centre(0), [](const Rgb& c) { return c.r > 0.3f && c.g < 0.15f && c.b < 0.15f; }))
+        << "the torso, red";
+}
+
+}  // namespace
