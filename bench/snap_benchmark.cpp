@@ -2,9 +2,10 @@
 // against writing frame 1 (the cheap frames before it should keep the ratio at 2 or less), against
 // frame 1000 with every frame drawn in full, the GIF of one full turn of scene 3 against 360 frames
 // drawn in full and swapped as the program draws them, explaining a frame against writing its PNG,
-// annotating a frame against its plain PNG, and the report page of the walk against its GIF. The runs
-// of each comparison alternate, in turn order, so that drift of a shared machine hits every side
-// alike; the figures are medians.
+// comparing the walk with itself over 360 frames against writing its GIF, comparing it with its
+// saved figures against explaining those frames, annotating a frame against its plain PNG, and the
+// report page of the walk against its GIF. The runs of each comparison alternate, in turn order, so
+// that drift of a shared machine hits every side alike; the figures are medians.
 // Run it on a display (a private Xvfb will do): without one each run would also start a server.
 // Never a pass/fail check.
 #include <benchmark/benchmark.h>
@@ -28,18 +29,22 @@ namespace {
 
 constexpr int kRounds = 11;
 
-// One way to run the tool: its arguments and whether every frame is drawn in full.
+// One way to run the tool: its arguments and whether every frame is drawn in full; the output path
+// follows the arguments unless the run writes to standard output only.
 struct Variant {
     const char* name;
     std::vector<std::string> arguments;
     bool full_frames;
+    bool takes_output = true;
 };
 
-// Seconds from start to end of one run of tovrel-snap; negative if it failed.
-double SecondsToRun(const Variant& variant, const std::string& output) {
+// Seconds from start to end of one run of tovrel-snap, its standard output going to `standard_output`;
+// negative if it failed.
+double SecondsToRun(const Variant& variant, const std::string& output,
+                    const char* standard_output = "/dev/null") {
     std::vector<std::string> arguments{TOVREL_SNAP};
     arguments.insert(arguments.end(), variant.arguments.begin(), variant.arguments.end());
-    arguments.push_back(output);
+    if (variant.takes_output) arguments.push_back(output);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -56,7 +61,8 @@ double SecondsToRun(const Variant& variant, const std::string& output) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, standard_output, O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -127,6 +133,26 @@ void ExplainAFrame(benchmark::State& state) {
                          {"explain150", {"9", "--frame", "150", "--explain", "--json", "-o"}, false}});
 }
 
+void CompareTwoScenes(benchmark::State& state) {
+    // Nothing differs, so the --diff picture is never written; the two copies still draw every frame.
+    TimeVariants(state, {{"gif360_walk", {"9", "--frames", "1:360", "--gif"}, false},
+                         {"against360", {"9", "--frames", "1:360", "--against", "9", "--diff"}, false}});
+}
+
+void CompareWithSavedFigures(benchmark::State& state) {
+    const std::string saved = (std::filesystem::temp_directory_path() /
+                               ("tovrel-snap-figures-" + std::to_string(getpid()) + ".json"))
+                                  .string();
+    const Variant explain{"explain360", {"9", "--frames", "1:360", "--explain", "--json"}, false, false};
+    if (SecondsToRun(explain, "", saved.c_str()) < 0) {
+        state.SkipWithError("tovrel-snap --explain failed");
+        return;
+    }
+    TimeVariants(state,
+                 {explain, {"saved360", {"9", "--frames", "1:360", "--against", saved}, false, false}});
+    std::filesystem::remove(saved);
+}
+
 // Frame 150 of the walk with its overlay drawn, against the plain picture of that frame.
 void AnnotateAFrame(benchmark::State& state) {
     TimeVariants(state, {{"plain150", {"9", "--frame", "150", "-o"}, false},
@@ -144,6 +170,8 @@ void WritePageOfTheWalk(benchmark::State& state) {
 BENCHMARK(WriteFrameThousand)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteGifOfATurn)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ExplainAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareTwoScenes)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareWithSavedFigures)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AnnotateAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WritePageOfTheWalk)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -169,6 +197,10 @@ int main(int argc, char** argv) {
                 ratio("gif360_half", "drawn360"));
     std::printf("  frame 150 of scene 9 explained, with its PNG / the PNG: %.2f (target 1.2 or less)\n",
                 ratio("explain150", "png150"));
+    std::printf("  walk against itself, frames 1:360 / its GIF:      %.2f (target 2.5 or less)\n",
+                ratio("against360", "gif360_walk"));
+    std::printf("  walk against its saved figures / explaining them: %.2f (target 1.5 or less)\n",
+                ratio("saved360", "explain360"));
     std::printf("  frame 150 of scene 9 annotated / the plain PNG:   %.2f (target 1.2 or less)\n",
                 ratio("annotated150", "plain150"));
     std::printf("  page of scene 9, frames 1:360:2 / its GIF:        %.2f (target 2 or less)\n",

@@ -13,6 +13,7 @@
 #include "case_name.h"
 #include "snap/frame_range.h"
 #include "snap/options.h"
+#include "snap_command_line.h"
 
 namespace {
 
@@ -162,8 +163,6 @@ TOVREL_PRINT_CASE_AS_NAME(RefusalLineCase)
 
 class SnapRefusalLineTest : public testing::TestWithParam<RefusalLineCase> {};
 
-CommandLine Parse(std::vector<std::string> arguments);
-
 TEST_P(SnapRefusalLineTest, SaysWhichRuleTheTextBreaks) {
     const CommandLine parsed = Parse(GetParam().arguments);
     EXPECT_FALSE(parsed.request);
@@ -206,14 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
                         {"3", "-o=-x.png"},
                         "-o=FILE is refused (it would name the file \"=-x.png\"): write --output=-x.png"}),
     CaseName());
-
-CommandLine Parse(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tovrel-snap");
-    std::vector<const char*> argv;
-    argv.reserve(arguments.size());
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-}
 
 struct RequestCase {
     const char* name;

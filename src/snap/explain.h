@@ -11,15 +11,8 @@
 // Exit status of a report with a failed check.
 constexpr int kFailedCheckStatus = 3;
 
-// One frame with both observers on; their logs stay readable until the next watched frame.
-struct WatchedFrame {
-    SceneCapture::Call call;
-    FrameFacts facts;
-};
-WatchedFrame Watch(SceneCapture& capture, const SnapRequest& request, int frame, bool keep);
-
 // Writes the report of the request's frame to `out`, as JSON when the request asks, and the frame as
 // a PNG when it names an output. Returns 0 when every check passed, kFailedCheckStatus when one
 // failed. Throws SnapError for a scene whose first frame draws nothing ("scene 10 draws nothing",
-// status 1) and for what stops a snapshot.
+// status 1) and for what stops a snapshot. A request with a range goes to ExplainFrames (explain_range.h).
 int ExplainFrame(const SnapRequest& request, std::ostream& out);

@@ -339,6 +339,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
     FrameReport report;
     report.scene = facts.scene;
     report.frame = facts.frame;
+    report.swaps = facts.swaps;
     report.window_width = facts.window_width;
     report.window_height = facts.window_height;
     if (log.camera) report.camera = FromColumnMajor(log.camera->data());
@@ -348,6 +349,8 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
         entry.kind = solid.kind;
         entry.parameters = ReportedParameters(solid);
         entry.depth = solid.modelview_depth;
+        entry.colour = solid.colour;
+        entry.lit = solid.lit;
         const glm::dmat4 modelview = FromColumnMajor(solid.modelview.data());
         entry.model = world_from_eye * modelview;
         glm::dvec3 own_low;

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,6 +28,8 @@ struct SolidReport {
     std::string kind;
     std::vector<SolidParameter> parameters;  // As the call gave them, "size" first where the shape has one.
     int depth = 0;                           // Modelview stack depth at the call, 1 with nothing pushed.
+    std::array<float, 4> colour{};           // The current colour at the call, RGBA from 0 to 1.
+    bool lit = false;                        // Whether lighting was on at the call.
     glm::dmat4 model{1.0};                   // inverse(camera) x modelview; the modelview with no camera.
     glm::dvec3 centre{0.0};                  // The solid's own origin through the model matrix.
     glm::dvec3 low{0.0};                     // World-space box: its own box's corners through the model.
@@ -60,6 +63,7 @@ struct FrameFacts {
 struct FrameReport {
     int scene = 0;
     int frame = 1;
+    int swaps = 0;                     // How often the frame called glutSwapBuffers.
     std::optional<glm::dmat4> camera;  // Nothing: no gluLookAt, and the matrices are eye-space ones.
     std::vector<SolidReport> solids;
     std::vector<PrimitiveReport> primitives;

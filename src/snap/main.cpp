@@ -1,9 +1,10 @@
 // tovrel-snap: writes frames of a scene as a PNG or an animated GIF without showing a window, or
 // reports what a frame drew. The command line is read in options.cpp; the work is done in snap.cpp
-// and, for --explain, in explain.cpp.
+// and, for --explain, in explain.cpp; --against in compare.cpp.
 #include <iostream>
 
 #include "snap/cleanup.h"
+#include "snap/compare.h"
 #include "snap/explain.h"
 #include "snap/options.h"
 #include "snap/page/write_page.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     InstallInterruptHandlers();
     try {
         if (command_line.request->explain) return ExplainFrame(*command_line.request, std::cout);
+        if (command_line.request->compare) return CompareFrames(*command_line.request, std::cout);
         if (command_line.request->html) {
             WriteReportPage(*command_line.request);
         } else {

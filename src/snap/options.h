@@ -9,8 +9,10 @@
 #include "snap/frame_range.h"
 
 // What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`;
-// or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty); or,
-// with `html`, the report page of the frames of `frames`.
+// or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty), or of
+// every frame of `frames` when `range` is set; or, with `html`, the report page of the frames of
+// `frames`; or, with `compare`, the comparison of the frames of `frames` with another scene or with a
+// file of saved figures.
 struct SnapRequest {
     int test_number = 0;  // As tovrel converts its argument.
     bool gif = false;
@@ -19,7 +21,15 @@ struct SnapRequest {
     double scale = 1.0;
     std::string output;  // The file to write.
     bool explain = false;
-    bool json = false;  // The report as JSON instead of text.
+    bool json = false;   // The report as JSON instead of text.
+    bool range = false;  // --frames with --explain or --against: every frame of `frames`.
+    bool compare = false;
+    std::optional<int> against_scene;  // --against M; otherwise against_file names the saved figures.
+    std::string against_file;
+    bool every_saved_frame = false;  // Against a file with neither --frame nor --frames: all it holds.
+    double tolerance = 1e-4;         // Matrices, sizes and colours: the largest difference that agrees.
+    int pixel_tolerance = 0;         // Per colour channel, 0 to 255.
+    std::string diff;                // The picture of the first differing frame; empty for none.
 
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
     bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.

@@ -181,6 +181,20 @@ Json Triple(const glm::dvec3& point) {
 
 }  // namespace
 
+std::string ShortNumber(double value) { return Short(value); }
+
+std::string FixedNumber(double value, int decimals) { return Fixed(value, decimals); }
+
+std::string ParameterName(const std::string& kind, const std::string& name) {
+    return name == "size" ? SizeName(kind) : name;
+}
+
+std::string SolidSummary(const std::string& kind, const std::vector<SolidParameter>& parameters) {
+    if (parameters.empty()) return kind;
+    const SolidParameter& first = parameters.front();
+    return kind + ", " + ParameterName(kind, first.name) + " " + Short(first.value);
+}
+
 std::string ReportText(const FrameReport& report) {
     std::string text = "Scene " + std::to_string(report.scene) + ", frame " + std::to_string(report.frame) +
                        ": " + Plural(report.solids.size(), "solid", "solids") + ", " +
@@ -258,6 +272,9 @@ std::string ReportJson(const FrameReport& report) {
             }
         }
         entry["depth"] = solid.depth;
+        entry["colour"] = Json::array();
+        for (const float channel : solid.colour) entry["colour"].push_back(Rounded(channel));
+        entry["lit"] = solid.lit;
         entry["model"] = RowMajor(solid.model);
         entry["centre"] = Triple(solid.centre);
         entry["bounds"] = Json::array({Triple(solid.low), Triple(solid.high)});

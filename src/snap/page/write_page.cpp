@@ -11,18 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "observe/frame_log.h"
-#include "observe/solid_recorder.h"
 #include "snap/display_server.h"
-#include "snap/explain.h"
 #include "snap/frame_capture.h"
 #include "snap/frame_report.h"
 #include "snap/image/png_writer.h"
 #include "snap/output_file.h"
 #include "snap/page/document.h"
 #include "snap/report_format.h"
+#include "snap/scene_guard.h"
 #include "snap/snap_error.h"
-#include "snap/source_lines.h"
+#include "snap/watched_frames.h"
 
 namespace {
 
@@ -61,35 +59,20 @@ private:
 }  // namespace
 
 int WriteReportPage(const SnapRequest& request) {
+    const SceneGuard guard(request.test_number, ScenePrinting::kToStandardError);
     OutputFile output(request.output);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    const FrameRange& kept = request.frames;
-    const int last = kept.At(kept.Count() - 1);
     std::vector<PageFrame> frames;
     PngEncodings encodings;
-    SourceLines source_lines;  // Each call's line is looked up once, in the first frame that shows it.
-    frames.reserve(static_cast<std::size_t>(kept.Count()));
-    SetSolidRecording(false);  // Only the watched frames record their solids.
-    for (int frame = 1; frame <= last; ++frame) {
-        const bool keep = frame >= kept.first && (frame - kept.first) % kept.step == 0;
-        if (frame != 1 && !keep) {
-            capture.NextFrame(false);
-            continue;
-        }
-        const WatchedFrame watched = Watch(capture, request, frame, keep);
-        if (frame == 1 && !FrameDrewAnything(watched.facts, RecordedSolids(), LoggedFrame())) {
-            throw SnapError(kDrawsNothingStatus,
-                            "scene " + std::to_string(request.test_number) + " draws nothing");
-        }
-        if (!keep) continue;
-        FrameReport report =
-            BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
-                             [&](std::uintptr_t address) { return source_lines.At(address); });
-        report.line_information = source_lines.LineInformation();
-        frames.push_back({nlohmann::ordered_json::parse(ReportJson(report)), ReportText(report), {}});
-        encodings.Add(capture.Kept());
-    }
+    frames.reserve(static_cast<std::size_t>(request.frames.Count()));
+    FramePlan plan;
+    plan.range = request.frames;
+    WatchPlannedFrames(
+        capture, request.test_number, plan, true, [&](const FrameReport& report, const Image* kept) {
+            frames.push_back({nlohmann::ordered_json::parse(ReportJson(report)), ReportText(report), {}});
+            encodings.Add(*kept);
+        });
     std::vector<std::vector<std::uint8_t>> pictures;
     try {
         pictures = encodings.Finish();

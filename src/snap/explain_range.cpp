@@ -1,0 +1,43 @@
+#include "snap/explain_range.h"
+
+#include <algorithm>
+#include <string>
+
+#include "snap/display_server.h"
+#include "snap/explain.h"
+#include "snap/report_format.h"
+#include "snap/scene_guard.h"
+#include "snap/watched_frames.h"
+
+int ExplainFrames(const SnapRequest& request, std::ostream& out) {
+    const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
+    DisplayServer display;
+    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    FramePlan plan;
+    plan.range = request.frames;
+    bool passed = true;
+    bool first = true;
+    std::size_t printed_before = 0;  // The capture holds all the scene printed: each frame gets its own part.
+    // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
+    WatchPlannedFrames(
+        capture, request.test_number, plan, false, [&](const FrameReport& watched, const Image*) {
+            FrameReport report = watched;
+            const std::string printed = guard.Printed();
+            report.printed = printed.substr(std::min(printed_before, printed.size()));
+            printed_before = printed.size();
+            if (request.json) {
+                std::string document = ReportJson(report);
+                document.pop_back();  // Its newline: the separator follows.
+                out << (first ? "{\"scene\":" + std::to_string(request.test_number) + ",\"frames\":[\n"
+                              : ",\n")
+                    << document;
+            } else {
+                out << (first ? "" : "\n") << ReportText(report);
+            }
+            out.flush();
+            first = false;
+            passed = passed && report.AllPassed();
+        });
+    if (request.json) out << "\n]}\n" << std::flush;
+    return passed ? 0 : kFailedCheckStatus;
+}

@@ -1,0 +1,12 @@
+// --explain over a range of frames: each frame's report as it comes, never all kept. As text, the
+// reports one after the other, a blank line between; as JSON, one document {"scene": N, "frames": [...]}
+// whose frames are the one-frame documents, one a line.
+#pragma once
+
+#include <ostream>
+
+#include "snap/options.h"
+
+// Writes the report of every frame of the request's range to `out`. Returns 0 when every check of
+// every frame passed, kFailedCheckStatus when one failed. Throws SnapError as ExplainFrame does.
+int ExplainFrames(const SnapRequest& request, std::ostream& out);

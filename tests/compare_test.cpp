@@ -1,0 +1,356 @@
+// tovrel-snap --against, run for real: a scene against itself agrees over a range (each copy steps its
+// own animation); scene 5 against scene 4 names the element of the one translation between them; a
+// scene of the tests' own that leaves scene 6 at frame 30 is first reported there; figures of the walk
+// saved with --explain --json agree with the walk and not with a walk one step late; a file that is
+// not JSON, is cut short or has the wrong shape gets one line and status 2; the same solids with other
+// shades differ in their pixels only, a blue or unlit arm in its solid, and the --diff picture marks
+// exactly the pixels that differ.
+// Catches both copies sharing one process, a report that skips or misnumbers frames, a comparison of
+// the wrong elements, a crash or a silent pass on a bad file, and a picture marked in the wrong places.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "snap_helpers.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string error;
+};
+
+ToolRun Run(const std::string& tool, const std::vector<std::string>& arguments) {
+    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}}, std::chrono::seconds(120));
+    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
+    return {result.ending.status, result.out, result.error};
+}
+
+ToolRun Snap(const std::vector<std::string>& arguments) { return Run(SnapProgram(), arguments); }
+ToolRun TestScenes(const std::vector<std::string>& arguments) {
+    return Run(TOVREL_COMPARE_SCENES, arguments);
+}
+
+Json Parsed(const ToolRun& run) {
+    try {
+        return Json::parse(run.out);
+    } catch (const Json::exception& error) {
+        ADD_FAILURE() << "not JSON: " << error.what() << "\n" << run.out << run.error;
+        return Json::object();
+    }
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct SelfCase {
+    const char* name;
+    const char* scene;
+    const char* frames;
+    int count;
+};
+TOVREL_PRINT_CASE_AS_NAME(SelfCase)
+
+const SelfCase kSelfCases[] = {
+    {"SpinningPillar", "3", "1:40", 40},
+    {"ArmOnBase", "6", "1:40:3", 14},  // Scene 6's arm keeps its angle in a static shared with 5 and 7.
+    {"Walk", "9", "100:130", 31},
+};
+
+class CompareWithItselfTest : public testing::TestWithParam<SelfCase> {};
+
+TEST_P(CompareWithItselfTest, EveryFrameAgrees) {
+    const SelfCase& row = GetParam();
+    const ToolRun run = Snap({row.scene, "--frames", row.frames, "--against", row.scene, "--json"});
+    EXPECT_EQ(run.status, 0) << run.out << run.error;
+    const Json report = Parsed(run);
+    EXPECT_EQ(report.value("compared", -1), row.count);
+    EXPECT_EQ(report.value("agree", -1), row.count);
+    EXPECT_TRUE(report.value("differences", Json::array({1})).empty()) << run.out;
+    EXPECT_TRUE(report.contains("first_difference") && report["first_difference"].is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CompareWithItselfTest, testing::ValuesIn(kSelfCases), CaseName());
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(CompareScenesTest, RaisedArmAgainstTiltedPillarNamesTheTranslation) {
+    // Scene 5 is scene 4 moved up by 4: only the y of the translation column differs. The pillar's top
+    // half-length 5 leans 30 degrees, so its centre is 5 cos 30 high in scene 4.
+    const double pillar_height = 5.0 * std::cos(30.0 * kPi / 180.0);
+    const ToolRun json_run = Snap({"5", "--frames", "1:3", "--against", "4", "--json"});
+    EXPECT_EQ(json_run.status, 3) << json_run.error;
+    const Json report = Parsed(json_run);
+    ASSERT_EQ(report.value("differences", Json::array()).size(), 3U) << json_run.out;
+    const Json& first = report["differences"][0];
+    EXPECT_EQ(first.value("frame", 0), 1);
+    EXPECT_EQ(first.value("solid", 0), 1);
+    EXPECT_EQ(first.value("what", ""), "model matrix");
+    EXPECT_EQ(first.value("row", 0), 2);
+    EXPECT_EQ(first.value("column", 0), 4);
+    EXPECT_NEAR(first.value("here", 0.0), 4.0 + pillar_height, 1e-4);
+    EXPECT_NEAR(first.value("there", 0.0), pillar_height, 1e-4);
+    EXPECT_EQ(report.value("first_difference", 0), 1);
+    EXPECT_EQ(report.value("agree", -1), 0);
+
+    // Scene 5's chain starts with the translation, scene 4's with the spin.
+    const Json chain = first.value("chain", Json::object());
+    EXPECT_EQ(chain.value("here", "").rfind("glTranslatef(0, 4, 0) at src/scenes/display.cpp:", 0), 0U)
+        << first.dump();
+    EXPECT_EQ(chain.value("there", "").rfind("glRotatef(0, 0, 1, 0) at src/scenes/display.cpp:", 0), 0U)
+        << first.dump();
+
+    const ToolRun text_run = Snap({"5", "--against", "4"});
+    EXPECT_EQ(text_run.status, 3);
+    const std::string line = text_run.out.substr(0, text_run.out.find('\n'));
+    EXPECT_EQ(
+        line.rfind("frame 1: solid 1 (cube, edge 2): model matrix row 2, column 4 is 8.33 here and 4.33 in "
+                   "scene 4; here glTranslatef(0, 4, 0) at src/scenes/display.cpp:",
+                   0),
+        0U)
+        << line;
+    EXPECT_EQ(text_run.out.substr(line.size() + 1),
+              "Scene 5 against scene 4: 1 frame compared, 0 agree; the first that differs is frame 1.\n");
+    EXPECT_EQ(text_run.error, "");
+}
+
+TEST(CompareScenesTest, SceneThatLeavesSceneSixAtFrameThirtyIsReportedThereFirst) {
+    const ToolRun run = TestScenes({"11", "--frames", "1:40", "--against", "6", "--json"});
+    EXPECT_EQ(run.status, 3) << run.error;
+    const Json report = Parsed(run);
+    EXPECT_EQ(report.value("first_difference", 0), 30);
+    EXPECT_EQ(report.value("compared", 0), 40);
+    EXPECT_EQ(report.value("agree", 0), 29);
+    ASSERT_FALSE(report.value("differences", Json::array()).empty());
+    const Json& first = report["differences"][0];
+    EXPECT_EQ(first.value("frame", 0), 30);
+    EXPECT_EQ(first.value("solid", 0), 2) << "the arm, after the base";
+    EXPECT_EQ(first.value("row", 0), 2);
+    EXPECT_EQ(first.value("column", 0), 4);
+    EXPECT_NEAR(first.value("here", 0.0) - first.value("there", 0.0), 1.0, 1e-4) << "pivot 4 for 3";
+}
+
+TEST(CompareScenesTest, OpenSlotOnEitherSideDrawsNothing) {
+    for (const auto& [here, there] : {std::pair{"8", "6"}, std::pair{"6", "21"}}) {
+        const ToolRun run = Snap({here, "--against", there});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.error, std::string("tovrel-snap: scene ") + (std::string(here) == "8" ? "8" : "21") +
+                                 " draws nothing\n");
+    }
+}
+
+TEST(CompareSavedTest, WalkAgreesWithItsSavedFiguresAndNotWithAWalkOneStepLate) {
+    const TemporaryFolder folder;
+    const std::string saved = folder.File("walk.json");
+    const ToolRun explained = Snap({"9", "--frames", "1:12", "--explain", "--json"});
+    ASSERT_EQ(explained.status, 0) << explained.error;
+    WriteFile(saved, explained.out);
+    const Json document = Parsed(explained);
+    ASSERT_EQ(document.value("frames", Json::array()).size(), 12U);
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(document["frames"][i].value("frame", 0U), i + 1);
+    // Each entry is the one-frame report of today.
+    const ToolRun fifth = Snap({"9", "--frame", "5", "--explain", "--json"});
+    EXPECT_EQ(document["frames"][4], Parsed(fifth));
+
+    const ToolRun same = Snap({"9", "--frames", "1:12", "--against", saved, "--json"});
+    EXPECT_EQ(same.status, 0) << same.out << same.error;
+    EXPECT_EQ(Parsed(same).value("agree", 0), 12);
+    const ToolRun all_held = Snap({"9", "--against", saved});
+    EXPECT_EQ(all_held.status, 0);
+    EXPECT_EQ(all_held.out, "Scene 9 against " + saved + ": 12 frames compared, all agree.\n");
+
+    const ToolRun late = TestScenes({"14", "--frames", "1:12:2", "--against", saved, "--json"});
+    EXPECT_EQ(late.status, 3) << late.error;
+    const Json report = Parsed(late);
+    EXPECT_EQ(report.value("first_difference", 0), 1);
+    EXPECT_EQ(report.value("compared", 0), 6);
+    ASSERT_FALSE(report.value("differences", Json::array()).empty());
+    const Json& first = report["differences"][0];
+    EXPECT_EQ(first.value("solid", 0), 1) << "the torso";
+    EXPECT_EQ(first.value("row", 0), 1);
+    EXPECT_EQ(first.value("column", 0), 4);
+    EXPECT_NEAR(first.value("here", 0.0), -15.1, 1e-4);
+    EXPECT_NEAR(first.value("there", 0.0), -15.0, 1e-4);
+
+    const ToolRun beyond = Snap({"9", "--frames", "10:13", "--against", saved});
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_EQ(beyond.error, "tovrel-snap: " + saved + ": no frame 13 (it holds 12 frames, 1 to 12)\n");
+}
+
+// One frame report of a cube, in the shape --explain --json writes; the cases change one field.
+std::string Cube(const std::string& model = "[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]",
+                 const std::string& extra = "") {
+    return R"({"kind":"cube","size":2.0,"depth":1,"colour":[1,0,0,1],"lit":true)" + extra + R"(,"model":)" +
+           model + "}";
+}
+std::string Frames(const std::string& entries) { return R"({"scene":6,"frames":[)" + entries + "]}"; }
+std::string FrameEntry(int number, const std::string& solids) {
+    return R"({"scene":6,"frame":)" + std::to_string(number) + R"(,"solids":[)" + solids + "]}";
+}
+
+struct BadFileCase {
+    const char* name;
+    std::string text;
+    const char* error_holds;
+};
+TOVREL_PRINT_CASE_AS_NAME(BadFileCase)
+
+const BadFileCase kBadFileCases[] = {
+    {"NotJson", "frame 1: a cube", "not JSON"},
+    {"Empty", "", "cut short"},
+    {"CutShort", Frames(FrameEntry(1, Cube()) + "," + FrameEntry(2, Cube())).substr(0, 150), "cut short"},
+    {"CutInsideAString", R"({"frames":[{"frame":1,"solids":[{"kind":"cu)", "cut short"},
+    {"TrailingText", FrameEntry(1, Cube()) + " and more", "not JSON"},
+    {"List", "[" + FrameEntry(1, Cube()) + "]", "neither a frame report nor"},
+    {"FramesNotAList", R"({"frames":{"frame":1}})", "\"frames\" that is not a list"},
+    {"FrameNotAnObject", Frames("1"), "an entry in \"frames\" that is not a frame report"},
+    {"NoFrameNumber", Frames(R"({"solids":[]})"), "a frame has no frame number"},
+    {"FrameNumberZero", Frames(FrameEntry(0, "")), "a frame has no frame number"},
+    {"NoSolids", Frames(R"({"frame":1})"), "frame 1 has no list of \"solids\""},
+    {"SolidNotAnObject", Frames(FrameEntry(1, Cube() + ",7")), "frame 1, solid 2 is not an object"},
+    {"KindNotText", Frames(FrameEntry(1, R"({"kind":3,"model":[]})")),
+     "frame 1, solid 1 has no \"kind\" text"},
+    {"NoModel", Frames(FrameEntry(1, R"({"kind":"cube","size":2})")), "frame 1, solid 1 has no \"model\""},
+    {"ModelOfFifteen", Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0]"))),
+     "frame 1, solid 1 has a \"model\" that is not 16 numbers"},
+    {"ModelOfSeventeen", Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,0]"))),
+     "frame 1, solid 1 has a \"model\" that is not 16 numbers"},
+    {"ModelWithText", Frames(FrameEntry(1, Cube(R"([1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,"1"])"))),
+     "has a \"model\" that is not 16 numbers"},
+    {"ColourOfThree",
+     Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]", R"(,"colour":[1,0,0])"))),
+     "has a \"colour\" that is not 4 numbers"},
+    {"LitAsText", Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]", R"(,"lit":"yes")"))),
+     "has a \"lit\" that is not true or false"},
+    {"SizeAsText",
+     Frames(FrameEntry(1, R"({"kind":"cube","size":"big","model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]})")),
+     "frame 1, solid 1 has a \"size\" that is not a number"},
+    {"FramesFalling", Frames(FrameEntry(2, Cube()) + "," + FrameEntry(1, Cube())),
+     "frame 1 comes after frame 2"},
+    {"NoFrames", Frames(""), "holds no frames"},
+};
+
+class CompareBadFileTest : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(CompareBadFileTest, GetsOneLineNamingTheFileAndStatusTwo) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("expected.json");
+    WriteFile(path, GetParam().text);
+    const ToolRun run = Snap({"6", "--against", path});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string start = "tovrel-snap: " + path + ": ";
+    EXPECT_EQ(run.error.rfind(start, 0), 0U) << run.error;
+    EXPECT_NE(run.error.find(GetParam().error_holds), std::string::npos) << run.error;
+    EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << "one line: " << run.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CompareBadFileTest, testing::ValuesIn(kBadFileCases), CaseName());
+
+TEST(CompareBadFileTest, FolderOrMissingFileGetsOneLineAndStatusTwo) {
+    const TemporaryFolder folder;
+    for (const auto& [path, holds] : {std::pair{folder.Path(), "is a folder"},
+                                      std::pair{folder.File("missing.json"), "cannot be read"}}) {
+        const ToolRun run = Snap({"6", "--against", path});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.error, "tovrel-snap: " + path + ": " + holds +
+                                 (std::string(holds) == "cannot be read" ? ": No such file or directory"
+                                                                         : ", not a file") +
+                                 "\n");
+    }
+}
+
+TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheSolid) {
+    const ToolRun moved_light = TestScenes({"12", "--against", "6", "--json"});
+    EXPECT_EQ(moved_light.status, 3) << moved_light.error;
+    const Json report = Parsed(moved_light);
+    ASSERT_EQ(report.value("differences", Json::array()).size(), 1U) << moved_light.out;
+    const Json& difference = report["differences"][0];
+    EXPECT_EQ(difference.value("what", ""), "pixels");
+    EXPECT_GT(difference.value("pixels", 0), 100) << "the faces of the arm that light 0 reaches";
+    EXPECT_EQ(difference.value("detail", "").rfind("solids agree; ", 0), 0U) << difference.dump();
+
+    EXPECT_EQ(TestScenes({"12", "--against", "6", "--pixel-tolerance", "255"}).status, 0);
+
+    const ToolRun unlit_arm = TestScenes({"16", "--against", "6"});
+    EXPECT_EQ(unlit_arm.status, 3);
+    EXPECT_EQ(unlit_arm.out.substr(0, unlit_arm.out.find('\n')),
+              "frame 1: solid 2 (cube, edge 2): lighting is off here and on in scene 6");
+
+    const ToolRun blue_arm = TestScenes({"13", "--against", "6"});
+    EXPECT_EQ(blue_arm.status, 3);
+    EXPECT_EQ(blue_arm.out.substr(0, blue_arm.out.find('\n')),
+              "frame 1: solid 2 (cube, edge 2): colour is (0.00, 0.00, 1.00) here and (1.00, 0.00, 0.00) in "
+              "scene 6");
+}
+
+TEST(ComparePixelsTest, DiffPictureMarksExactlyTheDifferingPixelsOverAFadedFrame) {
+    const TemporaryFolder folder;
+    const std::string diff = folder.File("diff.png");
+    const ToolRun run = TestScenes({"12", "--frames", "2:3", "--against", "6", "--diff", diff, "--json"});
+    EXPECT_EQ(run.status, 3) << run.error;
+    const Json report = Parsed(run);
+    EXPECT_EQ(report.value("diff", ""), diff);
+    // The frames themselves, written by the tool as pictures.
+    ASSERT_EQ(TestScenes({"12", "--frame", "2", "-o", folder.File("here.png")}).status, 0);
+    ASSERT_EQ(TestScenes({"6", "--frame", "2", "-o", folder.File("there.png")}).status, 0);
+    const std::optional<Frame> picture = ReadPng(diff);
+    const std::optional<Frame> here = ReadPng(folder.File("here.png"));
+    const std::optional<Frame> there = ReadPng(folder.File("there.png"));
+    ASSERT_TRUE(picture && here && there);
+    ASSERT_EQ(picture->rgb.size(), here->rgb.size());
+    long long marked = 0;
+    long long wrong = 0;
+    for (std::size_t at = 0; at < here->rgb.size(); at += 3) {
+        bool differs = false;
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            differs |= here->rgb[at + channel] != there->rgb[at + channel];
+        marked += differs ? 1 : 0;
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const int magenta = channel == 1 ? 0 : 255;
+            const int faded = 255 - (255 - here->rgb[at + channel]) / 4;
+            wrong += picture->rgb[at + channel] != (differs ? magenta : faded) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "channels off the documented picture";
+    ASSERT_FALSE(report.value("differences", Json::array()).empty());
+    EXPECT_EQ(report["differences"][0].value("frame", 0), 2) << "the first differing frame";
+    EXPECT_EQ(report["differences"][0].value("pixels", 0LL), marked);
+
+    const std::string none = folder.File("none.png");
+    EXPECT_EQ(Snap({"3", "--frames", "1:3", "--against", "3", "--diff", none}).status, 0);
+    EXPECT_FALSE(ReadPng(none)) << "nothing differs: no picture";
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"diff.png", "here.png", "there.png"}));
+}
+
+TEST(ExplainRangeTest, ReportsEveryFrameAndFailsWhenOneFrameFailsACheck) {
+    const ToolRun run = TestScenes({"15", "--frames", "1:3", "--explain", "--json"});
+    EXPECT_EQ(run.status, 3) << run.error;
+    const Json document = Parsed(run);
+    ASSERT_EQ(document.value("frames", Json::array()).size(), 3U);
+    EXPECT_EQ(document.value("scene", 0), 15);
+    for (std::size_t i = 0; i < 3; ++i) {
+        bool passed = true;
+        for (const Json& check : document["frames"][i]["checks"]) passed = passed && check.value("ok", false);
+        EXPECT_EQ(passed, i < 2) << "frame " << i + 1;
+    }
+    const ToolRun text = TestScenes({"15", "--frames", "1:2", "--explain"});
+    EXPECT_EQ(text.status, 0);
+    const std::size_t second = text.out.find("\n\nScene 15, frame 2: 1 solid");
+    EXPECT_EQ(text.out.rfind("Scene 15, frame 1: 1 solid", 0), 0U) << text.out;
+    EXPECT_NE(second, std::string::npos) << text.out;
+}
+
+}  // namespace
