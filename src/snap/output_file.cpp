@@ -1,18 +1,17 @@
 #include "snap/output_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "snap/cleanup.h"
 #include "snap/options.h"
 #include "snap/snap_error.h"
+#include "snap/temporary_files.h"
 
 namespace {
 
@@ -38,16 +37,13 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         throw BadOutput("the folder \"" + folder + "\" does not exist");
     }
     if (!S_ISDIR(status.st_mode)) throw BadOutput("\"" + folder + "\" is not a folder");
-    std::string pattern = folder + "/.tovrel-snap-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int descriptor = mkstemp(name.data());
+    RemoveStaleTemporaries(folder);
+    const int descriptor = CreateTemporary(folder, &temporary_);
     if (descriptor < 0) {
         throw BadOutput("the folder \"" + folder + "\" cannot be written: " + std::strerror(errno));
     }
     fchmod(descriptor, NewFileMode());
     close(descriptor);
-    temporary_ = name.data();
     RegisterTemporaryForCleanup(temporary_.c_str());
 }
 
@@ -58,17 +54,11 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
-    // Once renamed the picture is written: an interruption from here on waits until the tool ends.
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGTERM);
-    sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+    const InterruptsHeld held;  // Renamed and no longer to be removed, in one step for a signal.
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
-        throw SnapError(kCannotRenderStatus, "cannot write \"" + path_ + "\": " + reason);
+        throw SnapError(kCannotRenderStatus, "cannot write \"" + path_ + "\": " + std::strerror(errno));
     }
     RegisterTemporaryForCleanup(nullptr);
+    RegisterWrittenForCleanup(path_.c_str());
     temporary_.clear();
 }

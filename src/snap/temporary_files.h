@@ -1,0 +1,13 @@
+// The tool's temporary files. Beside a file it will replace: ".tovrel-snap-<pid>-XXXXXX", named after
+// the process that made it, so that a later run can tell one left by a killed run (SIGKILL, which cannot
+// be caught) from one still in use.
+#pragma once
+
+#include <string>
+
+// Creates an empty temporary of this process in the folder, readable and writable by its owner only.
+// Returns its descriptor and sets *path, or returns -1 with errno set.
+int CreateTemporary(const std::string& folder, std::string* path);
+
+// Removes the temporaries in the folder that runs of this user left when their process is gone.
+void RemoveStaleTemporaries(const std::string& folder);
