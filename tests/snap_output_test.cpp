@@ -1,13 +1,29 @@
-// A run of tovrel-snap that is stopped leaves nothing behind: every signal that would end it and can be
-// caught ends it with one line and 128 + the signal, its temporary removed; after SIGKILL, which cannot be
-// caught, the next run in the folder removes the temporary by the process id in its name. Catches a signal
-// left to its default action, a temporary left behind, and a sweep that takes what is not its own.
+// Where tovrel-snap writes never comes to harm, and its status says what happened. A table of output
+// targets (a new file, a file with a mode and owner of its own, links, a FIFO, devices, a socket, folders
+// and names that cannot take a picture) checks the status, the line, the picture, its mode, the node left
+// at the path and that no temporary stays; then every signal that stops a run, a run killed outright, and
+// a display lost while the tool ends. Catches a device or FIFO replaced by a regular file, a link
+// replaced, a mode or owner lost, a temporary left behind, a check made only after drawing, and a
+// picture in place with a status that says it was not written.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +40,16 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// A frame no run reaches within a test: a refusal made only after drawing would never come.
+const std::vector<std::string> kNeverReached{"3", "--frame", "2000000000"};
+constexpr mode_t kTestUmask = 0002;
+constexpr mode_t kNewFileMode = 0664;  // 0666 & ~kTestUmask.
+constexpr mode_t kExistingMode = 0640;
+constexpr uid_t kExistingOwner = 4321;  // Set only when the test runs as root.
+constexpr gid_t kExistingGroup = 5432;
+
+bool IsRoot() { return geteuid() == 0; }
 
 // The files and folders under a folder, relative to it, sorted: a temporary anywhere in it shows.
 std::vector<std::string> Tree(const std::string& folder) {
@@ -44,6 +70,447 @@ std::vector<std::string> Temporaries(const std::string& folder) {
     return found;
 }
 
+// The type bits of the node at the path, links not followed; 0 when there is none.
+mode_t NodeType(const std::string& path) {
+    struct stat node {};
+    return lstat(path.c_str(), &node) == 0 ? node.st_mode & S_IFMT : 0;
+}
+
+std::string ReadAll(int descriptor) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+        if (count <= 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// The picture the plain command writes, to compare every written one with.
+std::optional<Frame> PlainPicture(const TemporaryFolder& folder) {
+    const std::string path = folder.File("plain.png");
+    const SnapResult result = RunSnap({{"3", "-o", path}, "", {}});
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    std::optional<Frame> picture = ReadPng(path);
+    unlink(path.c_str());
+    return picture;
+}
+
+testing::AssertionResult IsPlainPicture(const std::optional<Frame>& picture,
+                                        const std::optional<Frame>& plain) {
+    if (!picture) return testing::AssertionFailure() << "no PNG was written";
+    if (!plain) return testing::AssertionFailure() << "no plain picture to compare with";
+    if (picture->width != plain->width || picture->height != plain->height || picture->rgb != plain->rgb) {
+        return testing::AssertionFailure() << "the picture differs from the plain one";
+    }
+    return testing::AssertionSuccess();
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(umask(mask)) {}
+    ~ScopedUmask() { umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+// A small tmpfs mounted in a mount namespace of this test process's own, unmounted before its folder goes.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const std::string& options) : folder_(folder) {
+        mkdir(folder.c_str(), 0755);
+        mounted_ = unshare(CLONE_NEWNS) == 0 &&
+                   mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+enum class Target {
+    kNewFile,
+    kExistingFile,
+    kLinkToFile,
+    kDanglingLink,
+    kFifo,
+    kNullDevice,  // Made with mknod, as /dev/null.
+    kFullDevice,  // Made with mknod, as /dev/full.
+    kBlockDevice,
+    kSocket,
+    kSystemNull,
+    kSystemFull,
+    kReadOnlyFolder,
+    kLongPath,
+    kLongName,
+    kMissingFolderName,  // A path ending in "/" whose folder does not exist.
+    kOutOfInodes,
+    kOutOfSpace,
+};
+
+bool NeedsRoot(Target target) {
+    return target == Target::kNullDevice || target == Target::kFullDevice || target == Target::kBlockDevice ||
+           target == Target::kOutOfInodes || target == Target::kOutOfSpace;
+}
+
+struct TargetCase {
+    const char* name;
+    Target target;
+    int status;
+    const char* error_holds;  // Empty: the run succeeds, prints the path and nothing on standard error.
+    mode_t node_type;         // The node at the output path afterwards, links not followed; 0 for none.
+    mode_t mode;              // The written file's permissions; 0 when no file is written.
+    bool gif = false;         // A GIF of three frames instead of the PNG.
+};
+TOVREL_PRINT_CASE_AS_NAME(TargetCase)
+
+// What a case puts in place before the run.
+struct Prepared {
+    std::string output;        // The -o argument.
+    std::string written_file;  // Where a picture written to a file lands (a link's target).
+    int fifo_reader = -1;      // The FIFO's reading end, opened before the run.
+    int socket = -1;
+    std::optional<SmallFileSystem> small;
+};
+
+void Prepare(Target target, const TemporaryFolder& folder, Prepared* prepared) {
+    const std::string output = folder.File("out.png");
+    prepared->output = output;
+    prepared->written_file = output;
+    const auto existing_file = [](const std::string& path) {
+        std::ofstream(path) << "an older picture";
+        chmod(path.c_str(), kExistingMode);
+        if (IsRoot()) {
+            EXPECT_EQ(chown(path.c_str(), kExistingOwner, kExistingGroup), 0);
+        }
+    };
+    switch (target) {
+        case Target::kNewFile:
+            break;
+        case Target::kExistingFile:
+            existing_file(output);
+            break;
+        case Target::kLinkToFile:
+            // The target in another folder: the picture goes there, beside it.
+            ASSERT_EQ(mkdir(folder.File("pictures").c_str(), 0755), 0);
+            existing_file(folder.File("pictures/real.png"));
+            ASSERT_EQ(symlink("pictures/real.png", output.c_str()), 0);
+            prepared->written_file = folder.File("pictures/real.png");
+            break;
+        case Target::kDanglingLink:
+            ASSERT_EQ(symlink("missing.png", output.c_str()), 0);
+            break;
+        case Target::kFifo:
+            ASSERT_EQ(mkfifo(output.c_str(), 0644), 0);
+            // Non-blocking, so that the tool's write fits in the pipe and is read after it ended.
+            prepared->fifo_reader = open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(prepared->fifo_reader, 0);
+            break;
+        case Target::kNullDevice:
+            ASSERT_EQ(mknod(output.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            break;
+        case Target::kFullDevice:
+            ASSERT_EQ(mknod(output.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+            break;
+        case Target::kBlockDevice:
+            // Never opened: the tool refuses it for its type.
+            ASSERT_EQ(mknod(output.c_str(), S_IFBLK | 0600, makedev(7, 250)), 0);
+            break;
+        case Target::kSocket: {
+            prepared->socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(output.size(), sizeof address.sun_path);
+            std::memcpy(address.sun_path, output.c_str(), output.size() + 1);
+            ASSERT_EQ(bind(prepared->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        case Target::kSystemNull:
+            prepared->output = "/dev/null";
+            break;
+        case Target::kSystemFull:
+            prepared->output = "/dev/full";
+            break;
+        case Target::kReadOnlyFolder:
+            // Root writes into any folder whose permissions forbid it; sysfs refuses new files to everyone.
+            if (IsRoot()) {
+                prepared->output = "/sys/out.png";
+            } else {
+                ASSERT_EQ(mkdir(folder.File("locked").c_str(), 0555), 0);
+                prepared->output = folder.File("locked/out.png");
+            }
+            break;
+        case Target::kLongPath:
+            prepared->output = folder.Path();
+            while (prepared->output.size() <= PATH_MAX) prepared->output += "/a";
+            break;
+        case Target::kLongName:
+            prepared->output = folder.File(std::string(296, 'n') + ".png");
+            break;
+        case Target::kMissingFolderName:
+            prepared->output = folder.File("nonexist/");
+            break;
+        case Target::kOutOfInodes:
+        case Target::kOutOfSpace: {
+            const std::string small = folder.File("small");
+            prepared->small.emplace(small, target == Target::kOutOfInodes ? "nr_inodes=1" : "size=4k");
+            ASSERT_TRUE(prepared->small->Mounted()) << "cannot mount a tmpfs: " << std::strerror(errno);
+            if (target == Target::kOutOfSpace) {
+                std::ofstream(small + "/filler") << std::string(4096, 'f');  // The one page it has.
+            }
+            prepared->output = small + "/out.png";
+            break;
+        }
+    }
+}
+
+class SnapOutputTargetTest : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(SnapOutputTargetTest, LeavesTheTargetWholeAndSaysWhatHappened) {
+    const TargetCase& row = GetParam();
+    if (NeedsRoot(row.target) && !IsRoot()) GTEST_SKIP() << "makes device nodes or mounts: root only";
+    const ScopedUmask mask(kTestUmask);
+    const TemporaryFolder folder;
+    const bool succeeds = *row.error_holds == '\0';
+    const std::optional<Frame> plain = succeeds && !row.gif ? PlainPicture(folder) : std::nullopt;
+    Prepared prepared;
+    Prepare(row.target, folder, &prepared);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> before = Tree(folder.Path());
+    const mode_t system_node_type = NodeType(prepared.output);
+
+    std::vector<std::string> arguments = row.status == 2 ? kNeverReached : std::vector<std::string>{"3"};
+    if (row.gif) {
+        // Half size, so that the whole GIF fits in the FIFO's buffer before the test reads it.
+        arguments.insert(arguments.end(), {"--frames", "1:3", "--scale", "0.5", "--gif", prepared.output});
+    } else {
+        arguments.insert(arguments.end(), {"-o", prepared.output});
+    }
+    const SnapResult result = RunSnap({arguments, "", {}}, seconds(60));
+    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
+    EXPECT_EQ(result.ending.status, row.status) << result.error;
+    if (succeeds) {
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(result.out, prepared.output + "\n");
+    } else {
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.error.rfind("tovrel-snap: ", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find(row.error_holds), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find('\n'), result.error.size() - 1) << "not one line:\n" << result.error;
+    }
+
+    const bool in_test_folder = prepared.output.rfind(folder.Path(), 0) == 0;
+    EXPECT_EQ(NodeType(prepared.output), in_test_folder ? row.node_type : system_node_type)
+        << "the node at " << prepared.output << " changed its type";
+    if (row.target == Target::kLinkToFile || row.target == Target::kDanglingLink) {
+        EXPECT_EQ(std::filesystem::read_symlink(prepared.output).string(),
+                  row.target == Target::kLinkToFile ? "pictures/real.png" : "missing.png");
+    }
+    if (row.target == Target::kSystemNull) {
+        struct stat null {};
+        ASSERT_EQ(stat("/dev/null", &null), 0);
+        EXPECT_EQ(null.st_rdev, makedev(1, 3));
+    }
+    if (prepared.fifo_reader >= 0) {
+        const std::string bytes = ReadAll(prepared.fifo_reader);
+        close(prepared.fifo_reader);
+        const std::string copy = folder.File("from-fifo");
+        std::ofstream(copy, std::ios::binary) << bytes;
+        if (row.gif) {
+            const std::optional<GifFile> gif = ReadGif(copy);
+            ASSERT_TRUE(gif) << "no GIF came through the FIFO";
+            EXPECT_EQ(gif->frame_count, 3);
+        } else {
+            EXPECT_TRUE(IsPlainPicture(ReadPng(copy), plain));
+        }
+        unlink(copy.c_str());
+    }
+    if (prepared.socket >= 0) close(prepared.socket);
+    if (row.mode != 0) {
+        EXPECT_TRUE(IsPlainPicture(ReadPng(prepared.written_file), plain));
+        struct stat written {};
+        ASSERT_EQ(stat(prepared.written_file.c_str(), &written), 0);
+        EXPECT_EQ(written.st_mode & 07777, row.mode) << std::oct << (written.st_mode & 07777);
+        if (IsRoot() && row.target != Target::kNewFile) {
+            EXPECT_EQ(written.st_uid, kExistingOwner);
+            EXPECT_EQ(written.st_gid, kExistingGroup);
+        }
+    }
+    // Nothing more than the new file itself, and never a temporary, whether the run failed or not.
+    std::vector<std::string> expected = before;
+    if (row.target == Target::kNewFile) expected = {"out.png"};
+    EXPECT_EQ(Tree(folder.Path()), expected);
+    if (prepared.small) {
+        EXPECT_TRUE(Temporaries(folder.File("small")).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SnapOutputTargetTest,
+    testing::Values(
+        TargetCase{"NewFile", Target::kNewFile, 0, "", S_IFREG, kNewFileMode},
+        TargetCase{"ExistingFileKeepsItsModeAndOwner", Target::kExistingFile, 0, "", S_IFREG, kExistingMode},
+        TargetCase{"LinkWritesItsTarget", Target::kLinkToFile, 0, "", S_IFLNK, kExistingMode},
+        TargetCase{"DanglingLink", Target::kDanglingLink, 2,
+                   "is a link to \"missing.png\", which does not exist", S_IFLNK, 0},
+        TargetCase{"Fifo", Target::kFifo, 0, "", S_IFIFO, 0},
+        TargetCase{"CharacterDevice", Target::kNullDevice, 0, "", S_IFCHR, 0},
+        TargetCase{"FullCharacterDevice", Target::kFullDevice, 4, "No space left on device", S_IFCHR, 0},
+        TargetCase{"BlockDevice", Target::kBlockDevice, 2, "is a block device", S_IFBLK, 0},
+        TargetCase{"Socket", Target::kSocket, 2, "is a socket", S_IFSOCK, 0},
+        TargetCase{"DevNull", Target::kSystemNull, 0, "", S_IFCHR, 0},
+        TargetCase{"DevFull", Target::kSystemFull, 4, "cannot write \"/dev/full\": No space left on device",
+                   S_IFCHR, 0},
+        TargetCase{"ReadOnlyFolder", Target::kReadOnlyFolder, 2, "cannot be written", 0, 0},
+        TargetCase{"PathLongerThanTheSystemTakes", Target::kLongPath, 2, "characters long; the system takes",
+                   0, 0},
+        TargetCase{"NameLongerThanAFolderTakes", Target::kLongName, 2, "is 300 characters long", 0, 0},
+        TargetCase{"FolderNameThatDoesNotExist", Target::kMissingFolderName, 2, "there is no folder", 0, 0},
+        TargetCase{"OutOfInodes", Target::kOutOfInodes, 4, "No space left on device", 0, 0},
+        TargetCase{"OutOfSpace", Target::kOutOfSpace, 4, "No space left on device", 0, 0},
+        TargetCase{"GifIntoFifo", Target::kFifo, 0, "", S_IFIFO, 0, true},
+        TargetCase{"GifToDevNull", Target::kSystemNull, 0, "", S_IFCHR, 0, true}),
+    CaseName());
+
+// How a standard descriptor is handed to the tool.
+enum class Stream {
+    kCaptured,    // A file the test reads afterwards.
+    kFull,        // /dev/full: every write fails with ENOSPC.
+    kClosedPipe,  // A pipe whose reading end is closed: EPIPE.
+    kFullPipe,    // A pipe already full that nobody reads: a write waits.
+    kClosed,
+};
+
+// The tool started with its standard descriptors arranged as asked, which Program cannot do.
+class StreamsProgram {
+public:
+    // With a user, the tool runs as that user and its group, without supplementary groups.
+    StreamsProgram(std::vector<std::string> arguments, Stream out, Stream error, bool input_closed,
+                   std::optional<uid_t> user = std::nullopt) {
+        arguments.insert(arguments.begin(), SnapProgram());
+        const int out_file = Open(out, &out_captured_);
+        const int error_file = Open(error, &error_captured_);
+        const int in_file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(126);
+            // Closed last, so that no descriptor moved into place lands on one meant to be closed.
+            dup2(in_file, STDIN_FILENO);
+            if (out_file >= 0) dup2(out_file, STDOUT_FILENO);
+            if (error_file >= 0) dup2(error_file, STDERR_FILENO);
+            if (input_closed) close(STDIN_FILENO);
+            if (out == Stream::kClosed) close(STDOUT_FILENO);
+            if (error == Stream::kClosed) close(STDERR_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in_file);
+        for (const int descriptor : {out_file, error_file}) {
+            if (descriptor >= 0 && descriptor != out_captured_ && descriptor != error_captured_)
+                close(descriptor);
+        }
+    }
+    ~StreamsProgram() {
+        if (!WaitForEnd(milliseconds(0))) {
+            kill(pid_, SIGKILL);
+            WaitForEnd(seconds(10));
+        }
+        for (const int descriptor : {out_captured_, error_captured_, full_pipe_reader_}) {
+            if (descriptor >= 0) close(descriptor);
+        }
+    }
+    StreamsProgram(const StreamsProgram&) = delete;
+    StreamsProgram& operator=(const StreamsProgram&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+    std::optional<Ending> WaitForEnd(milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!ending_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ending_ =
+                    WIFEXITED(status) ? Ending{true, WEXITSTATUS(status)} : Ending{false, WTERMSIG(status)};
+            } else if (std::chrono::steady_clock::now() >= deadline) {
+                break;
+            } else {
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+        }
+        return ending_;
+    }
+
+    std::string Stdout() const { return Captured(out_captured_); }
+    std::string Stderr() const { return Captured(error_captured_); }
+
+private:
+    // The descriptor to hand over as the stream, or -1; a captured one is kept in *captured too.
+    int Open(Stream stream, int* captured) {
+        int ends[2] = {-1, -1};
+        switch (stream) {
+            case Stream::kCaptured: {
+                char path[] = "/tmp/tovrel-streams-XXXXXX";
+                const int file = mkostemp(path, O_CLOEXEC);
+                unlink(path);
+                *captured = file;
+                return file;
+            }
+            case Stream::kFull:
+                return open("/dev/full", O_WRONLY | O_CLOEXEC);
+            case Stream::kClosedPipe:
+                if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+                close(ends[0]);
+                return ends[1];
+            case Stream::kFullPipe:
+                if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+                while (write(ends[1], "x", 1) == 1) {
+                }
+                fcntl(ends[1], F_SETFL, 0);  // The tool's writes wait, as on any pipe.
+                full_pipe_reader_ = ends[0];
+                return ends[1];
+            case Stream::kClosed:
+                return -1;
+        }
+        return -1;
+    }
+
+    static std::string Captured(int descriptor) {
+        if (descriptor < 0) return "";
+        std::string text;
+        char buffer[4096];
+        for (off_t offset = 0;;) {
+            const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
+            if (count <= 0) return text;
+            text.append(buffer, static_cast<std::size_t>(count));
+            offset += count;
+        }
+    }
+
+    pid_t pid_ = -1;
+    std::optional<Ending> ending_;
+    int out_captured_ = -1;
+    int error_captured_ = -1;
+    int full_pipe_reader_ = -1;
+};
+
 constexpr char kFolderMark[] = "{folder}";
 
 std::vector<std::string> InFolder(std::vector<std::string> arguments, const TemporaryFolder& folder) {
@@ -52,6 +519,25 @@ std::vector<std::string> InFolder(std::vector<std::string> arguments, const Temp
         if (at != std::string::npos) argument.replace(at, sizeof kFolderMark - 1, folder.Path());
     }
     return arguments;
+}
+
+// A user who cannot write /dev still writes to /dev/null: the picture goes through it, and no temporary
+// is wanted beside it.
+TEST(SnapStandardStreamsTest, DevNullTakesPicturesFromAUserWhoCannotWriteDev) {
+    if (!IsRoot()) GTEST_SKIP() << "runs the tool as another user: root only";
+    constexpr uid_t kNobody = 65534;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"3", "-o", "/dev/null"},
+          std::vector<std::string>{"3", "--frames", "1:3", "--gif", "/dev/null"}}) {
+        StreamsProgram snap(arguments, Stream::kCaptured, Stream::kCaptured, false, kNobody);
+        const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+        ASSERT_TRUE(ending && ending->exited) << snap.Stderr();
+        EXPECT_EQ(ending->status, 0) << testing::PrintToString(arguments) << ": " << snap.Stderr();
+        EXPECT_EQ(snap.Stdout(), "/dev/null\n");
+        struct stat null {};
+        ASSERT_EQ(stat("/dev/null", &null), 0);
+        EXPECT_TRUE(S_ISCHR(null.st_mode) && null.st_rdev == makedev(1, 3));
+    }
 }
 
 // Waits until the run has made its temporary, so that a signal finds something to clean up.
@@ -123,5 +609,69 @@ TEST(SnapStaleTemporaryTest, NextRunRemovesWhatAKilledRunLeft) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
 }
+
+// LD_PRELOAD splits its list at blanks and colons: the module is preloaded through a link in a plain folder.
+class PreloadLink {
+public:
+    PreloadLink() {
+        char folder[] = "/tmp/tovrel-preload-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        folder_ = folder;
+        link_ = folder_ + "/lose_display.so";
+        if (symlink(TOVREL_LOSE_DISPLAY, link_.c_str()) != 0) link_.clear();
+    }
+    ~PreloadLink() {
+        if (!link_.empty()) unlink(link_.c_str());
+        if (!folder_.empty()) rmdir(folder_.c_str());
+    }
+    PreloadLink(const PreloadLink&) = delete;
+    PreloadLink& operator=(const PreloadLink&) = delete;
+
+    const std::string& Path() const { return link_; }
+
+private:
+    std::string folder_;
+    std::string link_;
+};
+
+struct LostDisplayCase {
+    const char* name;
+    bool at_rename;  // Lost as the picture is put in place; otherwise as the window is closed.
+    int status;
+    const char* error;
+};
+TOVREL_PRINT_CASE_AS_NAME(LostDisplayCase)
+
+class SnapLostDisplayTest : public testing::TestWithParam<LostDisplayCase> {};
+
+// The private server is killed at one moment of the tool's ending; the picture is in place exactly when
+// the status says it is written.
+TEST_P(SnapLostDisplayTest, PictureIsInPlaceExactlyWhenTheStatusSaysSo) {
+    AdoptOrphans();
+    const TemporaryFolder folder;
+    const PreloadLink preload;
+    ASSERT_FALSE(preload.Path().empty());
+    const std::string output = folder.File("a.png");
+    const SnapResult result = RunSnap({{"3", "-o", output},
+                                       "",
+                                       {{"DISPLAY", std::nullopt},
+                                        {"LD_PRELOAD", preload.Path()},
+                                        {"TOVREL_LOSE_DISPLAY_AT", GetParam().at_rename ? output : "close"},
+                                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}}});
+    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
+    EXPECT_EQ(result.ending.status, GetParam().status) << result.error;
+    EXPECT_EQ(result.error, GetParam().error);
+    EXPECT_EQ(result.out, GetParam().status == 0 ? output + "\n" : "");
+    EXPECT_EQ(folder.Entries(),
+              GetParam().status == 0 ? std::vector<std::string>{"a.png"} : std::vector<std::string>{});
+    EXPECT_TRUE(ChildProcesses().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SnapLostDisplayTest,
+                         testing::Values(LostDisplayCase{"AsThePictureIsPutInPlace", true, 0, ""},
+                                         LostDisplayCase{
+                                             "WhileTheWindowCloses", false, 4,
+                                             "tovrel-snap: lost the connection to the X display\n"}),
+                         CaseName());
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "snap/cleanup.h"
 #include "snap/options.h"
@@ -15,50 +15,105 @@
 
 namespace {
 
-// The permissions a new file gets from the umask, as if the writers had created it themselves.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
+// Errors of a folder that is full rather than closed to us.
+bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
 
-SnapError BadOutput(const std::string& line) { return SnapError(kBadInputStatus, line); }
+bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-    struct stat status {};
-    if (path_.back() == '/' || (stat(path_.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
-        throw BadOutput("the output \"" + path_ + "\" is a folder; name a file in it");
+OutputFile::OutputFile(std::string path)
+    : path_(std::move(path)), target_(ExamineOutput(path_)), uncaught_at_start_(std::uncaught_exceptions()) {
+    if (target_.kind == OutputTarget::Kind::kStream) {
+        descriptor_ = CreateUnnamedFile();
+        if (descriptor_ < 0) {
+            throw SnapError(kCannotRenderStatus,
+                            "cannot make a temporary file for \"" + path_ + "\": " + std::strerror(errno));
+        }
+        // The writers open the unnamed file again through its descriptor.
+        temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
+        return;
     }
-    const std::size_t slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-    if (stat(folder.c_str(), &status) != 0) {
-        throw BadOutput("the folder \"" + folder + "\" does not exist");
+    RemoveStaleTemporaries(target_.folder);
+    descriptor_ = CreateTemporary(target_.folder, &temporary_);
+    if (descriptor_ < 0) {
+        const std::string folder = "\"" + target_.folder + "\"";
+        if (IsOutOfRoom(errno)) {
+            throw SnapError(kCannotRenderStatus,
+                            "cannot write in the folder " + folder + ": " + std::strerror(errno));
+        }
+        throw SnapError(kBadInputStatus,
+                        "the folder " + folder + " cannot be written: " + std::strerror(errno));
     }
-    if (!S_ISDIR(status.st_mode)) throw BadOutput("\"" + folder + "\" is not a folder");
-    RemoveStaleTemporaries(folder);
-    const int descriptor = CreateTemporary(folder, &temporary_);
-    if (descriptor < 0) {
-        throw BadOutput("the folder \"" + folder + "\" cannot be written: " + std::strerror(errno));
-    }
-    fchmod(descriptor, NewFileMode());
-    close(descriptor);
     RegisterTemporaryForCleanup(temporary_.c_str());
 }
 
 OutputFile::~OutputFile() {
-    if (temporary_.empty()) return;
-    RegisterTemporaryForCleanup(nullptr);
-    unlink(temporary_.c_str());
+    if (complete_ && std::uncaught_exceptions() == uncaught_at_start_) {
+        if (target_.kind == OutputTarget::Kind::kStream) {
+            WriteThrough();
+        } else {
+            PutFileInPlace();
+        }
+    }
+    if (descriptor_ >= 0) close(descriptor_);
+    if (target_.kind != OutputTarget::Kind::kStream && !temporary_.empty()) {
+        RegisterTemporaryForCleanup(nullptr);
+        unlink(temporary_.c_str());
+    }
 }
 
-void OutputFile::Commit() {
-    const InterruptsHeld held;  // Renamed and no longer to be removed, in one step for a signal.
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        throw SnapError(kCannotRenderStatus, "cannot write \"" + path_ + "\": " + std::strerror(errno));
+void OutputFile::Commit() { complete_ = true; }
+
+void OutputFile::Fail(const std::string& reason) {
+    EmergencyExit(("cannot write \"" + path_ + "\": " + reason).c_str(), kCannotRenderStatus);
+}
+
+void OutputFile::PutFileInPlace() {
+    // Set last: a mode without write permission would have kept the writers out. Only root may give the
+    // file away; anyone may try to keep its group.
+    if (target_.kind == OutputTarget::Kind::kExistingFile) {
+        const bool root = geteuid() == 0;
+        const uid_t owner = root ? target_.owner : static_cast<uid_t>(-1);
+        if (fchown(descriptor_, owner, target_.group) != 0 && root) Fail(std::strerror(errno));
     }
+    if (fchmod(descriptor_, target_.mode) != 0) Fail(std::strerror(errno));
+    if (close(descriptor_) != 0) Fail(std::strerror(errno));
+    descriptor_ = -1;
+    const InterruptsHeld held;  // Renamed and no longer to be removed, in one step for a signal.
+    if (rename(temporary_.c_str(), target_.file.c_str()) != 0) Fail(std::strerror(errno));
     RegisterTemporaryForCleanup(nullptr);
     RegisterWrittenForCleanup(path_.c_str());
     temporary_.clear();
+}
+
+void OutputFile::WriteThrough() {
+    // Opened only now: a FIFO waits here for its reader, with nothing else held any more.
+    const int stream = target_.standard_descriptor >= 0
+                           ? fcntl(target_.standard_descriptor, F_DUPFD_CLOEXEC, 0)
+                           : open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (stream < 0) Fail(std::strerror(errno));
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(descriptor_, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) Fail(std::strerror(errno));
+        if (count == 0) break;
+        if (!WriteAll(stream, buffer, static_cast<std::size_t>(count))) Fail(std::strerror(errno));
+        offset += count;
+    }
+    if (close(stream) != 0 && errno != EINTR) Fail(std::strerror(errno));
+    RegisterWrittenForCleanup(path_.c_str());
 }
