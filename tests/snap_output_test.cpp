@@ -1,10 +1,10 @@
 // Where tovrel-snap writes never comes to harm, and its status says what happened. A table of output
 // targets (a new file, a file with a mode and owner of its own, links, a FIFO, devices, a socket, folders
 // and names that cannot take a picture) checks the status, the line, the picture, its mode, the node left
-// at the path and that no temporary stays; then every signal that stops a run, a run killed outright, and
-// a display lost while the tool ends. Catches a device or FIFO replaced by a regular file, a link
-// replaced, a mode or owner lost, a temporary left behind, a check made only after drawing, and a
-// picture in place with a status that says it was not written.
+// at the path and that no temporary stays; then standard output that cannot be written or is closed,
+// every signal that stops a run, a run killed outright, and a display lost while the tool ends. Catches a
+// device or FIFO replaced by a regular file, a link replaced, a mode or owner lost, a temporary left
+// behind, a check made only after drawing, and a success reported for output that went nowhere.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -521,6 +521,94 @@ std::vector<std::string> InFolder(std::vector<std::string> arguments, const Temp
     return arguments;
 }
 
+struct StreamCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    Stream out;
+    Stream error;
+    bool input_closed;
+    int status;
+    const char* error_holds;  // Empty: nothing on standard error.
+    const char* out_holds;    // With standard output captured.
+};
+TOVREL_PRINT_CASE_AS_NAME(StreamCase)
+
+class SnapStandardStreamsTest : public testing::TestWithParam<StreamCase> {};
+
+// A hang shows as the timeout: a report written into the X connection, say, waits for an answer.
+TEST_P(SnapStandardStreamsTest, EndsWithAStatusThatSaysWhetherEverythingWasPrinted) {
+    const StreamCase& row = GetParam();
+    const TemporaryFolder folder;
+    StreamsProgram snap(InFolder(row.arguments, folder), row.out, row.error, row.input_closed);
+    const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+    ASSERT_TRUE(ending) << "the tool hung; standard error: " << snap.Stderr();
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+    EXPECT_EQ(ending->status, row.status) << snap.Stderr();
+    if (row.error == Stream::kCaptured) {
+        const std::string error = snap.Stderr();
+        if (*row.error_holds == '\0') {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error.rfind("tovrel-snap: ", 0), 0u) << error;
+            EXPECT_NE(error.find(row.error_holds), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), error.size() - 1) << "not one line:\n" << error;
+        }
+    }
+    if (row.out == Stream::kCaptured) {
+        EXPECT_NE(snap.Stdout().find(row.out_holds), std::string::npos);
+    }
+    const bool picture = std::find(row.arguments.begin(), row.arguments.end(), "-o") != row.arguments.end();
+    if (picture) {
+        EXPECT_TRUE(ReadPng(folder.File("a.png"))) << "the picture is written either way";
+    }
+    EXPECT_TRUE(Temporaries(folder.Path()).empty()) << testing::PrintToString(folder.Entries());
+}
+
+const std::vector<std::string> kReport{"3", "--explain"};
+const std::vector<std::string> kPicture{"3", "-o", "{folder}/a.png"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SnapStandardStreamsTest,
+    testing::Values(StreamCase{"ReportToAFullDevice", kReport, Stream::kFull, Stream::kCaptured, false, 4,
+                               "cannot write standard output: No space left on device", ""},
+                    StreamCase{"PathToAFullDevice", kPicture, Stream::kFull, Stream::kCaptured, false, 4,
+                               "cannot write standard output: No space left on device", ""},
+                    StreamCase{"HelpToAFullDevice",
+                               {"--help"},
+                               Stream::kFull,
+                               Stream::kCaptured,
+                               false,
+                               4,
+                               "cannot write standard output",
+                               ""},
+                    StreamCase{"ReportToAClosedPipe", kReport, Stream::kClosedPipe, Stream::kCaptured, false,
+                               4, "cannot write standard output: Broken pipe", ""},
+                    StreamCase{"PathToAClosedPipe", kPicture, Stream::kClosedPipe, Stream::kCaptured, false,
+                               4, "cannot write standard output: Broken pipe", ""},
+                    StreamCase{"ReportWithOutputClosed", kReport, Stream::kClosed, Stream::kCaptured, false,
+                               4, "cannot write standard output: it was closed", ""},
+                    StreamCase{"PictureWithOutputClosed", kPicture, Stream::kClosed, Stream::kCaptured, false,
+                               4, "cannot write standard output: it was closed", ""},
+                    StreamCase{"ReportWithErrorClosed", kReport, Stream::kCaptured, Stream::kClosed, false, 0,
+                               "", "Checks:"},
+                    StreamCase{"PictureWithInputClosed", kPicture, Stream::kCaptured, Stream::kCaptured, true,
+                               0, "", "a.png\n"}),
+    CaseName());
+
+// The PNG on standard output is not followed by its path there: the bytes are the picture alone.
+TEST(SnapStandardStreamsTest, PictureOnStandardOutputIsThePictureAlone) {
+    const TemporaryFolder folder;
+    const std::optional<Frame> plain = PlainPicture(folder);
+    StreamsProgram snap({"3", "-o", "/dev/stdout"}, Stream::kCaptured, Stream::kCaptured, false);
+    const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+    ASSERT_TRUE(ending && ending->exited) << snap.Stderr();
+    EXPECT_EQ(ending->status, 0) << snap.Stderr();
+    std::ofstream(folder.File("out.png"), std::ios::binary) << snap.Stdout();
+    EXPECT_TRUE(IsPlainPicture(ReadPng(folder.File("out.png")), plain));
+    const std::string bytes = snap.Stdout();
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << "something follows the picture";
+}
+
 // A user who cannot write /dev still writes to /dev/null: the picture goes through it, and no temporary
 // is wanted beside it.
 TEST(SnapStandardStreamsTest, DevNullTakesPicturesFromAUserWhoCannotWriteDev) {
@@ -608,6 +696,25 @@ TEST(SnapStaleTemporaryTest, NextRunRemovesWhatAKilledRunLeft) {
     expected.push_back("next.png");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
+}
+
+// Once the picture is in place nothing holds the signals back: a path that cannot be printed, into a pipe
+// nobody reads, still gives way to SIGTERM, and the line says the picture was written.
+TEST(SnapWrittenPictureTest, SignalsAreNotHeldOnceThePictureIsInPlace) {
+    const TemporaryFolder folder;
+    StreamsProgram snap(InFolder(kPicture, folder), Stream::kFullPipe, Stream::kCaptured, false);
+    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+    while (NodeType(folder.File("a.png")) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_EQ(NodeType(folder.File("a.png")), S_IFREG) << snap.Stderr();
+    kill(snap.Pid(), SIGTERM);
+    const std::optional<Ending> ending = snap.WaitForEnd(seconds(20));
+    ASSERT_TRUE(ending) << "SIGTERM was held back after the picture was put in place";
+    EXPECT_TRUE(ending->exited && ending->status == 143) << ending->exited << " " << ending->status;
+    EXPECT_EQ(snap.Stderr(), "tovrel-snap: interrupted after \"" + folder.File("a.png") + "\" was written\n");
+    EXPECT_TRUE(ReadPng(folder.File("a.png")));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.png"});
 }
 
 // LD_PRELOAD splits its list at blanks and colons: the module is preloaded through a link in a plain folder.

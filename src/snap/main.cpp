@@ -10,27 +10,45 @@
 #include "snap/page/write_page.h"
 #include "snap/snap.h"
 #include "snap/snap_error.h"
+#include "snap/standard_streams.h"
+
+namespace {
+
+// What was printed, or the line saying it could not be: never a success with an empty report.
+int EndWith(int status) {
+    if (const std::optional<std::string> failure = StandardOutputFailure()) {
+        std::cerr << "tovrel-snap: cannot write standard output: " << *failure << std::endl;
+        return kCannotRenderStatus;
+    }
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    OpenMissingStandardDescriptors();
     const CommandLine command_line = ParseCommandLine(argc, argv);
     if (!command_line.request) {
-        std::cout << command_line.out;
+        StandardOutput() << command_line.out;
         if (!command_line.error.empty()) std::cerr << "tovrel-snap: " << command_line.error << std::endl;
-        return command_line.status;
+        return EndWith(command_line.status);
     }
     InstallInterruptHandlers();
+    const SnapRequest& request = *command_line.request;
+    // A picture written to standard output itself is not followed by its path there.
+    const bool picture_on_standard_output = NamesStandardOutput(request.output);
     try {
-        if (command_line.request->explain) return ExplainFrame(*command_line.request, std::cout);
-        if (command_line.request->compare) return CompareFrames(*command_line.request, std::cout);
-        if (command_line.request->html) {
-            WriteReportPage(*command_line.request);
+        if (request.explain) return EndWith(ExplainFrame(request, StandardOutput()));
+        if (request.compare) return EndWith(CompareFrames(request, StandardOutput()));
+        if (request.html) {
+            WriteReportPage(request);
         } else {
-            WriteSnapshot(*command_line.request);
+            WriteSnapshot(request);
         }
     } catch (const SnapError& error) {
         std::cerr << "tovrel-snap: " << error.what() << std::endl;
         return error.ExitStatus();
     }
-    std::cout << command_line.request->output << std::endl;
-    return 0;
+    if (!picture_on_standard_output) StandardOutput() << request.output << '\n';
+    return EndWith(0);
 }

@@ -24,7 +24,8 @@ constexpr char kDescription[] =
     "agrees); 1 nothing to write (the scene draws nothing, as open slots 8, 10 to 21 do, or a frame asked "
     "for never swapped); 2 bad input (the line on standard error says which); 3 with --explain, a check "
     "of a frame failed (the report is still complete), with --against, a compared frame differs; 4 "
-    "cannot render or write (no display and no Xvfb, a failed X server or GL, a write error); 5 the "
+    "cannot render or write (no display and no Xvfb, a failed X server or GL, a write error, standard output "
+    "that cannot be written); 5 the "
     "scene's code ended the run (exit(), a crash or an exception, named with its frame); 128 + the "
     "signal when interrupted (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM, ...).";
 
