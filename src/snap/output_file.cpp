@@ -42,7 +42,7 @@ OutputFile::OutputFile(std::string path)
             throw SnapError(kCannotRenderStatus,
                             "cannot make a temporary file for \"" + path_ + "\": " + std::strerror(errno));
         }
-        // The writers open the unnamed file again through its descriptor.
+        // The writers open the file in memory again through its descriptor.
         temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
         return;
     }

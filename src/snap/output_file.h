@@ -2,7 +2,7 @@
 // and nothing that can still fail remains: a half-written picture, or a temporary, is never left behind.
 // A file is replaced by renaming the temporary onto it in its folder (through links: the file they point
 // to), keeping its mode, owner and group; a character device, a FIFO or standard output is written
-// through, never replaced, from an unnamed temporary.
+// through, never replaced, from a temporary kept in memory.
 #pragma once
 
 #include <string>

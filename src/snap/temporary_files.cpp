@@ -3,12 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -40,11 +40,6 @@ int MakeUnique(std::string pattern, std::string* path) {
     return descriptor;
 }
 
-std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
 }  // namespace
 
 int CreateTemporary(const std::string& folder, std::string* path) {
@@ -68,13 +63,4 @@ void RemoveStaleTemporaries(const std::string& folder) {
     }
 }
 
-int CreateUnnamedFile() {
-    const std::string folder = TemporaryFolder();
-    const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return descriptor;
-    // A file system without O_TMPFILE: a name, removed at once.
-    std::string path;
-    const int named = CreateTemporary(folder, &path);
-    if (named >= 0) unlink(path.c_str());
-    return named;
-}
+int CreateUnnamedFile() { return memfd_create("tovrel-snap picture", MFD_CLOEXEC); }

@@ -1,6 +1,6 @@
 // The tool's temporary files. Beside a file it will replace: ".tovrel-snap-<pid>-XXXXXX", named after
 // the process that made it, so that a later run can tell one left by a killed run (SIGKILL, which cannot
-// be caught) from one still in use. For a picture written through to a stream: an unnamed file.
+// be caught) from one still in use. For a picture written through to a stream: a file in memory.
 #pragma once
 
 #include <string>
@@ -12,6 +12,6 @@ int CreateTemporary(const std::string& folder, std::string* path);
 // Removes the temporaries in the folder that runs of this user left when their process is gone.
 void RemoveStaleTemporaries(const std::string& folder);
 
-// A file with no name in $TMPDIR (or /tmp), gone with its last descriptor. Returns the descriptor, or -1
-// with errno set.
+// A file with no name and no folder, in memory, gone with its last descriptor: it needs no folder that can
+// be written. Returns the descriptor, or -1 with errno set.
 int CreateUnnamedFile();
