@@ -666,13 +666,18 @@ TEST_P(SnapSignalTest, EndsWithOneLineAndLeavesNoTemporary) {
 
 const std::vector<std::string> kFarPicture{"3", "--frame", "2000000000", "-o", "{folder}/far.png"};
 const std::vector<std::string> kLongGif{"3", "--frames", "1:3600", "--gif", "{folder}/long.gif"};
+// Its scenes run in children of their own; the difference picture is the temporary. A scene against
+// itself agrees on every frame, so that nothing is printed before the end.
+const std::vector<std::string> kLongComparison{"3", "--frames", "1:3600",           "--against",
+                                               "3", "--diff",   "{folder}/diff.png"};
 
 INSTANTIATE_TEST_SUITE_P(Signals, SnapSignalTest,
                          testing::Values(SignalCase{"HangUp", kFarPicture, SIGHUP},
                                          SignalCase{"BrokenPipe", kFarPicture, SIGPIPE},
                                          SignalCase{"Quit", kFarPicture, SIGQUIT},
                                          SignalCase{"HangUpDuringAGif", kLongGif, SIGHUP},
-                                         SignalCase{"UserSignalDuringAGif", kLongGif, SIGUSR1}),
+                                         SignalCase{"UserSignalDuringAGif", kLongGif, SIGUSR1},
+                                         SignalCase{"QuitDuringAComparison", kLongComparison, SIGQUIT}),
                          CaseName());
 
 // SIGKILL cannot be caught: the next run in the folder removes what the killed one left, by the process id

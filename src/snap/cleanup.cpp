@@ -117,6 +117,14 @@ void InstallInterruptHandlers() {
     pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
+void ResetInterruptHandlers() {
+    for (const int signal_number : kEndingSignals) {
+        struct sigaction found {};
+        sigaction(signal_number, nullptr, &found);
+        if (found.sa_handler != SIG_IGN) signal(signal_number, SIG_DFL);
+    }
+}
+
 InterruptsHeld::InterruptsHeld() {
     const sigset_t signals = EndingSignals();
     pthread_sigmask(SIG_BLOCK, &signals, &previous_);

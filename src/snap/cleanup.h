@@ -22,6 +22,8 @@ void RegisterWrittenForCleanup(const char* path);
 // stays ignored, and all of them are unblocked. A SIGPIPE or SIGXFSZ that one of the tool's own writes
 // raises only makes that write fail (EPIPE, EFBIG), to be reported as a write error.
 void InstallInterruptHandlers();
+// In a child that is to end on its own: those signals back to their default action.
+void ResetInterruptHandlers();
 
 // While one exists, those signals wait: a picture is never left half put in place. The mask it found
 // is restored when it goes.

@@ -131,7 +131,7 @@ void BecomeChild(int write_end, pid_t parent) {
     if (getppid() != parent) _exit(kCannotRenderStatus);
     RegisterServerForCleanup(0);
     RegisterTemporaryForCleanup(nullptr);
-    for (const int signal_number : {SIGINT, SIGTERM}) signal(signal_number, SIG_DFL);
+    ResetInterruptHandlers();
     for (const int descriptor : open_streams) close(descriptor);
     open_streams.clear();
     dup2(STDERR_FILENO, STDOUT_FILENO);
