@@ -1,5 +1,6 @@
-// Scenes with a learner's mistakes, put into the open slots 8 and 10 to 21 of a copy of tovrel-snap that
-// links with -Wl,--wrap for their callbacks' mangled names (_Z8Display8v, _Z9Display10v, ...), the way
+// Scenes with a learner's mistakes, put into the open slots 8 and 10 to 21 (and the default scene's
+// place) of a copy of tovrel-snap that links with -Wl,--wrap for their callbacks' mangled names
+// (_Z8Display8v, _Z9Display10v, ..., _Z7Displayv), the way
 // a scene written into a slot reaches the tool. Each one misbehaves from frame 3 on, or from the start:
 // it prints, ends the program, stops swapping or redisplaying, never clears, or crashes.
 #include <sys/mman.h>
@@ -185,5 +186,21 @@ void __wrap__Z9Display21v() {
     step += 1;
     Finish();
 }
+
+// In the default scene's place (any number outside 1 to 21): clears on frames 1 to 5 only, then draws
+// a trail over frame 5, a cube moving one unit a frame along y.
+void __wrap__Z7Displayv() {
+    static int step = 0;
+    if (step < 5) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    DrawAxes();
+    glTranslatef(0.0f, static_cast<GLfloat>(step - 10), 0.0f);
+    glutSolidCube(2.0);
+    step += 1;
+    Finish();
 }
+}
+
 // NOLINTEND(readability-identifier-naming)

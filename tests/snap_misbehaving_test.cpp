@@ -263,6 +263,14 @@ const TrailCase kTrailCases[] = {
     {"NeverClearsInAGif", {"17", "--frames", "18:20", "--gif", kOutput}, true, {-10.5, 0, 1}, true},
     // Scene 21 clears on frame 1 only: its cube at y = -10 is still there.
     {"ClearsOnFrameOneOnly", {"21", "--frame", "20", "-o", kOutput}, false, {0, -10.5, 1}, true},
+    // The default scene's place clears on frames 1 to 5 only: frame 5, which a cheap run discards once
+    // cleared, keeps its cube at y = -6 under the trail.
+    {"StopsClearingAfterFrameFive", {"0", "--frame", "20", "-o", kOutput}, false, {0, -6.5, 1}, true},
+    {"StopsClearingAfterFrameFiveInAGif",
+     {"0", "--frames", "18:20", "--gif", kOutput},
+     true,
+     {0, -6.5, 1},
+     true},
     // Scene 16 leaves frame 19's depth to frame 20, whose cube one unit further away it hides.
     {"ClearsDepthOnOddFramesOnly", {"16", "--frame", "20", "-o", kOutput}, false, {-8, 0, -9}, false},
 };

@@ -21,6 +21,7 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (!request.output.empty()) picture = std::make_unique<OutputFile>(request.output);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    capture.SetOnDrawnOver(picture ? SceneCapture::OnDrawnOver::kThrow : SceneCapture::OnDrawnOver::kIgnore);
     FramePlan plan;
     plan.range = FrameRange{request.frame, request.frame, 1};
     bool passed = true;

@@ -13,6 +13,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);  // No picture is kept.
     FramePlan plan;
     plan.range = request.frames;
     bool passed = true;

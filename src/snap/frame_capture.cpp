@@ -86,8 +86,12 @@ bool HasRasterizerDiscard() {
 }  // namespace
 
 Drawing DrawingFromEnvironment() {
-    const char* full = std::getenv("TOVREL_SNAP_FULL_FRAMES");
-    return full != nullptr && std::strcmp(full, "1") == 0 ? Drawing::kFull : Drawing::kCheap;
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    };
+    if (set("TOVREL_SNAP_FULL_FRAMES")) return Drawing::kFull;
+    return set(kEveryFrameVariable) ? Drawing::kEveryFrame : Drawing::kCheap;
 }
 
 SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene), drawing_(drawing) {
@@ -105,7 +109,7 @@ SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene)
     glutInitWindowPosition(100, 100);
     window_ = glutCreateWindow("Tovrel");
     // Unmapped, the window's back buffer still takes the frames, exactly as the program's does.
-    if (drawing_ == Drawing::kCheap) HideCurrentWindow();
+    if (drawing_ != Drawing::kFull) HideCurrentWindow();
     Init();
     discard_available_ = HasRasterizerDiscard();
     if (discard_available_) discard_was_enabled_ = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
@@ -164,7 +168,10 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     if ((call_state.cleared & kColourAndDepth) != kColourAndDepth && !draws_over_last_) {
         draws_over_last_ = true;
         // What the frame before drew is gone: only a run that draws every frame has it.
-        if (last_frame_cheap_) {
+        if (last_frame_cheap_ && on_drawn_over_ == OnDrawnOver::kThrow) {
+            throw DrawnOverDiscardedFrame{frames_called_};
+        }
+        if (last_frame_cheap_ && on_drawn_over_ == OnDrawnOver::kWarn) {
             std::cerr << "tovrel-snap: warning: frame " << frames_called_ << " draws over frame "
                       << frames_called_ - 1 << " without clearing, but frame " << frames_called_ - 1
                       << " was not drawn: the picture lacks what it drew (TOVREL_SNAP_FULL_FRAMES=1 draws "

@@ -3,7 +3,8 @@
 // cleared colour and depth, rasterizer discard is on for them (a 1 x 1 scissor box where the GL lacks
 // it), and they are never flushed, read or swapped; the state is as it was before the next kept frame.
 // What a frame draws before its clear, frame 1, and every frame from the first one that ends without
-// clearing both are drawn in full: a later frame may draw over them, as in the program.
+// clearing both are drawn in full: a later frame may draw over them, as in the program. A frame that
+// draws over a discarded one is reported as the owner chooses (SetOnDrawnOver).
 #pragma once
 
 #include <functional>
@@ -18,10 +19,21 @@ enum class Drawing {
     kCheap,
     // As the program draws: the window shown, every frame in full and swapped. For tests and benchmarks.
     kFull,
+    // The window unmapped and never swapped, every frame drawn in full: for a scene that draws over a
+    // frame a cheap run would have discarded.
+    kEveryFrame,
 };
 
-// The drawing the environment asks for: kFull when TOVREL_SNAP_FULL_FRAMES is 1, else kCheap.
+// The drawing the environment asks for: kFull when TOVREL_SNAP_FULL_FRAMES is 1, kEveryFrame when
+// kEveryFrameVariable is 1 (the tool sets it when it runs itself again), else kCheap.
 Drawing DrawingFromEnvironment();
+inline constexpr char kEveryFrameVariable[] = "TOVREL_SNAP_EVERY_FRAME";
+
+// Thrown by NextFrame, where the owner asked for it, when a frame draws over one that was discarded:
+// only a run that draws every frame from the start has what that frame drew.
+struct DrawnOverDiscardedFrame {
+    int frame = 0;  // The frame that drew over its discarded predecessor.
+};
 
 class SceneCapture {
 public:
@@ -43,6 +55,13 @@ public:
     const Image& Kept() const { return kept_; }
     // Runs in each kept frame after the scene's drawing, just before the read-back: an overlay's place.
     void SetBeforeRead(std::function<void()> before_read) { before_read_ = std::move(before_read); }
+    // What a frame drawn over a discarded one does: only the pictures lack what that frame drew.
+    enum class OnDrawnOver {
+        kWarn,    // A warning on standard error that the pictures are not exact.
+        kThrow,   // DrawnOverDiscardedFrame: the owner runs the scene again from the start, kEveryFrame.
+        kIgnore,  // Nothing: no picture is kept.
+    };
+    void SetOnDrawnOver(OnDrawnOver on_drawn_over) { on_drawn_over_ = on_drawn_over; }
 
 private:
     void UseCheapFrames(bool cheap);
@@ -60,6 +79,7 @@ private:
     int frames_called_ = 0;
     bool draws_over_last_ = false;  // A frame ended without clearing colour and depth.
     bool last_frame_cheap_ = false;
+    OnDrawnOver on_drawn_over_ = OnDrawnOver::kWarn;
     Image kept_;
     std::function<void()> before_read_;
 };

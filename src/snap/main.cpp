@@ -1,11 +1,19 @@
 // tovrel-snap: writes frames of a scene as a PNG or an animated GIF without showing a window, or
 // reports what a frame drew. The command line is read in options.cpp; the work is done in snap.cpp
 // and, for --explain, in explain.cpp; --against in compare.cpp.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "snap/cleanup.h"
 #include "snap/compare.h"
 #include "snap/explain.h"
+#include "snap/frame_capture.h"
 #include "snap/options.h"
 #include "snap/page/write_page.h"
 #include "snap/snap.h"
@@ -37,6 +45,9 @@ int main(int argc, char** argv) {
     const SnapRequest& request = *command_line.request;
     // A picture written to standard output itself is not followed by its path there.
     const bool picture_on_standard_output = NamesStandardOutput(request.output);
+    const char* display_variable = std::getenv("DISPLAY");  // A private server's replaces it.
+    const std::optional<std::string> display =
+        display_variable != nullptr ? std::optional<std::string>(display_variable) : std::nullopt;
     try {
         if (request.explain) return EndWith(ExplainFrame(request, StandardOutput()));
         if (request.compare) return EndWith(CompareFrames(request, StandardOutput()));
@@ -48,6 +59,21 @@ int main(int argc, char** argv) {
     } catch (const SnapError& error) {
         std::cerr << "tovrel-snap: " << error.what() << std::endl;
         return error.ExitStatus();
+    } catch (const DrawnOverDiscardedFrame&) {
+        // The scene keeps what a discarded frame drew: this run is undone (no temporary, window or
+        // server is left), and the next draws every frame, as the program does, on the display this
+        // one started with. A run that draws every frame never discards one: no second time.
+        if (std::getenv(kEveryFrameVariable) != nullptr) return kCannotRenderStatus;
+        setenv(kEveryFrameVariable, "1", 1);
+        if (display) {
+            setenv("DISPLAY", display->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        execv("/proc/self/exe", argv);
+        std::cerr << "tovrel-snap: cannot run again to draw every frame: " << std::strerror(errno)
+                  << std::endl;
+        return kCannotRenderStatus;
     }
     if (!picture_on_standard_output) StandardOutput() << request.output << '\n';
     return EndWith(0);

@@ -102,6 +102,8 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
     try {
         // The window and GL come up while the parent still reads what to compare with.
         SceneCapture capture(SceneForNumber(test_number), DrawingFromEnvironment());
+        capture.SetOnDrawnOver(pictures ? SceneCapture::OnDrawnOver::kWarn
+                                        : SceneCapture::OnDrawnOver::kIgnore);
         OnLostConnection(EndOnLostConnection);
         const std::optional<FramePlan> plan = ReadPlan(plan_pipe);
         if (!plan) _exit(0);

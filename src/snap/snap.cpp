@@ -90,6 +90,7 @@ int WriteSnapshot(const SnapRequest& request) {
     OutputFile output(request.output);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kThrow);
     const FrameRange kept = KeptFrames(request);
     std::unique_ptr<GifWriter> gif;
     // Frame 1 records its solids to tell whether it drew; with --annotate, the kept frames for the overlay.

@@ -63,6 +63,7 @@ int WriteReportPage(const SnapRequest& request) {
     OutputFile output(request.output);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kThrow);
     std::vector<PageFrame> frames;
     PngEncodings encodings;
     frames.reserve(static_cast<std::size_t>(request.frames.Count()));
