@@ -163,6 +163,8 @@
     renderChecks(report);
     renderChosen(report);
     markSolids();
+    // The page holds the text report of its first frame only, for readers without script.
+    document.getElementById("text-report").hidden = index !== 0;
   }
 
   function choose(number) {
