@@ -107,9 +107,10 @@ SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(window_width, window_height);
     glutInitWindowPosition(100, 100);
+    // Never mapped, the window's back buffer still takes the frames, exactly as the program's does.
+    KeepNewWindowsUnmapped(drawing_ != Drawing::kFull);
     window_ = glutCreateWindow("Tovrel");
-    // Unmapped, the window's back buffer still takes the frames, exactly as the program's does.
-    if (drawing_ != Drawing::kFull) HideCurrentWindow();
+    KeepNewWindowsUnmapped(false);
     Init();
     discard_available_ = HasRasterizerDiscard();
     if (discard_available_) discard_was_enabled_ = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;

@@ -1,12 +1,14 @@
 #include "snap/x_window.h"
 
-#include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include "snap/cleanup.h"
 #include "snap/snap_error.h"
 
 namespace {
+
+bool keep_unmapped = false;
 
 int OnInputOutputError(Display* /*display*/) {
     EmergencyExit("lost the connection to the X display", kCannotRenderStatus);
@@ -16,8 +18,18 @@ int OnInputOutputError(Display* /*display*/) {
 
 void EndOnLostConnection() { XSetIOErrorHandler(OnInputOutputError); }
 
-void HideCurrentWindow() {
-    Display* display = glXGetCurrentDisplay();
-    XUnmapWindow(display, glXGetCurrentDrawable());
-    XSync(display, False);
+void KeepNewWindowsUnmapped(bool on) { keep_unmapped = on; }
+
+// Defined in the executable, this takes the place of Xlib's XMapWindow for every library it loads.
+extern "C" int XMapWindow(Display* display, Window window) {
+    using MapWindow = int (*)(Display*, Window);
+    static const auto xlib_map = reinterpret_cast<MapWindow>(dlsym(RTLD_NEXT, "XMapWindow"));
+    if (!keep_unmapped) return xlib_map(display, window);
+    XEvent mapped{};
+    mapped.xmap.type = MapNotify;
+    mapped.xmap.display = display;
+    mapped.xmap.event = window;
+    mapped.xmap.window = window;
+    XPutBackEvent(display, &mapped);
+    return 1;
 }

@@ -6,5 +6,8 @@
 // instead of Xlib's message and exit.
 void EndOnLostConnection();
 
-// Unmaps the window of the current GL context; drawing into its back buffer goes on.
-void HideCurrentWindow();
+// While on, a window GLUT creates is never mapped. freeglut maps each new window and waits for its
+// MapNotify: this executable's XMapWindow, which GLUT's calls reach before Xlib's, then sends no map
+// request and answers the wait with a MapNotify of its own making. Drawing into the window's back
+// buffer goes on as in a shown window.
+void KeepNewWindowsUnmapped(bool on);
