@@ -88,13 +88,14 @@ void __wrap__Z9Display14v() {
     Finish();
 }
 
-// A cube of edge 0.001 at the origin, and at (10, 0, 0) a rod 10 high and 0.001 thick.
+// A cube of edge 0.001 at the origin, and a rod 0.001 thick from (0, 2, 0) to (0, 12, 0): on the
+// line through the point the camera looks at, so that it stands upright in the picture.
 void __wrap__Z9Display15v() {
     StandardStart();
     glutSolidCube(0.001);
     glPushMatrix();
     {
-        glTranslatef(10.0f, 0.0f, 0.0f);
+        glTranslatef(0.0f, 7.0f, 0.0f);
         glScalef(0.0001f, 1.0f, 0.0001f);
         glutSolidCube(10.0);
     }

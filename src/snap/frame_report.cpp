@@ -77,6 +77,17 @@ bool ClipToDepthRange(glm::dvec4& a, glm::dvec4& b) {
     return clip(a.z + a.w, b.z + b.w) && clip(a.w - a.z, b.w - b.z);
 }
 
+// The pixels from `low` to `high` on one axis, edges rounded to the nearest pixel boundary; a span
+// thinner than a pixel still covers the one pixel its middle falls on.
+void PixelSpan(double low, double high, int* first, int* end) {
+    *first = static_cast<int>(std::lround(low));
+    *end = static_cast<int>(std::lround(high));
+    if (*first == *end) {
+        *first = static_cast<int>(std::floor((low + high) / 2.0));
+        *end = *first + 1;
+    }
+}
+
 std::vector<SolidParameter> ReportedParameters(const SolidCall& solid) {
     std::vector<SolidParameter> parameters = solid.parameters;
     if (BaseKind(solid.kind) == "sphere") {
@@ -322,11 +333,8 @@ std::optional<ScreenRect> ProjectBox(const glm::dvec3& low, const glm::dvec3& hi
         std::min({max_y, static_cast<double>(viewport[1] + viewport[3]), static_cast<double>(window_height)});
     if (!(min_x < max_x && min_y < max_y)) return std::nullopt;
     ScreenRect rect;
-    rect.left = static_cast<int>(std::lround(min_x));
-    rect.right = static_cast<int>(std::lround(max_x));
-    rect.top = static_cast<int>(std::lround(window_height - max_y));
-    rect.bottom = static_cast<int>(std::lround(window_height - min_y));
-    if (rect.left == rect.right || rect.top == rect.bottom) return std::nullopt;
+    PixelSpan(min_x, max_x, &rect.left, &rect.right);
+    PixelSpan(window_height - max_y, window_height - min_y, &rect.top, &rect.bottom);
     return rect;
 }
 

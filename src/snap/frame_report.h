@@ -31,8 +31,10 @@ struct SolidReport {
     std::array<float, 4> colour{};           // The current colour at the call, RGBA from 0 to 1.
     bool lit = false;                        // Whether lighting was on at the call.
     glm::dmat4 model{1.0};                   // inverse(camera) x modelview; the modelview with no camera.
-    glm::dvec3 centre{0.0};                  // The solid's own origin through the model matrix.
-    glm::dvec3 low{0.0};                     // World-space box: its own box's corners through the model.
+    // The middle of its own box through the model matrix, not its own origin: for a cone or a
+    // cylinder halfway up its axis, for a teapot a little off its origin towards the spout.
+    glm::dvec3 centre{0.0};
+    glm::dvec3 low{0.0};  // World-space box: its own box's corners through the model.
     glm::dvec3 high{0.0};
     std::optional<ScreenRect> screen;  // Nothing when no part of it is in front of the eye and in the window.
     ChainStart chain_start = ChainStart::kCamera;
@@ -104,7 +106,8 @@ void SolidOwnBox(const SolidCall& solid, glm::dvec3* low, glm::dvec3* high);
 
 // The window rectangle a box covers under a modelview, projection and viewport (GL's conventions,
 // bottom-left origin), clipped to the window and turned to a top-left origin; nothing when no part
-// of it lies between the near and far planes inside the window.
+// of it lies between the near and far planes inside the window. A box thinner than a pixel still
+// covers the pixel it falls on.
 std::optional<ScreenRect> ProjectBox(const glm::dvec3& low, const glm::dvec3& high,
                                      const glm::dmat4& modelview, const glm::dmat4& projection,
                                      const glm::ivec4& viewport, int window_width, int window_height);
