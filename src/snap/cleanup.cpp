@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "snap/progress.h"
+
 namespace {
 
 // The signals whose default action ends the process, less SIGPROF (profilers) and the real-time ones
@@ -92,6 +94,7 @@ void EmergencyExit(const char* line, int status) {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+    ClearProgressLine();
     WriteAll("tovrel-snap: ");
     WriteAll(line);
     if (written.set != 0) {

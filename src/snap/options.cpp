@@ -71,6 +71,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     std::string tolerance_text;
     std::string pixel_tolerance_text;
     std::string diff_path;
+    bool quiet_flag = false;
     app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
     CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
     CLI::Option* output =
@@ -103,6 +104,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                        "that agree (default 0)");
     CLI::Option* diff = app.add_option(
         "--diff", diff_path, "With --against M: the first differing frame, its differing pixels marked");
+    app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     app.get_formatter()->column_width(22);
     frames->option_text("FIRST:LAST[:STEP]");
@@ -247,6 +249,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (request.output.empty() && !request.explain) return Refused("the output file name is empty");
+    request.quiet = quiet_flag;
     CommandLine accepted;
     accepted.request = request;
     return accepted;

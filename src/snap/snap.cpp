@@ -16,6 +16,7 @@
 #include "snap/image/resample.h"
 #include "snap/output_file.h"
 #include "snap/scene_guard.h"
+#include "snap/progress.h"
 #include "snap/snap_error.h"
 
 namespace {
@@ -96,6 +97,7 @@ int WriteSnapshot(const SnapRequest& request) {
     // Frame 1 records its solids to tell whether it drew; with --annotate, the kept frames for the overlay.
     SetSolidRecording(false);
     if (request.annotate) capture.SetBeforeRead(AnnotateRecordedSolids);
+    FrameProgress progress(kept.last, request.quiet);
     for (int frame = 1;; ++frame) {
         const bool keep = IsKept(kept, frame);
         SetSolidRecording(request.annotate && keep);  // The overlay needs the kept frame's solids.
@@ -109,6 +111,7 @@ int WriteSnapshot(const SnapRequest& request) {
                 gif->AddFrame(Downscale(capture.Kept(), request.scale));
             });
         }
+        progress.Done(frame);
         if (frame == kept.last) break;
     }
     WriteOrFail(request.output, [&] {
