@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "gif_playback.h"
 #include "snap/image/gif_writer.h"
 
 namespace {
@@ -46,65 +47,14 @@ Rgb At(const Image& image, int x, int y) {
     return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
 }
 
-// What a viewer shows of a GIF: each frame drawn over the ones before, with its delay, and the loop count.
-struct DecodedGif {
-    std::vector<Image> frames;
-    std::vector<int> delays;
-    int loop_count = -1;  // -1: no NETSCAPE2.0 loop extension before the first frame.
-};
-
-int LoopCount(const SavedImage& first) {
-    for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& block = first.ExtensionBlocks[i];
-        const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
-        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
-            data.ByteCount >= 3 && data.Bytes[0] == 1) {
-            return data.Bytes[1] | data.Bytes[2] << 8;
-        }
-    }
-    return -1;
-}
+// What a viewer shows of a GIF: each frame drawn over what the one before left after its disposal.
+using DecodedGif = PlayedGif;
 
 DecodedGif ReadGif(const std::string& path) {
-    DecodedGif decoded;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) {
-        ADD_FAILURE() << "giflib cannot open " << path << ": " << GifErrorString(error);
-        return decoded;
-    }
-    if (DGifSlurp(gif) != GIF_OK) {
-        ADD_FAILURE() << "giflib cannot decode " << path << ": " << GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        return decoded;
-    }
-    Image canvas = Filled(gif->SWidth, gif->SHeight, {0, 0, 0});
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& frame = gif->SavedImages[i];
-        const GifImageDesc& desc = frame.ImageDesc;
-        const ColorMapObject* table = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-        EXPECT_NE(table, nullptr) << "frame " << i << " has no colour table";
-        EXPECT_FALSE(desc.Interlace);
-        EXPECT_LE(desc.Left + desc.Width, gif->SWidth);
-        EXPECT_LE(desc.Top + desc.Height, gif->SHeight);
-        for (int y = 0; y < desc.Height && table != nullptr; ++y) {
-            for (int x = 0; x < desc.Width; ++x) {
-                const int index = frame.RasterBits[y * desc.Width + x];
-                const GifColorType& colour = table->Colors[index];
-                Set(canvas, desc.Left + x, desc.Top + y, {colour.Red, colour.Green, colour.Blue});
-            }
-        }
-        decoded.frames.push_back(canvas);
-        GraphicsControlBlock control{};
-        decoded.delays.push_back(DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK ? control.DelayTime
-                                                                                     : -1);
-    }
-    if (gif->ImageCount > 0) {
-        decoded.loop_count = LoopCount(gif->SavedImages[0]);
-    }
-    DGifCloseFile(gif, &error);
-    return decoded;
+    std::string error;
+    std::optional<PlayedGif> played = PlayGif(path, &error);
+    if (!played) ADD_FAILURE() << error;
+    return played.value_or(PlayedGif{});
 }
 
 class GifTest : public testing::Test {
