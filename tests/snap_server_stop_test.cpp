@@ -1,0 +1,130 @@
+// The private X server of tovrel-snap is asked to end with SIGTERM and waited for, both when the tool
+// ends by itself and when SIGTERM ends the tool mid-run; never left to the SIGKILL that follows a
+// timeout, nor to end after the tool. The tool finds a wrapper named Xvfb first on $PATH, which runs
+// the real server and notes in a log the SIGTERM it gets and the end of the server. Catches a server
+// that is not sent SIGTERM (the tool then waits five seconds and kills it), one not waited for, and
+// an interruption that leaves it running.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "case_name.h"
+#include "program.h"
+#include "snap_helpers.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// The first Xvfb on $PATH; empty when there is none.
+std::string RealXvfb() {
+    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/Xvfb";
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A folder holding the wrapper, to put first on $PATH, and the wrapper's log.
+class XvfbWrapper {
+public:
+    explicit XvfbWrapper(const std::string& real) {
+        const std::string script = folder_.File("Xvfb");
+        std::ofstream out(script);
+        out << "#!/bin/bash\n"
+            << "log='" << Log() << "'\n"
+            << "trap 'echo TERM >>\"$log\"; kill -TERM \"$server\"; wait \"$server\"; echo ended >>\"$log\"; "
+               "exit 0' TERM\n"
+            << "'" << real << "' \"$@\" &\n"
+            << "server=$!\n"
+            << "echo started >>\"$log\"\n"
+            << "wait \"$server\"\n"
+            << "echo 'ended by itself' >>\"$log\"\n";
+        out.close();
+        chmod(script.c_str(), 0755);
+    }
+    std::string Path() const { return folder_.Path() + ":" + std::getenv("PATH"); }
+    std::string Log() const { return folder_.File("log"); }
+    std::vector<std::string> Events() const {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadAll(Log()));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    TemporaryFolder folder_;
+};
+
+// Ends and reaps what a failed run left to this process, so that no server outlives the test.
+void EndLeftovers() {
+    for (const pid_t pid : ChildProcesses()) {
+        ADD_FAILURE() << "left behind: " << pid << " (" << CommandName(pid) << ")";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+const std::vector<std::string> kServerStopped{"started", "TERM", "ended"};
+
+TEST(SnapServerStopTest, EndingByItselfStopsTheServerWithSigterm) {
+    const std::string real = RealXvfb();
+    if (real.empty()) GTEST_SKIP() << "no Xvfb";
+    AdoptOrphans();
+    const XvfbWrapper wrapper(real);
+    const TemporaryFolder folder;
+    const SnapResult result = RunSnap({{"3", "--frame", "2", "-o", folder.File("a.png")},
+                                       "",
+                                       {{"DISPLAY", std::nullopt}, {"PATH", wrapper.Path()}}});
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    EXPECT_EQ(wrapper.Events(), kServerStopped) << "the server's log";
+    EndLeftovers();
+}
+
+TEST(SnapServerStopTest, SigtermStopsTheServerBeforeTheToolEnds) {
+    const std::string real = RealXvfb();
+    if (real.empty()) GTEST_SKIP() << "no Xvfb";
+    AdoptOrphans();
+    const XvfbWrapper wrapper(real);
+    const TemporaryFolder folder;
+    const std::unique_ptr<Program> snap =
+        StartSnap({{"3", "--frame", "2000000000", "-o", folder.File("far.png")},
+                   "",
+                   {{"DISPLAY", std::nullopt}, {"PATH", wrapper.Path()}}});
+    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+    while (wrapper.Events().empty() && std::chrono::steady_clock::now() < deadline && snap->IsRunning()) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    ASSERT_EQ(wrapper.Events(), std::vector<std::string>{"started"}) << snap->Stderr();
+    std::this_thread::sleep_for(milliseconds(1000));  // Into the frames.
+    ASSERT_TRUE(snap->IsRunning()) << snap->Stderr();
+    kill(snap->Pid(), SIGTERM);
+    const std::optional<Ending> ending = snap->WaitForEnd(seconds(20));
+    ASSERT_TRUE(ending) << "the tool kept running";
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 143);
+    // The log is complete when the tool has ended: it waited for the server.
+    EXPECT_EQ(wrapper.Events(), kServerStopped) << "the server's log";
+    EndLeftovers();
+}
+
+}  // namespace
