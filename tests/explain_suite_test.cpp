@@ -276,7 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
             "FailedCheck", 11,
             "  FAILED  stacks balanced         modelview depth 1 at start and end, projection depth 1 at "
             "start, 2 at end"},
-        LabelCase{"PassedCheck", 11, "  passed  swapped once            one glutSwapBuffers"}),
+        LabelCase{"PassedCheck", 11, "  passed  swapped once            one glutSwapBuffers"},
+        LabelCase{"NothingCounted", 12, "Scene 12, frame 1: 0 solids, 0 glBegin/glEnd blocks."},
+        LabelCase{"BlockBeforeTheClearCounted", 10, "  glBegin(GL_LINES): 2 vertices"}),
     CaseName());
 
 int DifferingPixels(const Frame& a, const Frame& b) {
