@@ -1,4 +1,4 @@
-// tovrel-snap --explain on the suite's own scenes (suite_scenes.cpp, slots 10 to 16 of a test build):
+// tovrel-snap --explain on the suite's own scenes (suite_scenes.cpp, slots 10 to 17 of a test build):
 // a block before the clear, a projection push never popped, a frame that only swaps, an error that
 // an earlier frame left pending or that follows a push or a pop, solids thinner than a pixel, one
 // solid of each measured kind; and the open slot asked for a later frame, the text report's labels
@@ -75,6 +75,7 @@ const CheckCase kCheckCases[] = {
     {"ErrorsRightAfterAPushAndAPop", 14, 1, 3, "no GL error", false,
      "GL_INVALID_ENUM between glPushMatrix and glPopMatrix; GL_INVALID_VALUE between glPopMatrix and "
      "glPushMatrix"},
+    {"GlEndWithoutGlBegin", 17, 1, 3, "no GL error", false, "GL_INVALID_OPERATION at glEnd without glBegin"},
 };
 
 class ExplainCheckTest : public testing::TestWithParam<CheckCase> {};

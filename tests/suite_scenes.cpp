@@ -1,9 +1,9 @@
-// Scenes of tovrel-snap's own suite, put into the open slots 10 to 16 of a test build of the tool
-// that links with -Wl,--wrap for Display10 ... Display16 (_Z9Display10v ...), as a learner's scene in
+// Scenes of tovrel-snap's own suite, put into the open slots 10 to 17 of a test build of the tool
+// that links with -Wl,--wrap for Display10 ... Display17 (_Z9Display10v ...), as a learner's scene in
 // a slot reaches it. Each shows one case the frame report must get right: drawing before the clear,
 // a projection push never popped, a frame that only swaps, errors raised where only the next frame's
-// log could notice them, errors right after a push and a pop, solids thinner than a pixel, and one
-// solid of each measured kind.
+// log could notice them, errors right after a push and a pop, solids thinner than a pixel, one solid
+// of each measured kind, and a stray glEnd.
 #include <GL/freeglut.h>
 
 #include "tovrel.h"
@@ -143,6 +143,14 @@ void __wrap__Z9Display16v() {
         glutSolidCube(2.0);
     }
     glPopMatrix();
+    Finish();
+}
+
+// A glEnd with no glBegin before it: GL_INVALID_OPERATION, raised by that very call.
+void __wrap__Z9Display17v() {
+    StandardStart();
+    glEnd();
+    glutSolidCube(2.0);
     Finish();
 }
 
