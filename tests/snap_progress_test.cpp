@@ -35,14 +35,15 @@ struct TerminalRun {
     double seconds = 0;    // How long it ran, at least.
 };
 
-// Runs tovrel-snap with standard error on a pseudo-terminal. With interrupt_after > 0, sends SIGINT
-// once that many progress lines have been written.
-TerminalRun RunOnTerminal(std::vector<std::string> arguments, int interrupt_after = 0) {
+// Runs tovrel-snap with standard error on a pseudo-terminal `columns` wide. With interrupt_after > 0,
+// sends SIGINT once that many progress lines have been written.
+TerminalRun RunOnTerminal(std::vector<std::string> arguments, int interrupt_after = 0,
+                          unsigned short columns = 100) {
     TerminalRun run;
     int terminal = -1;
     int device = -1;
     winsize size{};
-    size.ws_col = 100;
+    size.ws_col = columns;
     size.ws_row = 30;
     EXPECT_EQ(openpty(&terminal, &device, nullptr, nullptr, &size), 0) << "no pseudo-terminal";
     if (terminal < 0) return run;
@@ -187,6 +188,18 @@ TEST(SnapProgressInterruptTest, RewritesTheLineAndClearsItBeforeTheMessage) {
     EXPECT_GE(lines.size(), 3U) << "the line was not rewritten";
     EXPECT_EQ(Screen(run.terminal), (std::vector<std::string>{"tovrel-snap: interrupted", ""}))
         << testing::PrintToString(run.terminal);
+}
+
+// A line as wide as the terminal would wrap, and the carriage return would then rewrite only its end.
+TEST(SnapProgressInterruptTest, LineFitsANarrowTerminal) {
+    const TemporaryFolder folder;
+    const TerminalRun run =
+        RunOnTerminal({"3", "--frame", "2000000000", "-o", folder.File("far.png")}, 2, 40);
+    EXPECT_EQ(run.status, 130);
+    const std::vector<std::string> lines = ProgressLines(run.terminal);
+    ASSERT_GE(lines.size(), 2U);
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 40U) << line;
+    EXPECT_EQ(Screen(run.terminal), (std::vector<std::string>{"tovrel-snap: interrupted", ""}));
 }
 
 TEST(SnapProgressQuietTest, QuietWritesNothingToTheTerminal) {
