@@ -1,11 +1,12 @@
-// tovrel-snap --explain on the suite's own scenes (suite_scenes.cpp, slots 10 to 17 of a test build):
+// tovrel-snap --explain on the suite's own scenes (suite_scenes.cpp, slots 10 to 19 of a test build):
 // a block before the clear, a projection push never popped, a frame that only swaps, an error that
 // an earlier frame left pending or that follows a push or a pop, solids thinner than a pixel, one
-// solid of each measured kind; and the open slot asked for a later frame, the text report's labels
-// and size column, the JSON's numbers, and the picture --explain -o writes. Catches a check that
-// looks at solids only, at one stack only, at the wrong call before an error or at another frame's
-// errors; a thin solid called off screen; a centre at the origin of a cone; -0 and 3.0 in the JSON;
-// a fact shown as passed; a size column that lists every parameter; a picture lost or drawn anew.
+// solid of each measured kind, a second gluLookAt, a stray glVertex and glEnd; and the open slot asked for a
+// later frame, the text report's labels and size column, the JSON's numbers, and the picture --explain -o
+// writes. Catches a check that looks at solids only, at one stack only, at the wrong call before an error or
+// at another frame's errors; a later gluLookAt taken for the camera; a thin solid called off screen; a centre
+// at the origin of a cone; -0 and 3.0 in the JSON; a fact shown as passed; a size column that lists every
+// parameter; a picture lost or drawn anew.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -210,6 +211,23 @@ TEST(ExplainSuiteTest, JsonGivesEachKindItsCentreAndCountsAsIntegers) {
     EXPECT_FALSE(std::regex_search(run.out, negative_zero)) << run.out;
 }
 
+TEST(ExplainSuiteTest, CameraIsTheFirstGluLookAt) {
+    const json report = Parsed(Explain(18, 1));
+    ASSERT_TRUE(report.contains("camera") && report.at("camera").is_array()) << report.dump();
+    const glm::dmat4 view = StandardView();
+    for (std::size_t i = 0; i < 16; ++i) {
+        const double expected = view[static_cast<int>(i % 4)][static_cast<int>(i / 4)];
+        EXPECT_NEAR(report.at("camera").at(i).get<double>(), expected, 1e-4)
+            << "element " << i << ", row by row";
+    }
+}
+
+TEST(ExplainSuiteTest, VertexOutsideABlockCountsInNone) {
+    const json report = Parsed(Explain(19, 1));
+    ASSERT_EQ(report.value("primitives", json::array()).size(), 1U);
+    EXPECT_EQ(report.at("primitives").at(0).at("vertices"), 6) << "the axes' block";
+}
+
 // The lines of a text report.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -268,16 +286,16 @@ TEST_P(ExplainLabelTest, CheckLineHasItsLabel) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ExplainLabelTest,
     testing::Values(
-        LabelCase{
-            "AnimatedIsAFact", 16,
-            "  fact    animated or still       animated: it asks to be drawn again (glutPostRedisplay)"},
+        LabelCase{"AnimatedIsAFact", 16,
+                  "  fact    animated or still                  animated: it asks to be drawn again "
+                  "(glutPostRedisplay)"},
         LabelCase{"StillIsAFact", 12,
-                  "  fact    animated or still       still: it does not ask to be drawn again"},
-        LabelCase{
-            "FailedCheck", 11,
-            "  FAILED  stacks balanced         modelview depth 1 at start and end, projection depth 1 at "
-            "start, 2 at end"},
-        LabelCase{"PassedCheck", 11, "  passed  swapped once            one glutSwapBuffers"},
+                  "  fact    animated or still                  still: it does not ask to be drawn again"},
+        LabelCase{"FailedCheck", 11,
+                  "  FAILED  stacks balanced                    modelview depth 1 at start and end, "
+                  "projection depth 1 at "
+                  "start, 2 at end"},
+        LabelCase{"PassedCheck", 11, "  passed  swapped once                       one glutSwapBuffers"},
         LabelCase{"NothingCounted", 12, "Scene 12, frame 1: 0 solids, 0 glBegin/glEnd blocks."},
         LabelCase{"BlockBeforeTheClearCounted", 10, "  glBegin(GL_LINES): 2 vertices"}),
     CaseName());

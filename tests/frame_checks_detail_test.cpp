@@ -20,7 +20,8 @@ constexpr unsigned int kDepth = 0x0100;   // GL_DEPTH_BUFFER_BIT
 // One cube, cleared before, swapped once, stacks at depth 1: well formed until a case spoils it.
 struct Frame {
     FrameFacts facts{10, 1, 1, true, 800, 600};
-    std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true}};
+    std::vector<SolidCall> solids{
+        SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, std::nullopt, std::nullopt}};
     FrameLog log;
 
     Frame() {
@@ -160,7 +161,8 @@ TEST(FrameCheckOrderTest, ChecksComeInTheDocumentedOrder) {
     std::vector<std::string> names;
     for (const CheckReport& check : report.checks) names.push_back(check.name);
     EXPECT_EQ(names, (std::vector<std::string>{kStacksBalancedCheck, kNoGlErrorCheck, kClearedCheck,
-                                               kSwappedOnceCheck, kAnimatedCheck}));
+                                               kSwappedOnceCheck, kChainCheck, kModelviewModeCheck,
+                                               kAnimatedCheck}));
 }
 
 TEST(FrameDrewAnythingTest, AnyClearBlockSolidOrSwapCounts) {

@@ -1,30 +1,17 @@
-// Scenes of tovrel-snap's own suite, put into the open slots 10 to 17 of a test build of the tool
-// that links with -Wl,--wrap for Display10 ... Display17 (_Z9Display10v ...), as a learner's scene in
+// Scenes of tovrel-snap's own suite, put into the open slots 10 to 19 of a test build of the tool
+// that links with -Wl,--wrap for Display10 ... Display19 (_Z9Display10v ...), as a learner's scene in
 // a slot reaches it. Each shows one case the frame report must get right: drawing before the clear,
 // a projection push never popped, a frame that only swaps, errors raised where only the next frame's
 // log could notice them, errors right after a push and a pop, solids thinner than a pixel, one solid
-// of each measured kind, and a stray glEnd.
+// of each measured kind, a stray glEnd, a second gluLookAt and a stray glVertex.
 #include <GL/freeglut.h>
 
+#include "slot_scenes.h"
 #include "tovrel.h"
 
 namespace {
 
 constexpr GLenum kNoSuchCapability = 0x7FFF;  // glEnable of it raises GL_INVALID_ENUM.
-
-void StandardStart() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-}
-
-void Finish() {
-    glFlush();
-    glutSwapBuffers();
-    glutPostRedisplay();
-}
 
 void CubeAt(GLfloat x, GLfloat y, GLfloat z, double edge) {
     glPushMatrix();
@@ -150,6 +137,23 @@ void __wrap__Z9Display16v() {
 void __wrap__Z9Display17v() {
     StandardStart();
     glEnd();
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// A second gluLookAt after the standard one, from (0, 0, 30): the frame's camera is the first.
+void __wrap__Z9Display18v() {
+    StandardStart();
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 30.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// A glVertex outside any glBegin/glEnd block, after the axes' block.
+void __wrap__Z9Display19v() {
+    StandardStart();
+    glVertex3f(1.0f, 1.0f, 1.0f);
     glutSolidCube(2.0);
     Finish();
 }
