@@ -62,10 +62,10 @@ TEST(ReportJsonTest, MadeUpReportGivesTheDocumentedDocument) {
               "{\"scene\":12,\"frame\":7,\"camera\":null,\"solids\":["
               "{\"kind\":\"sphere\",\"size\":1.5,\"slices\":10,\"stacks\":8,\"depth\":2,\"model\":" +
                   model + "," + place +
-                  ",\"screen\":[10,20,30,40]},"
+                  ",\"screen\":[10,20,30,40],\"chain\":[]},"
                   "{\"kind\":\"cube\",\"size\":2.0,\"depth\":2,\"model\":" +
                   model + "," + place +
-                  ",\"screen\":null}],"
+                  ",\"screen\":null,\"chain\":[]}],"
                   "\"primitives\":[{\"mode\":\"GL_LINES\",\"vertices\":6}],"
                   "\"checks\":[{\"name\":\"swapped once\",\"ok\":false,\"detail\":\"no glutSwapBuffers: the "
                   "frame is never shown\"}]}\n");
