@@ -33,7 +33,8 @@ struct SnapRequest {
 
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
     bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.
-    bool quiet = false;  // No progress line on a terminal.
+    // No progress line on standard error, even on a terminal.
+    bool quiet = false;
 };
 
 // A parsed command line: a request to carry out, or text to print and the exit status to end with.
