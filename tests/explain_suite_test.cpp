@@ -190,8 +190,9 @@ TEST(ExplainSuiteTest, JsonGivesEachKindItsCentreAndCountsAsIntegers) {
         SCOPED_TRACE(std::string("solid ") + std::to_string(i + 1) + ", " + row.kind);
         EXPECT_EQ(solid.at("kind"), row.kind);
         if (std::string(row.kind) != "teapot") {
-            for (int axis = 0; axis < 3; ++axis) {
-                EXPECT_NEAR(solid.at("centre").at(axis).get<double>(), row.centre[axis], 1e-4)
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(solid.at("centre").at(axis).get<double>(), row.centre[static_cast<int>(axis)],
+                            1e-4)
                     << "axis " << axis;
             }
         }

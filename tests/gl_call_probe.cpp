@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,11 +21,8 @@ void Note(const char* event) {
         return path == nullptr ? -1 : open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     }();
     if (log < 0) return;
-    const std::size_t length = std::strlen(event);
-    char line[64];
-    std::memcpy(line, event, length);
-    line[length] = '\n';
-    [[maybe_unused]] const ssize_t written = write(log, line, length + 1);
+    const std::string line = std::string(event) + "\n";
+    [[maybe_unused]] const ssize_t written = write(log, line.data(), line.size());
 }
 
 template <typename Function>

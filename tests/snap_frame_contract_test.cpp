@@ -34,17 +34,11 @@ std::vector<FrameCalls> ReadProbeLog(const std::string& path) {
     bool inside = false;
     bool swapping = false;  // GLUT's swap flushes on its own.
     for (std::string line; std::getline(log, line);) {
-        if (line == "swapped") {
-            swapping = false;
-        } else if (swapping) {
-            continue;
-        } else if (line == "begin") {
-            frames.emplace_back();
-            inside = true;
-        } else if (line == "end") {
-            inside = false;
-        } else if (!inside) {
-            continue;
+        if (line == "begin" || line == "end") {
+            if (line == "begin") frames.emplace_back();
+            inside = line == "begin";
+        } else if (line == "swapped" || swapping || !inside) {
+            swapping = swapping && line != "swapped";
         } else if (line.rfind("clear ", 0) == 0) {
             frames.back().clears.push_back(line.substr(6));
         } else if (line == "flush" || line == "finish") {

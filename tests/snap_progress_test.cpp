@@ -50,6 +50,7 @@ TerminalRun RunOnTerminal(std::vector<std::string> arguments, int interrupt_afte
     FILE* out = std::tmpfile();
     arguments.insert(arguments.begin(), SnapProgram());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();

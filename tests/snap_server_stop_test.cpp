@@ -29,9 +29,10 @@ using std::chrono::seconds;
 
 // The first Xvfb on $PATH; empty when there is none.
 std::string RealXvfb() {
-    std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = folder + "/Xvfb";
+        std::string candidate = folder + "/Xvfb";
         if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";
@@ -62,7 +63,10 @@ public:
         out.close();
         chmod(script.c_str(), 0755);
     }
-    std::string Path() const { return folder_.Path() + ":" + std::getenv("PATH"); }
+    std::string Path() const {
+        const char* path = std::getenv("PATH");
+        return folder_.Path() + (path != nullptr ? ":" + std::string(path) : "");
+    }
     std::string Log() const { return folder_.File("log"); }
     std::vector<std::string> Events() const {
         std::vector<std::string> lines;
