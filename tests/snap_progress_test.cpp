@@ -1,9 +1,9 @@
 // tovrel-snap's progress line, read through a pseudo-terminal as a user's terminal would show it:
-// on a long run with standard error on a terminal, one line "tovrel-snap: frame N of TOTAL, ...
-// elapsed, ... left" rewritten in place with carriage returns and blanked out at the end, also when
-// Ctrl-C ends the run (before the one line "interrupted"); nothing with --quiet, and nothing when
-// standard error is a file. Catches a line that scrolls (newlines), one left on the screen, one that
-// garbles the message after it, and progress written where no terminal shows it.
+// on a long run (a far frame, a GIF, --explain, a page) with standard error on a terminal, one line
+// "tovrel-snap: frame N of TOTAL, ... elapsed, ... left" rewritten in place with carriage returns and blanked
+// out at the end, also when Ctrl-C ends the run (before the one line "interrupted"); nothing with --quiet,
+// and nothing when standard error is a file. Catches a line that scrolls (newlines), one left on the screen,
+// one that garbles the message after it, and progress written where no terminal shows it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -178,7 +178,9 @@ TEST_P(SnapProgressTest, ShowsOneLineAndClearsItAtTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Runs, SnapProgressTest,
                          testing::Values(ProgressCase{"FarFrame", kLongPicture, "150000", "-o"},
                                          ProgressCase{"Explain", kLongExplain, "150000", nullptr},
-                                         ProgressCase{"Gif", {"3", "--frames", "1:600"}, "600", "--gif"}),
+                                         ProgressCase{"Gif", {"3", "--frames", "1:600"}, "600", "--gif"},
+                                         ProgressCase{
+                                             "Page", {"3", "--frames", "1:150001:1500"}, "150001", "--html"}),
                          CaseName());
 
 TEST(SnapProgressInterruptTest, RewritesTheLineAndClearsItBeforeTheMessage) {
