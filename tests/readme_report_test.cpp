@@ -42,6 +42,8 @@ TEST(ReportJsonTest, MadeUpReportGivesTheDocumentedDocument) {
     solid.kind = "sphere";
     solid.parameters = {{"size", 1.5}, {"slices", 10.0}, {"stacks", 8.0}};
     solid.depth = 2;
+    solid.colour = {1.0f, 0.5f, 0.0f, 1.0f};
+    solid.lit = true;
     solid.model = glm::dmat4(1.0);
     solid.model[3] = glm::dvec4(-0.000001, 2.0 / 3.0, 4.25, 1.0);  // A translation; x rounds to -0.
     solid.centre = glm::dvec3(-0.000001, 2.0 / 3.0, 4.25);
@@ -53,6 +55,7 @@ TEST(ReportJsonTest, MadeUpReportGivesTheDocumentedDocument) {
     hidden.kind = "cube";
     hidden.parameters = {{"size", 2.0}};
     hidden.screen.reset();
+    hidden.lit = false;
     report.solids.push_back(hidden);
     report.primitives.push_back({"GL_LINES", 6});
     report.checks.push_back({"swapped once", false, "no glutSwapBuffers: the frame is never shown"});
@@ -60,15 +63,17 @@ TEST(ReportJsonTest, MadeUpReportGivesTheDocumentedDocument) {
     const std::string place = "\"centre\":[0.0,0.66667,4.25],\"bounds\":[[-1.5,-0.5,2.75],[1.5,2.5,5.75]]";
     EXPECT_EQ(ReportJson(report),
               "{\"scene\":12,\"frame\":7,\"camera\":null,\"solids\":["
-              "{\"kind\":\"sphere\",\"size\":1.5,\"slices\":10,\"stacks\":8,\"depth\":2,\"model\":" +
+              "{\"kind\":\"sphere\",\"size\":1.5,\"slices\":10,\"stacks\":8,\"depth\":2,"
+              "\"colour\":[1.0,0.5,0.0,1.0],\"lit\":true,\"model\":" +
                   model + "," + place +
                   ",\"screen\":[10,20,30,40],\"chain\":[]},"
-                  "{\"kind\":\"cube\",\"size\":2.0,\"depth\":2,\"model\":" +
+                  "{\"kind\":\"cube\",\"size\":2.0,\"depth\":2,\"colour\":[1.0,0.5,0.0,1.0],\"lit\":false,"
+                  "\"model\":" +
                   model + "," + place +
                   ",\"screen\":null,\"chain\":[]}],"
                   "\"primitives\":[{\"mode\":\"GL_LINES\",\"vertices\":6}],"
                   "\"checks\":[{\"name\":\"swapped once\",\"ok\":false,\"detail\":\"no glutSwapBuffers: the "
-                  "frame is never shown\"}]}\n");
+                  "frame is never shown\"}],\"printed\":\"\"}\n");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The cheap-frame contract of tovrel-snap, seen from outside: a probe in a test build of the tool
 // logs every clear, flush, read-back and swap that reaches GL and GLUT in each frame of scene 3, and
 // an X client watching the root window sees every window that is mapped. Frames before the kept ones
-// are drawn with rasterizer discard on and never flushed, read or swapped; a kept frame is read
-// once and not swapped; the window is never mapped; with TOVREL_SNAP_FULL_FRAMES=1 every frame is
-// drawn, flushed and swapped in a mapped window. Catches a cheap frame that costs a flush, a read or
-// a swap, discard left off, a window shown for an instant, and a full-frames switch that does nothing.
+// are never flushed, read or swapped, and from frame 2 on (scene 3 clears first) drawn with rasterizer
+// discard on; a kept frame is read once and not swapped; the window is never mapped; with
+// TOVREL_SNAP_FULL_FRAMES=1 every frame is drawn, flushed and swapped in a mapped window. Catches a cheap
+// frame that costs a flush, a read or a swap, discard left off, a window shown for an instant, and a
+// full-frames switch that does nothing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -101,7 +102,8 @@ TEST_P(SnapFrameCallsTest, OnlyKeptFramesReachThePixels) {
         const bool kept = row.kept.count(frame) > 0;
         const bool drawn = kept || row.full;
         SCOPED_TRACE("frame " + std::to_string(frame) + (kept ? ", kept" : ", not kept"));
-        EXPECT_EQ(frames[i].clears, std::vector<std::string>{drawn ? "draw" : "discard"})
+        // Frame 1 is drawn in full, unseen: a later frame may draw over it.
+        EXPECT_EQ(frames[i].clears, std::vector<std::string>{drawn || frame == 1 ? "draw" : "discard"})
             << "rasterizer discard at the scene's clear";
         EXPECT_EQ(frames[i].flushes, drawn ? 1 : 0) << "flushes";
         EXPECT_EQ(frames[i].reads, kept ? 1 : 0) << "read-backs";

@@ -24,6 +24,7 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     capture.SetOnDrawnOver(picture ? SceneCapture::OnDrawnOver::kThrow : SceneCapture::OnDrawnOver::kIgnore);
     FramePlan plan;
     plan.range = FrameRange{request.frame, request.frame, 1};
+    plan.progress = !request.quiet;
     bool passed = true;
     WatchPlannedFrames(
         capture, request.test_number, plan, true, [&](const FrameReport& watched, const Image* kept) {

@@ -16,6 +16,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);  // No picture is kept.
     FramePlan plan;
     plan.range = request.frames;
+    plan.progress = !request.quiet;
     bool passed = true;
     bool first = true;
     std::size_t printed_before = 0;  // The capture holds all the scene printed: each frame gets its own part.

@@ -5,6 +5,7 @@
 
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
+#include "snap/progress.h"
 #include "snap/snap_error.h"
 #include "snap/source_lines.h"
 
@@ -40,7 +41,10 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
     SetSolidRecording(false);  // Only the watched frames record their solids.
     SourceLines source_lines;  // Reads the program's line information at the first chain it names.
     int next = plan.After(0);
+    FrameProgress progress(plan.listed.empty() ? plan.range.At(plan.range.Count() - 1) : plan.listed.back(),
+                           !plan.progress);
     for (int frame = 1; next != 0; ++frame) {
+        progress.Done(frame - 1);
         if (frame != 1 && frame != next) {
             capture.NextFrame(false);
             continue;

@@ -22,6 +22,7 @@ WatchedFrame WatchFrame(SceneCapture& capture, int test_number, int frame, bool 
 struct FramePlan {
     FrameRange range;
     std::vector<int> listed;  // When not empty, these instead of the range.
+    bool progress = false;    // A progress line on standard error when it is a terminal (progress.h).
 
     // The first planned frame after `frame`; 0 when there is none.
     int After(int frame) const;

@@ -69,6 +69,7 @@ int WriteReportPage(const SnapRequest& request) {
     frames.reserve(static_cast<std::size_t>(request.frames.Count()));
     FramePlan plan;
     plan.range = request.frames;
+    plan.progress = !request.quiet;
     WatchPlannedFrames(
         capture, request.test_number, plan, true, [&](const FrameReport& report, const Image* kept) {
             frames.push_back({nlohmann::ordered_json::parse(ReportJson(report)), ReportText(report), {}});
