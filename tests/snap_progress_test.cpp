@@ -1,9 +1,9 @@
 // tovrel-snap's progress line, read through a pseudo-terminal as a user's terminal would show it:
-// on a long run (a far frame, a GIF, --explain, a page) with standard error on a terminal, one line
-// "tovrel-snap: frame N of TOTAL, ... elapsed, ... left" rewritten in place with carriage returns and blanked
-// out at the end, also when Ctrl-C ends the run (before the one line "interrupted"); nothing with --quiet,
-// and nothing when standard error is a file. Catches a line that scrolls (newlines), one left on the screen,
-// one that garbles the message after it, and progress written where no terminal shows it.
+// on a long run (a far frame, a GIF, --explain, a page, a comparison) with standard error on a terminal, one
+// line "tovrel-snap: frame N of TOTAL, ... elapsed, ... left" rewritten in place with carriage returns and
+// blanked out at the end, also when Ctrl-C ends the run (before the one line "interrupted"); nothing with
+// --quiet, and nothing when standard error is a file. Catches a line that scrolls (newlines), one left on the
+// screen, one that garbles the message after it, and progress written where no terminal shows it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -143,6 +143,7 @@ struct ProgressCase {
     std::vector<std::string> arguments;
     const char* total;   // As the line writes it.
     const char* output;  // The option that names the file, or nothing: the report on standard output.
+    const char* report = "Scene 3, frame 150000:";  // How that report starts.
 };
 TOVREL_PRINT_CASE_AS_NAME(ProgressCase)
 
@@ -169,7 +170,7 @@ TEST_P(SnapProgressTest, ShowsOneLineAndClearsItAtTheEnd) {
         << "updates in " << run.seconds << " s";
     EXPECT_EQ(Screen(run.terminal), std::vector<std::string>{""}) << "left on the terminal";
     if (row.output == nullptr) {
-        EXPECT_EQ(run.out.rfind("Scene 3, frame 150000:", 0), 0U) << run.out;
+        EXPECT_EQ(run.out.rfind(row.report, 0), 0U) << run.out;
     } else {
         EXPECT_EQ(run.out, folder.File("out") + "\n");
     }
@@ -180,7 +181,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, SnapProgressTest,
                                          ProgressCase{"Explain", kLongExplain, "150000", nullptr},
                                          ProgressCase{"Gif", {"3", "--frames", "1:600"}, "600", "--gif"},
                                          ProgressCase{
-                                             "Page", {"3", "--frames", "1:150001:1500"}, "150001", "--html"}),
+                                             "Page", {"3", "--frames", "1:150001:1500"}, "150001", "--html"},
+                                         // Counted in compared frames, by the process that compares.
+                                         ProgressCase{"Comparison",
+                                                      {"3", "--frames", "1:150000:500", "--against", "3"},
+                                                      "300",
+                                                      nullptr,
+                                                      "Scene 3 against scene 3: 300 frames compared"}),
                          CaseName());
 
 TEST(SnapProgressInterruptTest, RewritesTheLineAndClearsItBeforeTheMessage) {
@@ -213,6 +220,10 @@ TEST(SnapProgressQuietTest, QuietWritesNothingToTheTerminal) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.terminal, "");
     EXPECT_EQ(run.out, folder.File("quiet.png") + "\n");
+    const TerminalRun comparison =
+        RunOnTerminal({"3", "--frames", "1:150000:500", "--against", "3", "--quiet"});
+    EXPECT_EQ(comparison.status, 0);
+    EXPECT_EQ(comparison.terminal, "") << "a comparison's progress line despite --quiet";
 }
 
 TEST(SnapProgressQuietTest, NothingWhenStandardErrorIsAFile) {

@@ -11,6 +11,7 @@
 #include "snap/frame_comparison.h"
 #include "snap/image/png_writer.h"
 #include "snap/output_file.h"
+#include "snap/progress.h"
 #include "snap/saved_figures.h"
 #include "snap/scene_stream.h"
 #include "snap/snap_error.h"
@@ -71,6 +72,10 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
 
     ComparisonReport report(out, request, there_name);
     bool diff_written = false;
+    // The children draw no progress line of their own: two processes would fight over one line.
+    FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
+                           request.quiet);
+    int compared = 0;
     const auto compare = [&](const StreamedFrame& frame, const FrameFigures& expected, const Image* picture) {
         std::optional<Difference> difference =
             FirstSolidDifference(frame.figures, expected, request.tolerance, "in " + there_name);
@@ -89,6 +94,7 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
             }
         }
         report.Add(frame.figures.frame, difference);
+        progress.Done(++compared);
     };
     if (there) {
         for (int frame = plan.After(0); frame != 0; frame = plan.After(frame)) {

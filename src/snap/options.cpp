@@ -171,6 +171,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     SnapRequest request;
     request.test_number = TestNumberFromArgument(test_text.c_str());
+    request.quiet = quiet_flag;
     std::string reason;
     if (frame->count() > 0) {
         const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
@@ -249,7 +250,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (request.output.empty() && !request.explain) return Refused("the output file name is empty");
-    request.quiet = quiet_flag;
     CommandLine accepted;
     accepted.request = request;
     return accepted;
