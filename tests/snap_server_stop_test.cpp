@@ -131,4 +131,37 @@ TEST(SnapServerStopTest, SigtermStopsTheServerBeforeTheToolEnds) {
     EndLeftovers();
 }
 
+// A server that ignores SIGTERM (this one never even starts) is killed after its grace: an interrupted
+// tool still ends, and ends it.
+TEST(SnapServerStopTest, ServerThatIgnoresSigtermIsKilled) {
+    AdoptOrphans();
+    const TemporaryFolder fake;
+    const std::string pid_file = fake.File("pid");
+    {
+        std::ofstream out(fake.File("Xvfb"));
+        out << "#!/bin/sh\ntrap '' TERM\necho $$ >'" << pid_file << "'\nexec sleep 300\n";
+    }
+    chmod(fake.File("Xvfb").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    const TemporaryFolder folder;
+    const std::unique_ptr<Program> snap =
+        StartSnap({{"3", "--frame", "2", "-o", folder.File("a.png")},
+                   "",
+                   {{"DISPLAY", std::nullopt}, {"PATH", fake.Path() + ":" + (path != nullptr ? path : "")}}});
+    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+    while (ReadAll(pid_file).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    const pid_t server = static_cast<pid_t>(std::atol(ReadAll(pid_file).c_str()));
+    ASSERT_GT(server, 0) << "the fake server never started: " << snap->Stderr();
+    kill(snap->Pid(), SIGTERM);
+    const std::optional<Ending> ending = snap->WaitForEnd(seconds(30));
+    if (!ending) kill(server, SIGKILL);
+    ASSERT_TRUE(ending) << "the tool hung on a server that ignores SIGTERM";
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 143);
+    EXPECT_NE(kill(server, 0), 0) << "the server outlived the tool";
+    EndLeftovers();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -91,7 +92,16 @@ void EmergencyExit(const char* line, int status) {
     const pid_t pid = server_pid;
     if (pid > 0) {
         kill(pid, SIGTERM);
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        // A server that does not end within five seconds of SIGTERM is killed: the tool never hangs on it.
+        constexpr int kWaits = 500;
+        const timespec pause_between{0, 10 * 1000 * 1000};
+        int waits = 0;
+        for (pid_t done = 0; done == 0; ++waits) {
+            done = waitpid(pid, nullptr, WNOHANG);
+            if (done < 0 && errno == EINTR) done = 0;
+            if (done != 0) break;
+            if (waits == kWaits) kill(pid, SIGKILL);
+            nanosleep(&pause_between, nullptr);
         }
     }
     ClearProgressLine();
