@@ -94,7 +94,7 @@ void EmergencyExit(const char* line, int status) {
         kill(pid, SIGTERM);
         // A server that does not end within five seconds of SIGTERM is killed: the tool never hangs on it.
         constexpr int kWaits = 500;
-        const timespec pause_between{0, 10 * 1000 * 1000};
+        const timespec pause_between{0, 10000000L};  // 10 ms.
         int waits = 0;
         for (pid_t done = 0; done == 0; ++waits) {
             done = waitpid(pid, nullptr, WNOHANG);
