@@ -26,6 +26,22 @@ int DrawCubeFrame() {
     return frame;
 }
 
+// A cube climbing one unit a frame along y from y = -10, colour and depth cleared on the first
+// `cleared_frames` frames only: from then on each frame draws over the ones before. One scene runs in
+// a process, so one step counter serves them all.
+void DrawClimbingCube(int cleared_frames) {
+    static int step = 0;
+    if (step < cleared_frames) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    DrawAxes();
+    glTranslatef(0.0f, static_cast<GLfloat>(step - 10), 0.0f);
+    glutSolidCube(2.0);
+    step += 1;
+    Finish();
+}
+
 volatile bool stack_is_endless = true;
 
 // Each call goes one level deeper, with a buffer the next one reads, until the stack runs out.
@@ -174,33 +190,11 @@ void __wrap__Z9Display20v() {
 }
 
 // Clears on frame 1 only, then draws a trail: a cube moving one unit a frame along y.
-void __wrap__Z9Display21v() {
-    static int step = 0;
-    if (step == 0) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-    glTranslatef(0.0f, static_cast<GLfloat>(step - 10), 0.0f);
-    glutSolidCube(2.0);
-    step += 1;
-    Finish();
-}
+void __wrap__Z9Display21v() { DrawClimbingCube(1); }
 
 // In the default scene's place (any number outside 1 to 21): clears on frames 1 to 5 only, then draws
 // a trail over frame 5, a cube moving one unit a frame along y.
-void __wrap__Z7Displayv() {
-    static int step = 0;
-    if (step < 5) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    DrawAxes();
-    glTranslatef(0.0f, static_cast<GLfloat>(step - 10), 0.0f);
-    glutSolidCube(2.0);
-    step += 1;
-    Finish();
-}
+void __wrap__Z7Displayv() { DrawClimbingCube(5); }
 }
 
 // NOLINTEND(readability-identifier-naming)
