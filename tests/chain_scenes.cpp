@@ -1,8 +1,8 @@
-// Scenes of the chain tests' own, put into the open slots 10 to 15 of a copy of tovrel-snap that links
-// with -Wl,--wrap for Display10 ... Display15, as explain_scenes.cpp does for the other checks: a
+// Scenes of the chain tests' own, put into the open slots 10 to 16 of a copy of tovrel-snap that links
+// with -Wl,--wrap for Display10 ... Display16, as explain_scenes.cpp does for the other checks: a
 // translate in projection mode, matrices changed where the tool cannot see (a function pointer, a
-// display list), a HUD under its own glOrtho, a gluLookAt with the projection current, and a matrix
-// written row by row.
+// display list), a HUD under its own glOrtho, a gluLookAt with the projection current, a matrix
+// written row by row, and every other form of the matrix calls.
 #include <GL/freeglut.h>
 
 #include "slot_scenes.h"
@@ -109,6 +109,32 @@ void __wrap__Z9Display15v() {
         1, 0, 0, 4, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1,
     };
     MultMatrix(shift);
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// The double and transpose forms, and a glOrtho on the modelview: three cubes, each after calls of its
+// own, every matrix argument a different translation so that one read column by column shows.
+void __wrap__Z9Display16v() {
+    StandardStart();
+    glTranslated(1.0, 2.0, 3.0);
+    glRotated(30.0, 0.0, 1.0, 0.0);
+    glScaled(1.0, 2.0, 0.5);
+    const GLdouble lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 2, 1};  // Column by column.
+    glMultMatrixd(lift);
+    const GLdouble left[16] = {1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // Row by row.
+    glMultTransposeMatrixd(left);
+    const GLfloat down[16] = {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1};  // Row by row.
+    glMultTransposeMatrixf(down);
+    glutSolidCube(2.0);
+
+    const GLfloat away[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1};  // Row by row.
+    glLoadTransposeMatrixf(away);
+    glOrtho(-2.0, 2.0, -1.0, 3.0, 1.0, -1.0);
+    glutSolidCube(2.0);
+
+    const GLdouble aside[16] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1};  // Row by row.
+    glLoadTransposeMatrixd(aside);
     glutSolidCube(2.0);
     Finish();
 }

@@ -73,6 +73,11 @@ const DifferenceCase kDifferenceCases[] = {
      "solid 2 (cube, edge 2): model matrix row 2, column 1 is 0.60 here and 0.50 in scene 6"},
     {"DecimalsToTellApart", [](FrameFigures& f) { f.solids[1].model[7] = 7.3302; }, 1e-5, "model matrix",
      "solid 2 (cube, edge 2): model matrix row 2, column 4 is 7.3302 here and 7.3300 in scene 6"},
+    {"OtherAlpha", [](FrameFigures& f) { (*f.solids[0].colour)[3] = 0.5; }, 1e-4, "colour",
+     "solid 1 (cube, edge 2): colour is (1.00, 0.00, 0.00, 0.50) here and (1.00, 0.00, 0.00, 1.00) in "
+     "scene 6"},
+    {"EdgeNotGiven", [](FrameFigures& f) { f.solids[1].parameters.clear(); }, 1e-4, "size",
+     "solid 2 (cube): edge is not given here and 2.00 in scene 6"},
     {"WithinTolerance", [](FrameFigures& f) { f.solids[1].model[7] = 7.33009; }, 1e-4, "", ""},
     {"ZeroToleranceSeesAnything", [](FrameFigures& f) { f.solids[1].model[7] = 7.330001; }, 0.0,
      "model matrix",
@@ -167,6 +172,19 @@ TEST(FiguresFromReportTest, ReadsTheChainWhenThereAndSkipsItWhenNot) {
     EXPECT_FALSE(figures->solids[1].colour);
 }
 
+TEST(FiguresFromReportTest, ReadsEveryParameterOfATorus) {
+    const std::string torus =
+        R"({"frame":1,"solids":[{"kind":"torus","inner radius":0.5,"outer radius":2,"sides":8,"rings":16,)"
+        R"("depth":1,"model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1],"centre":[0,0,0]}]})";
+    std::string wrong;
+    const std::optional<FrameFigures> figures = FiguresFromReport(torus, &wrong);
+    ASSERT_TRUE(figures) << wrong;
+    ASSERT_EQ(figures->solids.size(), 1U);
+    std::vector<std::string> names;
+    for (const SolidParameter& parameter : figures->solids[0].parameters) names.push_back(parameter.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"inner radius", "outer radius", "sides", "rings"}));
+}
+
 Image Blank(int width, int height) {
     Image image;
     image.width = width;
@@ -195,6 +213,8 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     EXPECT_EQ(tolerant.first_y, 2);
     EXPECT_EQ(ComparePixels(here, there, 255).differing, 0);
     EXPECT_EQ(PixelDifference(tolerant)->sentence, "solids agree; 3 pixels differ, the first at (0, 2)");
+    EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence, "solids agree; 1 pixel differs, at (1, 3)");
+    EXPECT_FALSE(PixelDifference(ComparePixels(there, there, 0)));
 }
 
 }  // namespace

@@ -98,11 +98,11 @@ void __wrap__Z9Display14v() {
     Finish();
 }
 
-// A cube that is well formed on frames 1 and 2 and pushes without popping from frame 3 on.
+// A cube that is well formed on every frame but frame 3, which pushes without popping.
 void __wrap__Z9Display15v() {
     const int frame = FrameNumber();
     StandardStart();
-    if (frame >= 3) glPushMatrix();
+    if (frame == 3) glPushMatrix();
     glutSolidCube(2.0);
     Finish();
 }

@@ -166,6 +166,7 @@ TEST(CompareSavedTest, WalkAgreesWithItsSavedFiguresAndNotWithAWalkOneStepLate) 
     const ToolRun same = Snap({"9", "--frames", "1:12", "--against", saved, "--json"});
     EXPECT_EQ(same.status, 0) << same.out << same.error;
     EXPECT_EQ(Parsed(same).value("agree", 0), 12);
+    EXPECT_EQ(Parsed(same).value("pixels", true), false) << "saved figures have no pixels";
     const ToolRun all_held = Snap({"9", "--against", saved});
     EXPECT_EQ(all_held.status, 0);
     EXPECT_EQ(all_held.out, "Scene 9 against " + saved + ": 12 frames compared, all agree.\n");
@@ -187,6 +188,15 @@ TEST(CompareSavedTest, WalkAgreesWithItsSavedFiguresAndNotWithAWalkOneStepLate) 
     EXPECT_EQ(beyond.status, 2);
     EXPECT_EQ(beyond.out, "");
     EXPECT_EQ(beyond.error, "tovrel-snap: " + saved + ": no frame 13 (it holds 12 frames, 1 to 12)\n");
+
+    const std::string one = folder.File("fifth.json");
+    WriteFile(one, fifth.out);
+    const ToolRun held = Snap({"9", "--frame", "5", "--against", one});
+    EXPECT_EQ(held.status, 0) << held.error;
+    EXPECT_EQ(held.out, "Scene 9 against " + one + ": 1 frame compared, it agrees.\n");
+    const ToolRun not_held = Snap({"9", "--frame", "4", "--against", one});
+    EXPECT_EQ(not_held.status, 2);
+    EXPECT_EQ(not_held.error, "tovrel-snap: " + one + ": no frame 4 (it holds frame 5 only)\n");
 }
 
 // One frame report of a cube, in the shape --explain --json writes; the cases change one field.
@@ -239,6 +249,8 @@ const BadFileCase kBadFileCases[] = {
      "frame 1, solid 1 has a \"size\" that is not a number"},
     {"FramesFalling", Frames(FrameEntry(2, Cube()) + "," + FrameEntry(1, Cube())),
      "frame 1 comes after frame 2"},
+    {"FrameTwice", Frames(FrameEntry(2, Cube()) + "," + FrameEntry(2, Cube())),
+     "frame 2 comes after frame 2: the frames must rise"},
     {"NoFrames", Frames(""), "holds no frames"},
 };
 
@@ -336,15 +348,15 @@ TEST(ComparePixelsTest, DiffPictureMarksExactlyTheDifferingPixelsOverAFadedFrame
 }
 
 TEST(ExplainRangeTest, ReportsEveryFrameAndFailsWhenOneFrameFailsACheck) {
-    const ToolRun run = TestScenes({"15", "--frames", "1:3", "--explain", "--json"});
+    const ToolRun run = TestScenes({"15", "--frames", "1:4", "--explain", "--json"});
     EXPECT_EQ(run.status, 3) << run.error;
     const Json document = Parsed(run);
-    ASSERT_EQ(document.value("frames", Json::array()).size(), 3U);
+    ASSERT_EQ(document.value("frames", Json::array()).size(), 4U);
     EXPECT_EQ(document.value("scene", 0), 15);
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         bool passed = true;
         for (const Json& check : document["frames"][i]["checks"]) passed = passed && check.value("ok", false);
-        EXPECT_EQ(passed, i < 2) << "frame " << i + 1;
+        EXPECT_EQ(passed, i != 2) << "frame " << i + 1;
     }
     const ToolRun text = TestScenes({"15", "--frames", "1:2", "--explain"});
     EXPECT_EQ(text.status, 0);

@@ -113,6 +113,78 @@ TEST(ChainReplayTest, LoadsPassInProjectionModeWhileATextureRotateFails) {
     EXPECT_EQ(check->detail, "glRotatef(10, 0, 0, 1) at scene.cpp:7 with GL_TEXTURE current");
 }
 
+// Every call the log can hold, issued with the projection current: the modelview's own calls are
+// named by the mode check, loads and the projection's own calls are not.
+struct ModeCase {
+    const char* call;
+    std::vector<double> arguments;
+    bool modelview_only;
+};
+
+TEST(ChainReplayTest, OnlyTheModelviewsOwnCallsAreWrongInProjectionMode) {
+    const std::vector<double> shift{1, 0, 0, 4, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+    const ModeCase cases[] = {
+        {"glTranslatef", {1, 0, 0}, true},
+        {"glTranslated", {1, 0, 0}, true},
+        {"glRotatef", {30, 0, 0, 1}, true},
+        {"glRotated", {30, 0, 0, 1}, true},
+        {"glScalef", {2, 2, 2}, true},
+        {"glScaled", {2, 2, 2}, true},
+        {"glMultMatrixf", shift, true},
+        {"glMultMatrixd", shift, true},
+        {"glMultTransposeMatrixf", shift, true},
+        {"glMultTransposeMatrixd", shift, true},
+        {"gluLookAt", {5, 10, 50, 0, 0, 0, 0, 1, 0}, true},
+        {"glLoadIdentity", {}, false},
+        {"glLoadMatrixf", shift, false},
+        {"glLoadMatrixd", shift, false},
+        {"glLoadTransposeMatrixf", shift, false},
+        {"glLoadTransposeMatrixd", shift, false},
+        {"glOrtho", {0, 800, 0, 600, -1, 1}, false},
+        {"glFrustum", {-1, 1, -1, 1, 1, 100}, false},
+        {"gluPerspective", {40, 1.33, 1, 100}, false},
+        {"glPushMatrix", {}, false},
+        {"glPopMatrix", {}, false},
+    };
+    for (const ModeCase& row : cases) {
+        SCOPED_TRACE(row.call);
+        MadeUpLog made;
+        made.Call(row.call, row.arguments, kProjection).Solid();
+        const ChainReplay replay = made.Replay();
+        EXPECT_EQ(replay.off_mode_calls, row.modelview_only ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+        EXPECT_TRUE(replay.solids.at(0).entries.empty()) << "a projection call in the modelview's chain";
+    }
+}
+
+// A solid whose modelview is its chain's product moved along x by `off`: the check passes up to 1e-4
+// and names the solid and the difference beyond.
+TEST(ChainReplayTest, ChainCheckAllowsOneTenThousandth) {
+    struct {
+        double off;
+        bool ok;
+        const char* detail;
+    } const cases[] = {
+        {0.00009, true, "each solid's chain gives its model matrix to 1e-4"},
+        {0.0002, false, "solid 2: its chain's product differs from its model matrix by up to 0.0002"},
+        {0.5, false, "solid 2: its chain's product differs from its model matrix by up to 0.5000"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.off);
+        MadeUpLog made;
+        made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
+        const SolidCall cube{"cube", {{"size", 2.0}}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1}, 1,
+                             {1, 0, 0, 1},         true,  {},  {}};
+        std::vector<SolidCall> solids{cube, cube};
+        solids[1].modelview[12] = static_cast<float>(row.off);
+        const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
+        const auto check = std::find_if(report.checks.begin(), report.checks.end(),
+                                        [](const CheckReport& entry) { return entry.name == kChainCheck; });
+        ASSERT_NE(check, report.checks.end());
+        EXPECT_EQ(check->ok, row.ok);
+        EXPECT_EQ(check->detail.substr(0, std::string(row.detail).size()), row.detail);
+    }
+}
+
 TEST(ChainEntryTextTest, ReadsAsTheSceneWroteTheCall) {
     EXPECT_EQ(ChainEntryText({"glTranslatef", {0, 4, 0}, 0, "src/scenes/display.cpp:301"}),
               "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301");

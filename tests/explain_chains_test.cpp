@@ -220,6 +220,52 @@ TEST(ExplainChainsTest, MatrixArgumentIsGivenRowByRow) {
         << source;
 }
 
+// Slot 16 of chain_scenes.cpp: each call under its own name with its arguments as the scene passed
+// them (a matrix row by row), and the chain's product its model matrix.
+TEST(ExplainChainsTest, EveryFormOfTheMatrixCallsIsFiledAsPassed) {
+    const ExplainRun run = Explain(TOVREL_CHAIN_SCENES, 16, 1);
+    EXPECT_EQ(run.status, 0) << run.out << run.error;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    const char* const expected[] = {
+        R"([["glTranslated", [1, 2, 3]], ["glRotated", [30, 0, 1, 0]], ["glScaled", [1, 2, 0.5]],
+            ["glMultMatrixd", [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 1]],
+            ["glMultTransposeMatrixd", [1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]],
+            ["glMultTransposeMatrixf", [1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1]]])",
+        R"([["glLoadTransposeMatrixf", [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1]],
+            ["glOrtho", [-2, 2, -1, 3, 1, -1]]])",
+        R"([["glLoadTransposeMatrixd", [1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1]]])",
+    };
+    const nlohmann::json& solids = report.at("solids");
+    ASSERT_EQ(solids.size(), std::size(expected));
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        nlohmann::json calls = nlohmann::json::array();
+        for (const nlohmann::json& entry : solids.at(i).at("chain"))
+            calls.push_back({entry.at("call"), entry.at("args")});
+        EXPECT_EQ(calls, nlohmann::json::parse(expected[i])) << "solid " << i + 1;
+    }
+    EXPECT_EQ(CheckNamed(report, kChainCheck).at("ok"), true) << CheckNamed(report, kChainCheck);
+    EXPECT_EQ(CheckNamed(report, kModeCheck).at("ok"), true) << CheckNamed(report, kModeCheck);
+}
+
+// The text report heads each chain with what it starts from, or says that it is empty.
+TEST(ExplainChainsTest, TextReportHeadsEachChainWithItsStart) {
+    struct {
+        int slot;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {12, {"Solid 1: cube, edge 2;", "  chain: nothing after the camera\n\nSolid 2:",
+              "  chain, from its load on:\n    glLoadIdentity()   "}},
+        {13, {"  chain, from its load on:\n    glLoadIdentity()   "}},
+        {16, {"  chain, from the camera on:\n    glTranslated(1, 2, 3)   ",
+              "  chain, from its load on:\n    glLoadTransposeMatrixd(1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1)   tests/chain_scenes.cpp:"}},
+    };
+    for (const auto& row : cases) {
+        const ExplainRun run = Explain(TOVREL_CHAIN_SCENES, row.slot, 1, {});
+        for (const std::string& line : row.lines)
+            EXPECT_NE(run.out.find(line), std::string::npos) << "slot " << row.slot << ": " << line << "\n" << run.out;
+    }
+}
+
 TEST(ExplainChainsTest, StrippedBuildSaysOnceThatItHasNoLines) {
     const TemporaryFolder folder;
     const std::string stripped = folder.File("tovrel-snap");

@@ -242,6 +242,16 @@ TEST(SnapScenePrintingTest, KeepsUnflushedPrintingOutOfStandardOutput) {
     ASSERT_NO_THROW(report = nlohmann::json::parse(explained.out)) << explained.out;
     EXPECT_EQ(report.at("printed"), printed);
     EXPECT_EQ(explained.error, "");
+    // In a range, each frame's report holds what the scene printed since the report before it.
+    const SnapResult range = RunMisbehaving({"11", "--frames", "2:3", "--explain", "--json"}, folder);
+    EXPECT_EQ(range.ending.status, 0) << range.error;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(range.out)) << range.out;
+    const std::string first = report.at("frames").at(0).at("printed");
+    const std::string second = report.at("frames").at(1).at("printed");
+    EXPECT_EQ(first.rfind("printf 1 ", 0), 0U) << first;
+    EXPECT_NE(first.find("cout 2;"), std::string::npos) << first;
+    EXPECT_EQ(second.rfind("printf 3 ", 0), 0U) << second;
+    EXPECT_EQ(second.find("cout 2;"), std::string::npos) << second;
 }
 
 // Each frame of these scenes draws over the ones before, as the program shows them: what frame 20
