@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -345,6 +346,52 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
             EXPECT_NE(chain.find(entry.at("source").get<std::string>()), std::string::npos) << chain;
         }
     }
+    // The chosen solid's model matrix row by row, the checks in their lists, and each solid's
+    // rectangle and number in the overlay, all where the report puts them.
+    const auto matrix_table = [](const std::string& id, const Json& values) {
+        std::string table = "<div id=\"" + id + "\"><table class=\"matrix\">";
+        for (int row = 0; row < 4; ++row) {
+            table += "<tr>";
+            for (int column = 0; column < 4; ++column) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%.4f", values.at(row * 4 + column).get<double>());
+                table += "<td>" + std::string(std::string(number) == "-0.0000" ? "0.0000" : number) + "</td>";
+            }
+            table += "</tr>";
+        }
+        return table + "</table></div>";
+    };
+    for (const std::string& table : {matrix_table("model", report.at("solids").at(1).at("model")),
+                                     matrix_table("camera", report.at("camera"))})
+        EXPECT_NE(run.result.out.find(table), std::string::npos) << table;
+    EXPECT_NE(rows.find("<td>1</td><td>cube</td><td>edge 4</td>"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("<td>2</td><td>sphere</td><td>radius 2</td>"), std::string::npos) << rows;
+    EXPECT_NE(run.result.out.find("<details id=\"text-report\" hidden=\"\">"), std::string::npos)
+        << "the first frame's text report shown on frame 150";
+    EXPECT_NE(run.result.out.find("<ul id=\"failed\"><li class=\"none\">none</li></ul>"), std::string::npos);
+    const std::string passed = Between(run.result.out, "<ul id=\"passed\">", "</ul>");
+    for (const Json& check : report.at("checks")) {
+        if (check.at("name") == "animated or still") continue;
+        EXPECT_NE(passed.find("<li><strong>" + check.at("name").get<std::string>() +
+                              "</strong>: " + check.at("detail").get<std::string>() + "</li>"),
+                  std::string::npos)
+            << check << " not among the passed: " << passed;
+    }
+    const std::string overlay = Between(run.result.out, "<svg id=\"overlay\"", "</svg>");
+    for (std::size_t i = 0; i < report.at("solids").size(); ++i) {
+        const Json& screen = report.at("solids").at(i).at("screen");
+        if (!screen.is_array()) continue;
+        const int left = screen.at(0), top = screen.at(1), right = screen.at(2), bottom = screen.at(3);
+        const std::string number = std::to_string(i + 1);
+        const std::string group = "data-solid=\"" + number + "\"><rect x=\"" + std::to_string(left) +
+                                  ".5\" y=\"" + std::to_string(top) + ".5\" width=\"" +
+                                  std::to_string(right - left - 1) + "\" height=\"" +
+                                  std::to_string(bottom - top - 1) + "\"></rect><text x=\"" +
+                                  std::to_string(left + 2) + "\" y=\"" + std::to_string(top + 11) + "\">" +
+                                  number + "</text></g>";
+        EXPECT_NE(overlay.find(group), std::string::npos) << group << " not in " << overlay;
+    }
+
     const Json net_log = Json::parse(run.net_log, nullptr, false);
     ASSERT_FALSE(net_log.is_discarded()) << "no network log";
     EXPECT_EQ(PageRequests(net_log), std::vector<std::string>{}) << "requests the page made";
