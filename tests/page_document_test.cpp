@@ -52,4 +52,36 @@ TEST(ReportPageTest, ReportTextCannotBreakOutOfItsPlace) {
         std::string::npos);
 }
 
+// The first frame as plain HTML: each check in its own list, a rectangle whose one-pixel stroke covers
+// the report's outermost pixels with the solid's number inside its top left corner, none for a solid
+// off screen, a centre of -0 written as 0, and the range in the title.
+TEST(ReportPageTest, FirstFrameIsPlainHtmlWhereTheReportPutsIt) {
+    Json first = Json::parse(R"({"scene": 10, "frame": 3, "camera": null, "solids": [
+        {"kind": "sphere", "size": 1.5, "depth": 2, "model": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+         "centre": [-0.0, 1.234, -0.001], "bounds": [[-1,-1,-1],[1,1,1]], "screen": [100, 50, 140, 81]},
+        {"kind": "cube", "size": 2, "depth": 1, "model": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+         "centre": [0, 0, 0], "bounds": [[-1,-1,-1],[1,1,1]], "screen": null}],
+        "primitives": [], "checks": [
+        {"name": "no GL error", "ok": false, "detail": "raised"},
+        {"name": "swapped once", "ok": true, "detail": "one"},
+        {"name": "animated or still", "ok": true, "detail": "still"}]})");
+    Json last = first;
+    last["frame"] = 5;
+    const std::string page = ReportPage({PageFrame{first, "", {}}, PageFrame{last, "", {}}});
+    for (const char* expected : {
+             "<title>Scene 10, frames 3 to 5</title>",
+             "<ul id=\"failed\"><li><strong>no GL error</strong>: raised</li></ul>",
+             "<ul id=\"passed\"><li><strong>swapped once</strong>: one</li></ul>",
+             "<ul id=\"facts\"><li><strong>animated or still</strong>: still</li></ul>",
+             "<g class=\"solid\" data-solid=\"1\"><rect x=\"100.5\" y=\"50.5\" width=\"39\" height=\"30\"></rect>"
+             "<text x=\"102\" y=\"61\">1</text></g>",
+             "<td>1</td><td>sphere</td><td>radius 1.5</td><td>2</td><td>(0.00, 1.23, 0.00)</td>"
+             "<td>(100, 50) to (140, 81)</td>",
+             "<td>2</td><td>cube</td><td>edge 2</td><td>1</td><td>(0.00, 0.00, 0.00)</td><td>off screen</td>",
+         }) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(page.find("data-solid=\"2\"><rect"), std::string::npos) << "a rectangle for the solid off screen";
+}
+
 }  // namespace

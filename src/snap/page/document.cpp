@@ -18,10 +18,13 @@ const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "model", "c
                                                  "bounds", "screen", "chain"};
 constexpr char kFactCheck[] = "animated or still";  // Always true: a fact about the scene, no check.
 
+// As the text report and the page's script write it: a number that rounds to 0 has no minus sign.
 std::string Fixed(double value, int decimals) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value == 0.0 ? 0.0 : value);
-    return text;
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string result = text;
+    if (result[0] == '-' && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1);
+    return result;
 }
 
 std::string Number(const Json& value) {
