@@ -1,8 +1,8 @@
-// Scenes of the chain tests' own, put into the open slots 10 to 16 of a copy of tovrel-snap that links
-// with -Wl,--wrap for Display10 ... Display16, as explain_scenes.cpp does for the other checks: a
+// Scenes of the chain tests' own, put into the open slots 10 to 17 of a copy of tovrel-snap that links
+// with -Wl,--wrap for Display10 ... Display17, as explain_scenes.cpp does for the other checks: a
 // translate in projection mode, matrices changed where the tool cannot see (a function pointer, a
 // display list), a HUD under its own glOrtho, a gluLookAt with the projection current, a matrix
-// written row by row, and every other form of the matrix calls.
+// written row by row, every other form of the matrix calls, and a push beyond the stack's end.
 #include <GL/freeglut.h>
 
 #include "slot_scenes.h"
@@ -136,6 +136,21 @@ void __wrap__Z9Display16v() {
     const GLdouble aside[16] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1};  // Row by row.
     glLoadTransposeMatrixd(aside);
     glutSolidCube(2.0);
+    Finish();
+}
+
+// A translate on a full stack, then a push that overflows, which GL ignores, and a pop: the pop
+// takes the translate away with the level it was made on, so the cube stands at the origin.
+void __wrap__Z9Display17v() {
+    StandardStart();
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &most);
+    for (GLint depth = 1; depth < most; ++depth) glPushMatrix();
+    glTranslatef(3.0f, 0.0f, 0.0f);
+    glPushMatrix();
+    glPopMatrix();
+    glutSolidCube(2.0);
+    for (GLint depth = 2; depth < most; ++depth) glPopMatrix();
     Finish();
 }
 }

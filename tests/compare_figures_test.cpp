@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Chains, ChainDifferenceTest, testing::ValuesIn(kChainCa
 TEST(FiguresFromReportTest, ReadsTheChainWhenThereAndSkipsItWhenNot) {
     const std::string with_chain =
         R"({"frame":3,"solids":[{"kind":"cube","size":2,"depth":1,"model":[1,0,0,0,0,1,0,4,0,0,1,0,0,0,0,1],)"
-        R"("chain":[{"call":"glTranslatef","args":[0,4,0],"source":"src/scenes/display.cpp:301"}]},)"
+        R"("chain":[{"call":"glTranslatef","args":[0,4,0],"source":"src/scenes/display.cpp:301"},)"
+        R"({"call":"glMultMatrixf","args":"shift"}]},)"
         R"({"kind":"sphere","size":1,"slices":10,"model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})";
     std::string wrong;
     const std::optional<FrameFigures> figures = FiguresFromReport(with_chain, &wrong);
@@ -162,7 +163,9 @@ TEST(FiguresFromReportTest, ReadsTheChainWhenThereAndSkipsItWhenNot) {
     EXPECT_EQ(figures->frame, 3);
     ASSERT_EQ(figures->solids.size(), 2U);
     EXPECT_EQ(figures->solids[0].model[7], 4.0) << "row 2, column 4, read row by row";
-    ASSERT_EQ(figures->solids[0].chain.size(), 1U);
+    ASSERT_EQ(figures->solids[0].chain.size(), 2U);
+    EXPECT_EQ(figures->solids[0].chain[1].arguments, "shift") << "arguments given as text";
+    EXPECT_EQ(figures->solids[0].chain[1].source, "");
     EXPECT_EQ(figures->solids[0].chain[0].call, "glTranslatef");
     EXPECT_EQ(figures->solids[0].chain[0].numbers, (std::vector<double>{0, 4, 0}));
     EXPECT_EQ(figures->solids[0].chain[0].source, "src/scenes/display.cpp:301");

@@ -138,6 +138,18 @@ TEST(CompareScenesTest, SceneThatLeavesSceneSixAtFrameThirtyIsReportedThereFirst
     EXPECT_EQ(first.value("row", 0), 2);
     EXPECT_EQ(first.value("column", 0), 4);
     EXPECT_NEAR(first.value("here", 0.0) - first.value("there", 0.0), 1.0, 1e-4) << "pivot 4 for 3";
+
+    // Both scenes step through the range as asked: frames 1, 21, 41 and 61.
+    const ToolRun stepped = TestScenes({"11", "--frames", "1:61:20", "--against", "6", "--json"});
+    EXPECT_EQ(stepped.status, 3) << stepped.error;
+    const Json steps = Parsed(stepped);
+    EXPECT_EQ(steps.value("compared", 0), 4);
+    EXPECT_EQ(steps.value("agree", 0), 2);
+    EXPECT_EQ(steps.value("first_difference", 0), 41);
+    std::vector<int> differing;
+    for (const Json& difference : steps.value("differences", Json::array()))
+        differing.push_back(difference.value("frame", 0));
+    EXPECT_EQ(differing, (std::vector<int>{41, 61}));
 }
 
 TEST(CompareScenesTest, OpenSlotOnEitherSideDrawsNothing) {
@@ -293,6 +305,17 @@ TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheS
     EXPECT_EQ(difference.value("what", ""), "pixels");
     EXPECT_GT(difference.value("pixels", 0), 100) << "the faces of the arm that light 0 reaches";
     EXPECT_EQ(difference.value("detail", "").rfind("solids agree; ", 0), 0U) << difference.dump();
+    EXPECT_EQ(report.value("tolerance", 0.0), 1e-4);
+    EXPECT_EQ(report.value("pixel_tolerance", -1), 0);
+
+    const TemporaryFolder folder;
+    const std::string diff = folder.File("first.png");
+    const ToolRun text = TestScenes({"12", "--frame", "2", "--against", "6", "--diff", diff});
+    EXPECT_EQ(text.status, 3) << text.error;
+    const std::string summary = "Scene 12 against scene 6: 1 frame compared, 0 agree; the first that differs is "
+                                "frame 2.\nIts differing pixels are marked in " + diff + ".\n";
+    ASSERT_GE(text.out.size(), summary.size()) << text.out;
+    EXPECT_EQ(text.out.substr(text.out.size() - summary.size()), summary);
 
     EXPECT_EQ(TestScenes({"12", "--against", "6", "--pixel-tolerance", "255"}).status, 0);
 

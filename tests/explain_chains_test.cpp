@@ -139,6 +139,7 @@ TOVREL_PRINT_CASE_AS_NAME(ChainFaultCase)
 
 constexpr char kChainCheck[] = "chain explains the matrix";
 constexpr char kModeCheck[] = "modelview calls in modelview mode";
+constexpr char kStacksCheck[] = "stacks balanced";
 
 const ChainFaultCase kChainFaultCases[] = {
     {"TranslateInProjectionMode", 10, 1, kModeCheck, kChainCheck,
@@ -151,6 +152,7 @@ const ChainFaultCase kChainFaultCases[] = {
      nullptr},
     {"LoadThroughADisplayList", 14, 2, kChainCheck, kModeCheck, "solid 1: ", nullptr},
     {"LoadThroughADisplayListAsItIsCompiled", 14, 1, kChainCheck, kModeCheck, "solid 1: ", nullptr},
+    {"PushBeyondTheStack", 17, 1, kStacksCheck, kChainCheck, "overflow", nullptr},
 };
 
 class ExplainChainFaultTest : public testing::TestWithParam<ChainFaultCase> {};
