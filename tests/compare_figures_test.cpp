@@ -216,7 +216,8 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     EXPECT_EQ(tolerant.first_y, 2);
     EXPECT_EQ(ComparePixels(here, there, 255).differing, 0);
     EXPECT_EQ(PixelDifference(tolerant)->sentence, "solids agree; 3 pixels differ, the first at (0, 2)");
-    EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence, "solids agree; 1 pixel differs, at (1, 3)");
+    EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence,
+              "solids agree; 1 pixel differs, at (1, 3)");
     EXPECT_FALSE(PixelDifference(ComparePixels(there, there, 0)));
 }
 

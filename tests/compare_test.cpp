@@ -312,8 +312,10 @@ TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheS
     const std::string diff = folder.File("first.png");
     const ToolRun text = TestScenes({"12", "--frame", "2", "--against", "6", "--diff", diff});
     EXPECT_EQ(text.status, 3) << text.error;
-    const std::string summary = "Scene 12 against scene 6: 1 frame compared, 0 agree; the first that differs is "
-                                "frame 2.\nIts differing pixels are marked in " + diff + ".\n";
+    const std::string summary =
+        "Scene 12 against scene 6: 1 frame compared, 0 agree; the first that differs is "
+        "frame 2.\nIts differing pixels are marked in " +
+        diff + ".\n";
     ASSERT_GE(text.out.size(), summary.size()) << text.out;
     EXPECT_EQ(text.out.substr(text.out.size() - summary.size()), summary);
 

@@ -151,7 +151,8 @@ TEST(ChainReplayTest, OnlyTheModelviewsOwnCallsAreWrongInProjectionMode) {
         MadeUpLog made;
         made.Call(row.call, row.arguments, kProjection).Solid();
         const ChainReplay replay = made.Replay();
-        EXPECT_EQ(replay.off_mode_calls, row.modelview_only ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+        EXPECT_EQ(replay.off_mode_calls,
+                  row.modelview_only ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
         EXPECT_TRUE(replay.solids.at(0).entries.empty()) << "a projection call in the modelview's chain";
     }
 }
@@ -172,8 +173,14 @@ TEST(ChainReplayTest, ChainCheckAllowsOneTenThousandth) {
         SCOPED_TRACE(row.off);
         MadeUpLog made;
         made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
-        const SolidCall cube{"cube", {{"size", 2.0}}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1}, 1,
-                             {1, 0, 0, 1},         true,  {},  {}};
+        const SolidCall cube{"cube",
+                             {{"size", 2.0}},
+                             {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1},
+                             1,
+                             {1, 0, 0, 1},
+                             true,
+                             {},
+                             {}};
         std::vector<SolidCall> solids{cube, cube};
         solids[1].modelview[12] = static_cast<float>(row.off);
         const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);

@@ -255,16 +255,20 @@ TEST(ExplainChainsTest, TextReportHeadsEachChainWithItsStart) {
         int slot;
         std::vector<std::string> lines;
     } const cases[] = {
-        {12, {"Solid 1: cube, edge 2;", "  chain: nothing after the camera\n\nSolid 2:",
-              "  chain, from its load on:\n    glLoadIdentity()   "}},
+        {12,
+         {"Solid 1: cube, edge 2;", "  chain: nothing after the camera\n\nSolid 2:",
+          "  chain, from its load on:\n    glLoadIdentity()   "}},
         {13, {"  chain, from its load on:\n    glLoadIdentity()   "}},
-        {16, {"  chain, from the camera on:\n    glTranslated(1, 2, 3)   ",
-              "  chain, from its load on:\n    glLoadTransposeMatrixd(1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1)   tests/chain_scenes.cpp:"}},
+        {16,
+         {"  chain, from the camera on:\n    glTranslated(1, 2, 3)   ",
+          "  chain, from its load on:\n    glLoadTransposeMatrixd(1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -30, 0, "
+          "0, 0, 1)   tests/chain_scenes.cpp:"}},
     };
     for (const auto& row : cases) {
         const ExplainRun run = Explain(TOVREL_CHAIN_SCENES, row.slot, 1, {});
         for (const std::string& line : row.lines)
-            EXPECT_NE(run.out.find(line), std::string::npos) << "slot " << row.slot << ": " << line << "\n" << run.out;
+            EXPECT_NE(run.out.find(line), std::string::npos) << "slot " << row.slot << ": " << line << "\n"
+                                                             << run.out;
     }
 }
 

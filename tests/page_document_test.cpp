@@ -73,7 +73,8 @@ TEST(ReportPageTest, FirstFrameIsPlainHtmlWhereTheReportPutsIt) {
              "<ul id=\"failed\"><li><strong>no GL error</strong>: raised</li></ul>",
              "<ul id=\"passed\"><li><strong>swapped once</strong>: one</li></ul>",
              "<ul id=\"facts\"><li><strong>animated or still</strong>: still</li></ul>",
-             "<g class=\"solid\" data-solid=\"1\"><rect x=\"100.5\" y=\"50.5\" width=\"39\" height=\"30\"></rect>"
+             "<g class=\"solid\" data-solid=\"1\"><rect x=\"100.5\" y=\"50.5\" width=\"39\" "
+             "height=\"30\"></rect>"
              "<text x=\"102\" y=\"61\">1</text></g>",
              "<td>1</td><td>sphere</td><td>radius 1.5</td><td>2</td><td>(0.00, 1.23, 0.00)</td>"
              "<td>(100, 50) to (140, 81)</td>",
@@ -81,7 +82,8 @@ TEST(ReportPageTest, FirstFrameIsPlainHtmlWhereTheReportPutsIt) {
          }) {
         EXPECT_NE(page.find(expected), std::string::npos) << expected;
     }
-    EXPECT_EQ(page.find("data-solid=\"2\"><rect"), std::string::npos) << "a rectangle for the solid off screen";
+    EXPECT_EQ(page.find("data-solid=\"2\"><rect"), std::string::npos)
+        << "a rectangle for the solid off screen";
 }
 
 }  // namespace

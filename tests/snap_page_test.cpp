@@ -383,12 +383,11 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
         if (!screen.is_array()) continue;
         const int left = screen.at(0), top = screen.at(1), right = screen.at(2), bottom = screen.at(3);
         const std::string number = std::to_string(i + 1);
-        const std::string group = "data-solid=\"" + number + "\"><rect x=\"" + std::to_string(left) +
-                                  ".5\" y=\"" + std::to_string(top) + ".5\" width=\"" +
-                                  std::to_string(right - left - 1) + "\" height=\"" +
-                                  std::to_string(bottom - top - 1) + "\"></rect><text x=\"" +
-                                  std::to_string(left + 2) + "\" y=\"" + std::to_string(top + 11) + "\">" +
-                                  number + "</text></g>";
+        const std::string group =
+            "data-solid=\"" + number + "\"><rect x=\"" + std::to_string(left) + ".5\" y=\"" +
+            std::to_string(top) + ".5\" width=\"" + std::to_string(right - left - 1) + "\" height=\"" +
+            std::to_string(bottom - top - 1) + "\"></rect><text x=\"" + std::to_string(left + 2) + "\" y=\"" +
+            std::to_string(top + 11) + "\">" + number + "</text></g>";
         EXPECT_NE(overlay.find(group), std::string::npos) << group << " not in " << overlay;
     }
 
