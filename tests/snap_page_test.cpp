@@ -350,9 +350,9 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     // rectangle and number in the overlay, all where the report puts them.
     const auto matrix_table = [](const std::string& id, const Json& values) {
         std::string table = "<div id=\"" + id + "\"><table class=\"matrix\">";
-        for (int row = 0; row < 4; ++row) {
+        for (std::size_t row = 0; row < 4; ++row) {
             table += "<tr>";
-            for (int column = 0; column < 4; ++column) {
+            for (std::size_t column = 0; column < 4; ++column) {
                 char number[32];
                 std::snprintf(number, sizeof number, "%.4f", values.at(row * 4 + column).get<double>());
                 table += "<td>" + std::string(std::string(number) == "-0.0000" ? "0.0000" : number) + "</td>";
@@ -383,11 +383,12 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
         if (!screen.is_array()) continue;
         const int left = screen.at(0), top = screen.at(1), right = screen.at(2), bottom = screen.at(3);
         const std::string number = std::to_string(i + 1);
-        const std::string group =
-            "data-solid=\"" + number + "\"><rect x=\"" + std::to_string(left) + ".5\" y=\"" +
-            std::to_string(top) + ".5\" width=\"" + std::to_string(right - left - 1) + "\" height=\"" +
-            std::to_string(bottom - top - 1) + "\"></rect><text x=\"" + std::to_string(left + 2) + "\" y=\"" +
-            std::to_string(top + 11) + "\">" + number + "</text></g>";
+        std::string group = "data-solid=\"" + number + "\">";
+        group += "<rect x=\"" + std::to_string(left) + ".5\" y=\"" + std::to_string(top) + ".5\" ";
+        group +=
+            "width=\"" + std::to_string(right - left - 1) + "\" height=\"" + std::to_string(bottom - top - 1);
+        group += "\"></rect><text x=\"" + std::to_string(left + 2) + "\" y=\"" + std::to_string(top + 11);
+        group += "\">" + number + "</text></g>";
         EXPECT_NE(overlay.find(group), std::string::npos) << group << " not in " << overlay;
     }
 
