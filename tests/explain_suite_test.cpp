@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,20 @@
 #include "view.h"
 
 namespace {
+
+// Whether the text writes a zero with a minus sign, "-0" or "-0.000", followed by one of `ends` or by
+// the end of the text. (No std::regex: GCC 12 warns inside it in the sanitizer build.)
+bool WritesNegativeZero(const std::string& text, const std::string& ends) {
+    for (std::size_t at = text.find("-0"); at != std::string::npos; at = text.find("-0", at + 1)) {
+        std::size_t next = at + 2;
+        if (next < text.size() && text[next] == '.') {
+            ++next;
+            while (next < text.size() && text[next] == '0') ++next;
+        }
+        if (next == text.size() || ends.find(text[next]) != std::string::npos) return true;
+    }
+    return false;
+}
 
 using nlohmann::json;
 
@@ -208,8 +221,7 @@ TEST(ExplainSuiteTest, JsonGivesEachKindItsCentreAndCountsAsIntegers) {
     EXPECT_TRUE(report.at("scene").is_number_integer());
     EXPECT_TRUE(report.at("frame").is_number_integer());
     // The mirrored cube's matrix holds zeros negated by the mirror; none is written as -0.
-    const std::regex negative_zero(R"(-0(\.0*)?([,\]}]|e))");
-    EXPECT_FALSE(std::regex_search(run.out, negative_zero)) << run.out;
+    EXPECT_FALSE(WritesNegativeZero(run.out, ",]}e")) << run.out;
 }
 
 TEST(ExplainSuiteTest, CameraIsTheFirstGluLookAt) {
@@ -263,8 +275,7 @@ TEST(ExplainSuiteTest, TextTableShowsTheFirstSizeOfEachKindInItsColumn) {
         EXPECT_EQ(line[size_at - 1], ' ') << "the size column starts under its heading: " << line;
         EXPECT_EQ(Trimmed(line.substr(size_at, depth_at - size_at)), kKindRows[i].size_column) << line;
     }
-    EXPECT_FALSE(std::regex_search(run.out, std::regex(R"(-0\.0+([^0-9]|$))"))) << "a negative zero in\n"
-                                                                                << run.out;
+    EXPECT_FALSE(WritesNegativeZero(run.out, " ,)\n")) << "a negative zero in\n" << run.out;
 }
 
 struct LabelCase {
