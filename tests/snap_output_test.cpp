@@ -1,10 +1,12 @@
 // Where tovrel-snap writes never comes to harm, and its status says what happened. A table of output
 // targets (a new file, a file with a mode and owner of its own, links, a FIFO, devices, a socket, folders
-// and names that cannot take a picture) checks the status, the line, the picture, its mode, the node left
-// at the path and that no temporary stays; then standard output that cannot be written or is closed,
-// every signal that stops a run, a run killed outright, and a display lost while the tool ends. Catches a
-// device or FIFO replaced by a regular file, a link replaced, a mode or owner lost, a temporary left
-// behind, a check made only after drawing, and a success reported for output that went nowhere.
+// and names that cannot take a picture, names and paths at the system's limits) checks the status, the
+// line, the picture, its mode, the node left at the path and that no temporary stays; then standard
+// output that cannot be written or is closed, pictures on standard output and error, every signal that
+// stops a run and one ignored from the start, a run killed outright, and a display lost while the tool
+// ends. Catches a device or FIFO replaced by a regular file, a link replaced, a mode or owner lost, a
+// temporary left behind, a check made only after drawing, and a success reported for output that went
+// nowhere.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ const std::vector<std::string> kNeverReached{"3", "--frame", "2000000000"};
 constexpr mode_t kTestUmask = 0002;
 constexpr mode_t kNewFileMode = 0664;  // 0666 & ~kTestUmask.
 constexpr mode_t kExistingMode = 0640;
+constexpr mode_t kStickyMode = 01640;   // Beyond the permissions: the whole mode is kept.
 constexpr uid_t kExistingOwner = 4321;  // Set only when the test runs as root.
 constexpr gid_t kExistingGroup = 5432;
 
@@ -142,6 +145,7 @@ private:
 enum class Target {
     kNewFile,
     kExistingFile,
+    kStickyFile,
     kLinkToFile,
     kDanglingLink,
     kFifo,
@@ -153,11 +157,16 @@ enum class Target {
     kSystemFull,
     kReadOnlyFolder,
     kLongPath,
+    kPathAtTheLimit,  // Exactly PATH_MAX characters: one more than the system takes.
     kLongName,
+    kLongestName,        // NAME_MAX characters: as long as a folder takes.
     kMissingFolderName,  // A path ending in "/" whose folder does not exist.
     kOutOfInodes,
     kOutOfSpace,
 };
+
+// A run that writes a file where there was none.
+bool MakesNewFile(Target target) { return target == Target::kNewFile || target == Target::kLongestName; }
 
 bool NeedsRoot(Target target) {
     return target == Target::kNullDevice || target == Target::kFullDevice || target == Target::kBlockDevice ||
@@ -188,18 +197,21 @@ void Prepare(Target target, const TemporaryFolder& folder, Prepared* prepared) {
     const std::string output = folder.File("out.png");
     prepared->output = output;
     prepared->written_file = output;
-    const auto existing_file = [](const std::string& path) {
+    const auto existing_file = [](const std::string& path, mode_t mode = kExistingMode) {
         std::ofstream(path) << "an older picture";
-        chmod(path.c_str(), kExistingMode);
         if (IsRoot()) {
             EXPECT_EQ(chown(path.c_str(), kExistingOwner, kExistingGroup), 0);
         }
+        chmod(path.c_str(), mode);  // After chown, which may clear bits.
     };
     switch (target) {
         case Target::kNewFile:
             break;
         case Target::kExistingFile:
             existing_file(output);
+            break;
+        case Target::kStickyFile:
+            existing_file(output, kStickyMode);
             break;
         case Target::kLinkToFile:
             // The target in another folder: the picture goes there, beside it.
@@ -255,8 +267,17 @@ void Prepare(Target target, const TemporaryFolder& folder, Prepared* prepared) {
             prepared->output = folder.Path();
             while (prepared->output.size() <= PATH_MAX) prepared->output += "/a";
             break;
+        case Target::kPathAtTheLimit:
+            prepared->output = folder.Path();
+            while (prepared->output.size() + 2 <= PATH_MAX) prepared->output += "/a";
+            if (prepared->output.size() < PATH_MAX) prepared->output += "a";
+            break;
         case Target::kLongName:
             prepared->output = folder.File(std::string(296, 'n') + ".png");
+            break;
+        case Target::kLongestName:
+            prepared->output = folder.File(std::string(NAME_MAX - 4, 'n') + ".png");
+            prepared->written_file = prepared->output;
             break;
         case Target::kMissingFolderName:
             prepared->output = folder.File("nonexist/");
@@ -342,14 +363,16 @@ TEST_P(SnapOutputTargetTest, LeavesTheTargetWholeAndSaysWhatHappened) {
         struct stat written {};
         ASSERT_EQ(stat(prepared.written_file.c_str(), &written), 0);
         EXPECT_EQ(written.st_mode & 07777, row.mode) << std::oct << (written.st_mode & 07777);
-        if (IsRoot() && row.target != Target::kNewFile) {
+        if (IsRoot() && !MakesNewFile(row.target)) {
             EXPECT_EQ(written.st_uid, kExistingOwner);
             EXPECT_EQ(written.st_gid, kExistingGroup);
         }
     }
     // Nothing more than the new file itself, and never a temporary, whether the run failed or not.
     std::vector<std::string> expected = before;
-    if (row.target == Target::kNewFile) expected = {"out.png"};
+    if (MakesNewFile(row.target)) {
+        expected = {std::filesystem::path(prepared.written_file).filename().string()};
+    }
     EXPECT_EQ(Tree(folder.Path()), expected);
     if (prepared.small) {
         EXPECT_TRUE(Temporaries(folder.File("small")).empty());
@@ -361,6 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TargetCase{"NewFile", Target::kNewFile, 0, "", S_IFREG, kNewFileMode},
         TargetCase{"ExistingFileKeepsItsModeAndOwner", Target::kExistingFile, 0, "", S_IFREG, kExistingMode},
+        TargetCase{"ExistingFileKeepsItsStickyBit", Target::kStickyFile, 0, "", S_IFREG, kStickyMode},
         TargetCase{"LinkWritesItsTarget", Target::kLinkToFile, 0, "", S_IFLNK, kExistingMode},
         TargetCase{"DanglingLink", Target::kDanglingLink, 2,
                    "is a link to \"missing.png\", which does not exist", S_IFLNK, 0},
@@ -375,7 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"ReadOnlyFolder", Target::kReadOnlyFolder, 2, "cannot be written", 0, 0},
         TargetCase{"PathLongerThanTheSystemTakes", Target::kLongPath, 2, "characters long; the system takes",
                    0, 0},
+        TargetCase{"PathOneLongerThanTheSystemTakes", Target::kPathAtTheLimit, 2,
+                   "is 4096 characters long; the system takes at most 4095", 0, 0},
         TargetCase{"NameLongerThanAFolderTakes", Target::kLongName, 2, "is 300 characters long", 0, 0},
+        TargetCase{"NameAsLongAsAFolderTakes", Target::kLongestName, 0, "", S_IFREG, kNewFileMode},
         TargetCase{"FolderNameThatDoesNotExist", Target::kMissingFolderName, 2, "there is no folder", 0, 0},
         TargetCase{"OutOfInodes", Target::kOutOfInodes, 4, "No space left on device", 0, 0},
         TargetCase{"OutOfSpace", Target::kOutOfSpace, 4, "No space left on device", 0, 0},
@@ -557,7 +584,8 @@ TEST_P(SnapStandardStreamsTest, EndsWithAStatusThatSaysWhetherEverythingWasPrint
     if (row.out == Stream::kCaptured) {
         EXPECT_NE(snap.Stdout().find(row.out_holds), std::string::npos);
     }
-    const bool picture = std::find(row.arguments.begin(), row.arguments.end(), "-o") != row.arguments.end();
+    const bool picture =
+        std::find(row.arguments.begin(), row.arguments.end(), "{folder}/a.png") != row.arguments.end();
     if (picture) {
         EXPECT_TRUE(ReadPng(folder.File("a.png"))) << "the picture is written either way";
     }
@@ -589,24 +617,38 @@ INSTANTIATE_TEST_SUITE_P(
                                4, "cannot write standard output: it was closed", ""},
                     StreamCase{"PictureWithOutputClosed", kPicture, Stream::kClosed, Stream::kCaptured, false,
                                4, "cannot write standard output: it was closed", ""},
+                    StreamCase{"PictureToDevNullWithOutputClosed",
+                               {"3", "-o", "/dev/null"},
+                               Stream::kClosed,
+                               Stream::kCaptured,
+                               false,
+                               4,
+                               "cannot write standard output: it was closed",
+                               ""},
                     StreamCase{"ReportWithErrorClosed", kReport, Stream::kCaptured, Stream::kClosed, false, 0,
                                "", "Checks:"},
                     StreamCase{"PictureWithInputClosed", kPicture, Stream::kCaptured, Stream::kCaptured, true,
                                0, "", "a.png\n"}),
     CaseName());
 
-// The PNG on standard output is not followed by its path there: the bytes are the picture alone.
-TEST(SnapStandardStreamsTest, PictureOnStandardOutputIsThePictureAlone) {
+// The PNG on standard output is not followed by its path there: the bytes are the picture alone. On
+// standard error, whose file a replacement would take from under the caller, it is written through too.
+TEST(SnapStandardStreamsTest, PictureOnAStandardStreamIsThePictureAlone) {
     const TemporaryFolder folder;
     const std::optional<Frame> plain = PlainPicture(folder);
-    StreamsProgram snap({"3", "-o", "/dev/stdout"}, Stream::kCaptured, Stream::kCaptured, false);
-    const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
-    ASSERT_TRUE(ending && ending->exited) << snap.Stderr();
-    EXPECT_EQ(ending->status, 0) << snap.Stderr();
-    std::ofstream(folder.File("out.png"), std::ios::binary) << snap.Stdout();
-    EXPECT_TRUE(IsPlainPicture(ReadPng(folder.File("out.png")), plain));
-    const std::string bytes = snap.Stdout();
-    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << "something follows the picture";
+    for (const bool on_error : {false, true}) {
+        const std::string target = on_error ? "/dev/stderr" : "/dev/stdout";
+        StreamsProgram snap({"3", "-o", target}, Stream::kCaptured, Stream::kCaptured, false);
+        const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+        ASSERT_TRUE(ending && ending->exited) << target;
+        EXPECT_EQ(ending->status, 0) << target;
+        const std::string bytes = on_error ? snap.Stderr() : snap.Stdout();
+        EXPECT_EQ(on_error ? snap.Stdout() : snap.Stderr(), on_error ? target + "\n" : "");
+        std::ofstream(folder.File("out.png"), std::ios::binary) << bytes;
+        EXPECT_TRUE(IsPlainPicture(ReadPng(folder.File("out.png")), plain)) << target;
+        ASSERT_GE(bytes.size(), 8u) << target;
+        EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << target << ": something follows the picture";
+    }
 }
 
 // A user who cannot write /dev still writes to /dev/null: the picture goes through it, and no temporary
@@ -680,6 +722,28 @@ INSTANTIATE_TEST_SUITE_P(Signals, SnapSignalTest,
                                          SignalCase{"QuitDuringAComparison", kLongComparison, SIGQUIT}),
                          CaseName());
 
+// A signal ignored when the tool starts (nohup) stays ignored: the run goes on to its picture.
+TEST(SnapIgnoredSignalTest, StaysIgnoredAndTheRunEndsWithItsPicture) {
+    const TemporaryFolder folder;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGHUP, &ignore, &previous);
+    const std::unique_ptr<Program> snap =
+        StartSnap({{"3", "--frames", "1:100", "--scale", "0.25", "--gif", folder.File("a.gif")}, "", {}});
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(TemporaryAppears(folder, [&] { return snap->IsRunning(); })) << snap->Stderr();
+    kill(snap->Pid(), SIGHUP);
+    const std::optional<Ending> ending = snap->WaitForEnd(seconds(60));
+    ASSERT_TRUE(ending) << "the tool kept running";
+    EXPECT_TRUE(ending->exited && ending->status == 0) << ending->exited << " " << ending->status;
+    EXPECT_EQ(snap->Stderr(), "");
+    const std::optional<GifFile> gif = ReadGif(folder.File("a.gif"));
+    ASSERT_TRUE(gif) << "no GIF was written";
+    EXPECT_EQ(gif->frame_count, 100);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.gif"});
+}
+
 // SIGKILL cannot be caught: the next run in the folder removes what the killed one left, by the process id
 // in its name, and nothing of a run still alive nor any file not named as ours.
 TEST(SnapStaleTemporaryTest, NextRunRemovesWhatAKilledRunLeft) {
@@ -693,8 +757,13 @@ TEST(SnapStaleTemporaryTest, NextRunRemovesWhatAKilledRunLeft) {
     EXPECT_EQ(left[0].rfind(".tovrel-snap-" + std::to_string(killed->Pid()) + "-", 0), 0u) << left[0];
 
     const std::string alive = ".tovrel-snap-" + std::to_string(getpid()) + "-AbCdEf";
-    const std::vector<std::string> kept{alive, ".tovrel-snap-AbCdEf", ".tovrel-snap-x-AbCdEf"};
+    const std::string dead = ".tovrel-snap-" + std::to_string(killed->Pid()) + "-";
+    std::vector<std::string> kept{alive, ".tovrel-snap-AbCdEf", ".tovrel-snap-x-AbCdEf", dead + "AbCdEfG"};
+    if (IsRoot()) kept.push_back(dead + "Others");  // Another user's, made below.
     for (const std::string& name : kept) std::ofstream(folder.File(name)) << "not the tool's to remove";
+    if (IsRoot()) {
+        ASSERT_EQ(chown(folder.File(dead + "Others").c_str(), kExistingOwner, kExistingGroup), 0);
+    }
     const SnapResult result = RunSnap({{"3", "-o", folder.File("next.png")}, "", {}});
     EXPECT_EQ(result.ending.status, 0) << result.error;
     std::vector<std::string> expected = kept;
@@ -719,6 +788,43 @@ TEST(SnapWrittenPictureTest, SignalsAreNotHeldOnceThePictureIsInPlace) {
     EXPECT_TRUE(ending->exited && ending->status == 143) << ending->exited << " " << ending->status;
     EXPECT_EQ(snap.Stderr(), "tovrel-snap: interrupted after \"" + folder.File("a.png") + "\" was written\n");
     EXPECT_TRUE(ReadPng(folder.File("a.png")));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.png"});
+}
+
+// A picture written through to a FIFO is as much in place as a renamed one: a signal while its path is
+// printed says so.
+TEST(SnapWrittenPictureTest, ASignalAfterAPictureWrittenThroughSaysItWasWritten) {
+    const TemporaryFolder folder;
+    const std::string fifo = folder.File("a.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    StreamsProgram snap({"3", "-o", fifo}, Stream::kFullPipe, Stream::kCaptured, false);
+    // The whole picture, read until the tool closes its end; then it prints the path, which waits.
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+    bool opened = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        char buffer[65536];
+        const ssize_t count = read(reader, buffer, sizeof buffer);
+        if (count > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(count));
+            opened = true;
+        } else if (count == 0 && opened) {
+            break;
+        } else {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+    }
+    close(reader);
+    ASSERT_TRUE(opened) << snap.Stderr();
+    std::this_thread::sleep_for(milliseconds(300));  // Into the printing of the path.
+    kill(snap.Pid(), SIGTERM);
+    const std::optional<Ending> ending = snap.WaitForEnd(seconds(20));
+    ASSERT_TRUE(ending);
+    EXPECT_TRUE(ending->exited && ending->status == 143) << ending->exited << " " << ending->status;
+    EXPECT_EQ(snap.Stderr(), "tovrel-snap: interrupted after \"" + fifo + "\" was written\n");
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.png"});
 }
 
