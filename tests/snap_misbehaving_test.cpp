@@ -3,7 +3,8 @@
 // of the tool, end the program, stop swapping or redisplaying, crash, throw, abort and overflow their
 // stack on frame 3, each with its line, its exit status, no file and no private server left; what a
 // scene prints never reaches standard output, which holds only the path or the report (the printing
-// is in the report); a scene that never clears gives the same pixels as drawing every frame in full.
+// is in the report); a scene that never clears gives the same pixels as drawing every frame in full, and
+// a comparison's scenes warn exactly when a frame draws over a discarded one.
 // Catches the scene's own exit status passed on, a temporary or Xvfb left behind, an abort on a frame
 // that never swapped, "draws nothing" for a scene that draws, a frame that the program never shows
 // written anyway, printing that breaks the JSON or the path line, and cheap frames that lose a trail.
@@ -329,5 +330,44 @@ TEST_P(SnapTrailTest, EqualsEveryFrameDrawnInFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SnapTrailTest, testing::ValuesIn(kTrailCases), CaseName());
+
+// A comparison's scenes, each drawn once in a process of its own, warn when a frame draws over one that
+// was discarded, and only then: never for a frame drawn in full (frame 1, a frame after one that drew
+// over its predecessor).
+struct ComparedTrailCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int warned_frame;  // The frame that draws over a discarded one; 0: no warning.
+};
+TOVREL_PRINT_CASE_AS_NAME(ComparedTrailCase)
+
+const ComparedTrailCase kComparedTrailCases[] = {
+    {"StopsClearingAfterFrameFive", {"0", "--frame", "20", "--against", "0"}, 6},
+    {"ClearsOnFrameOneOnly", {"21", "--frame", "20", "--against", "21"}, 0},
+    {"NeverClears", {"17", "--frames", "1:5", "--against", "17"}, 0},
+    {"ClearsDepthOnOddFramesOnly", {"16", "--frame", "20", "--against", "16"}, 0},
+};
+
+class SnapComparedTrailTest : public testing::TestWithParam<ComparedTrailCase> {};
+
+TEST_P(SnapComparedTrailTest, WarnsOnceInEachSceneOfAFrameDrawnOverADiscardedOne) {
+    const ComparedTrailCase& row = GetParam();
+    const TemporaryFolder folder;
+    const SnapResult result = RunMisbehaving(row.arguments, folder);
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    std::string warnings;
+    if (row.warned_frame != 0) {
+        const std::string frame = std::to_string(row.warned_frame);
+        const std::string before = std::to_string(row.warned_frame - 1);
+        const std::string warning = "tovrel-snap: warning: frame " + frame + " draws over frame " + before +
+                                    " without clearing, but frame " + before +
+                                    " was not drawn: the picture lacks what it drew "
+                                    "(TOVREL_SNAP_FULL_FRAMES=1 draws every frame)\n";
+        warnings = warning + warning;
+    }
+    EXPECT_EQ(result.error, warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SnapComparedTrailTest, testing::ValuesIn(kComparedTrailCases), CaseName());
 
 }  // namespace
