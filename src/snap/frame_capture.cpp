@@ -173,11 +173,14 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
             throw DrawnOverDiscardedFrame{frames_called_};
         }
         if (last_frame_cheap_ && on_drawn_over_ == OnDrawnOver::kWarn) {
-            std::cerr << "tovrel-snap: warning: frame " << frames_called_ << " draws over frame "
-                      << frames_called_ - 1 << " without clearing, but frame " << frames_called_ - 1
-                      << " was not drawn: the picture lacks what it drew (TOVREL_SNAP_FULL_FRAMES=1 draws "
-                         "every frame)"
-                      << std::endl;
+            // One write: the other scene of a comparison may warn at the same moment on the same stream.
+            const std::string frame = std::to_string(frames_called_);
+            const std::string before = std::to_string(frames_called_ - 1);
+            std::cerr << ("tovrel-snap: warning: frame " + frame + " draws over frame " + before +
+                          " without clearing, but frame " + before +
+                          " was not drawn: the picture lacks what it drew (TOVREL_SNAP_FULL_FRAMES=1 draws "
+                          "every frame)\n")
+                      << std::flush;
         }
     }
     last_frame_cheap_ = call_state.cheap;
