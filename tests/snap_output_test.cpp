@@ -3,10 +3,10 @@
 // and names that cannot take a picture, names and paths at the system's limits) checks the status, the
 // line, the picture, its mode, the node left at the path and that no temporary stays; then standard
 // output that cannot be written or is closed, pictures on standard output and error, every signal that
-// stops a run and one ignored from the start, a run killed outright, and a display lost while the tool
-// ends. Catches a device or FIFO replaced by a regular file, a link replaced, a mode or owner lost, a
-// temporary left behind, a check made only after drawing, and a success reported for output that went
-// nowhere.
+// stops a run and one ignored from the start, a write beyond the file size limit, a run killed
+// outright, and a display lost while the tool ends. Catches a device or FIFO replaced by a regular file,
+// a link replaced, a mode or owner lost, a temporary left behind, a check made only after drawing, and a
+// success reported for output that went nowhere.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -161,6 +161,8 @@ enum class Target {
     kLongName,
     kLongestName,        // NAME_MAX characters: as long as a folder takes.
     kMissingFolderName,  // A path ending in "/" whose folder does not exist.
+    kFolderName,         // The test's folder, ending in "/".
+    kFileAsFolderName,   // An existing file's path with "/" after it.
     kOutOfInodes,
     kOutOfSpace,
 };
@@ -281,6 +283,13 @@ void Prepare(Target target, const TemporaryFolder& folder, Prepared* prepared) {
             break;
         case Target::kMissingFolderName:
             prepared->output = folder.File("nonexist/");
+            break;
+        case Target::kFolderName:
+            prepared->output = folder.Path() + "/";
+            break;
+        case Target::kFileAsFolderName:
+            existing_file(output);
+            prepared->output = output + "/";
             break;
         case Target::kOutOfInodes:
         case Target::kOutOfSpace: {
@@ -404,6 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"NameLongerThanAFolderTakes", Target::kLongName, 2, "is 300 characters long", 0, 0},
         TargetCase{"NameAsLongAsAFolderTakes", Target::kLongestName, 0, "", S_IFREG, kNewFileMode},
         TargetCase{"FolderNameThatDoesNotExist", Target::kMissingFolderName, 2, "there is no folder", 0, 0},
+        TargetCase{"FolderName", Target::kFolderName, 2, "/\" is a folder; name a file in it", S_IFDIR, 0},
+        TargetCase{"FileAsFolderName", Target::kFileAsFolderName, 2, "out.png\" is not a folder; name a file",
+                   0, 0},
         TargetCase{"OutOfInodes", Target::kOutOfInodes, 4, "No space left on device", 0, 0},
         TargetCase{"OutOfSpace", Target::kOutOfSpace, 4, "No space left on device", 0, 0},
         TargetCase{"GifIntoFifo", Target::kFifo, 0, "", S_IFIFO, 0, true},
@@ -742,6 +754,20 @@ TEST(SnapIgnoredSignalTest, StaysIgnoredAndTheRunEndsWithItsPicture) {
     ASSERT_TRUE(gif) << "no GIF was written";
     EXPECT_EQ(gif->frame_count, 100);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.gif"});
+}
+
+// A write beyond the file size limit raises SIGXFSZ in the writer itself: a write error, not an interrupt.
+TEST(SnapFileSizeLimitTest, PictureBeyondTheLimitIsAWriteError) {
+    const TemporaryFolder folder;
+    const std::string output = folder.File("a.png");
+    const SnapResult result = RunProgram(
+        "/bin/sh", {{"-c", "ulimit -f 4 && exec \"$0\" 3 -o \"$1\"", SnapProgram(), output}, "", {}},
+        seconds(60));
+    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
+    EXPECT_EQ(result.ending.status, 4) << result.error;
+    EXPECT_NE(result.error.find("cannot write \"" + output + "\": "), std::string::npos) << result.error;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(folder.Entries().empty()) << testing::PrintToString(folder.Entries());
 }
 
 // SIGKILL cannot be caught: the next run in the folder removes what the killed one left, by the process id
