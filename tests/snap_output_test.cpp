@@ -663,11 +663,24 @@ TEST(SnapStandardStreamsTest, PictureOnAStandardStreamIsThePictureAlone) {
     }
 }
 
+// Whether `user` may run `program`: a build in a folder only its owner can enter (a clone under a
+// private mkdtemp folder) is out of reach of another user.
+bool UserCanRun(uid_t user, const char* program) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(2);
+        _exit(access(program, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A user who cannot write /dev still writes to /dev/null: the picture goes through it, and no temporary
 // is wanted beside it.
 TEST(SnapStandardStreamsTest, DevNullTakesPicturesFromAUserWhoCannotWriteDev) {
     if (!IsRoot()) GTEST_SKIP() << "runs the tool as another user: root only";
     constexpr uid_t kNobody = 65534;
+    if (!UserCanRun(kNobody, SnapProgram())) GTEST_SKIP() << "user nobody cannot reach " << SnapProgram();
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"3", "-o", "/dev/null"},
           std::vector<std::string>{"3", "--frames", "1:3", "--gif", "/dev/null"}}) {
