@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "snap/frame_range.h"
+#include "snap/command_line/frame_range.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "snap/compare_report.h"
-#include "snap/display_server.h"
-#include "snap/frame_comparison.h"
+#include "snap/comparison/compare_report.h"
+#include "snap/scene_run/display_server.h"
+#include "snap/comparison/frame_comparison.h"
 #include "snap/image/png_writer.h"
-#include "snap/output_file.h"
-#include "snap/progress.h"
-#include "snap/saved_figures.h"
-#include "snap/scene_stream.h"
-#include "snap/snap_error.h"
+#include "snap/output/output_file.h"
+#include "snap/output/progress.h"
+#include "snap/comparison/saved_figures.h"
+#include "snap/scene_run/scene_stream.h"
+#include "snap/output/snap_error.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "snap/options.h"
+#include "snap/command_line/options.h"
 
 // Exit status of a comparison in which a frame differs.
 constexpr int kFramesDifferStatus = 3;

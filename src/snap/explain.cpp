@@ -4,15 +4,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "snap/display_server.h"
+#include "snap/scene_run/display_server.h"
 #include "snap/explain_range.h"
-#include "snap/frame_capture.h"
+#include "snap/scene_run/frame_capture.h"
 #include "snap/image/png_writer.h"
-#include "snap/output_file.h"
-#include "snap/report_format.h"
-#include "snap/scene_guard.h"
-#include "snap/snap_error.h"
-#include "snap/watched_frames.h"
+#include "snap/output/output_file.h"
+#include "snap/report/report_format.h"
+#include "snap/scene_run/scene_guard.h"
+#include "snap/output/snap_error.h"
+#include "snap/scene_run/watched_frames.h"
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (request.range) return ExplainFrames(request, out);

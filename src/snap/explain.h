@@ -4,9 +4,9 @@
 
 #include <ostream>
 
-#include "snap/frame_capture.h"
-#include "snap/frame_report.h"
-#include "snap/options.h"
+#include "snap/scene_run/frame_capture.h"
+#include "snap/report/frame_report.h"
+#include "snap/command_line/options.h"
 
 // Exit status of a report with a failed check.
 constexpr int kFailedCheckStatus = 3;

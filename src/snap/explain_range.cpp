@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "snap/display_server.h"
+#include "snap/scene_run/display_server.h"
 #include "snap/explain.h"
-#include "snap/report_format.h"
-#include "snap/scene_guard.h"
-#include "snap/watched_frames.h"
+#include "snap/report/report_format.h"
+#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/watched_frames.h"
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);

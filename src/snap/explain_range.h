@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "snap/options.h"
+#include "snap/command_line/options.h"
 
 // Writes the report of every frame of the request's range to `out`. Returns 0 when every check of
 // every frame passed, kFailedCheckStatus when one failed. Throws SnapError as ExplainFrame does.

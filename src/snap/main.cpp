@@ -10,15 +10,15 @@
 #include <optional>
 #include <string>
 
-#include "snap/cleanup.h"
+#include "snap/output/cleanup.h"
 #include "snap/compare.h"
 #include "snap/explain.h"
-#include "snap/frame_capture.h"
-#include "snap/options.h"
-#include "snap/page/write_page.h"
+#include "snap/scene_run/frame_capture.h"
+#include "snap/command_line/options.h"
+#include "snap/write_page.h"
 #include "snap/snap.h"
-#include "snap/snap_error.h"
-#include "snap/standard_streams.h"
+#include "snap/output/snap_error.h"
+#include "snap/output/standard_streams.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
-#include "snap/annotate.h"
-#include "snap/display_server.h"
-#include "snap/frame_capture.h"
-#include "snap/frame_report.h"
+#include "snap/report/annotate.h"
+#include "snap/scene_run/display_server.h"
+#include "snap/scene_run/frame_capture.h"
+#include "snap/report/frame_report.h"
 #include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
 #include "snap/image/resample.h"
-#include "snap/output_file.h"
-#include "snap/scene_guard.h"
-#include "snap/progress.h"
-#include "snap/snap_error.h"
+#include "snap/output/output_file.h"
+#include "snap/scene_run/scene_guard.h"
+#include "snap/output/progress.h"
+#include "snap/output/snap_error.h"
 
 namespace {
 

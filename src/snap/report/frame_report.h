@@ -1,0 +1,113 @@
+// What one frame drew, worked out from what the observers logged: each solid with its model matrix,
+// where it is in the world and where it lands in the window, the other drawing, and the checks of
+// the frame. Pure arithmetic on the logs: no GL here, so it can be fed made-up frames.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "observe/frame_log.h"
+#include "observe/solid_call.h"
+#include "snap/report/matrix_chain.h"
+
+// A pixel rectangle in the window, origin at the top left, right and bottom exclusive.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct SolidReport {
+    std::string kind;
+    std::vector<SolidParameter> parameters;  // As the call gave them, "size" first where the shape has one.
+    int depth = 0;                           // Modelview stack depth at the call, 1 with nothing pushed.
+    std::array<float, 4> colour{};           // The current colour at the call, RGBA from 0 to 1.
+    bool lit = false;                        // Whether lighting was on at the call.
+    glm::dmat4 model{1.0};                   // inverse(camera) x modelview; the modelview with no camera.
+    // The middle of its own box through the model matrix, not its own origin: for a cone or a
+    // cylinder halfway up its axis, for a teapot a little off its origin towards the spout.
+    glm::dvec3 centre{0.0};
+    glm::dvec3 low{0.0};  // World-space box: its own box's corners through the model.
+    glm::dvec3 high{0.0};
+    std::optional<ScreenRect> screen;  // Nothing when no part of it is in front of the eye and in the window.
+    ChainStart chain_start = ChainStart::kCamera;
+    std::vector<ChainEntry> chain;  // The modelview calls in effect, from chain_start on.
+};
+
+struct PrimitiveReport {
+    std::string mode;  // "GL_LINES", ...
+    int vertices = 0;
+};
+
+struct CheckReport {
+    std::string name;
+    bool ok = true;
+    std::string detail;  // One line, no full stop.
+};
+
+// What the tool running the frame knows beside the logs.
+struct FrameFacts {
+    int scene = 0;
+    int frame = 1;
+    int swaps = 0;
+    bool posted_redisplay = false;
+    int window_width = 800;
+    int window_height = 600;
+};
+
+struct FrameReport {
+    int scene = 0;
+    int frame = 1;
+    int swaps = 0;                     // How often the frame called glutSwapBuffers.
+    std::optional<glm::dmat4> camera;  // Nothing: no gluLookAt, and the matrices are eye-space ones.
+    std::vector<SolidReport> solids;
+    std::vector<PrimitiveReport> primitives;
+    std::vector<CheckReport> checks;
+    int window_width = 800;
+    int window_height = 600;
+    bool line_information = true;  // False: the build has none, and no chain entry has a source.
+    std::string printed;           // What the scene wrote to standard output in the frames up to this one.
+
+    bool AllPassed() const;
+};
+
+// Check names, as the report and its JSON give them.
+inline constexpr char kStacksBalancedCheck[] = "stacks balanced";
+inline constexpr char kNoGlErrorCheck[] = "no GL error";
+inline constexpr char kClearedCheck[] = "cleared before drawing";
+inline constexpr char kSwappedOnceCheck[] = "swapped once";
+inline constexpr char kAnimatedCheck[] = "animated or still";
+inline constexpr char kChainCheck[] = "chain explains the matrix";
+inline constexpr char kModelviewModeCheck[] = "modelview calls in modelview mode";
+
+// How far a chain's product may be from the recorded model matrix, in any element.
+inline constexpr double kChainTolerance = 1e-4;
+
+// Where a call was made, "src/scenes/display.cpp:118", from the address inside its call instruction;
+// nothing when unknown.
+using SourceOf = std::function<std::optional<std::string>(std::uintptr_t address)>;
+
+// Without `source_of`, no chain entry has a source.
+FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCall>& solids,
+                             const FrameLog& log, const SourceOf& source_of = {});
+
+// Whether the frame drew anything at all: a solid, a block, a clear or a swap.
+bool FrameDrewAnything(const FrameFacts& facts, const std::vector<SolidCall>& solids, const FrameLog& log);
+
+// The box a solid of this kind and these parameters occupies in its own coordinates.
+void SolidOwnBox(const SolidCall& solid, glm::dvec3* low, glm::dvec3* high);
+
+// The window rectangle a box covers under a modelview, projection and viewport (GL's conventions,
+// bottom-left origin), clipped to the window and turned to a top-left origin; nothing when no part
+// of it lies between the near and far planes inside the window. A box thinner than a pixel still
+// covers the pixel it falls on.
+std::optional<ScreenRect> ProjectBox(const glm::dvec3& low, const glm::dvec3& high,
+                                     const glm::dmat4& modelview, const glm::dmat4& projection,
+                                     const glm::ivec4& viewport, int window_width, int window_height);

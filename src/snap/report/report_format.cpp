@@ -1,0 +1,316 @@
+#include "snap/report/report_format.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Parameters that count (slices, stacks, ...) rather than measure.
+constexpr std::string_view kCounts[] = {"slices", "stacks", "sides", "rings", "levels"};
+
+bool IsCount(std::string_view name) {
+    return std::find(std::begin(kCounts), std::end(kCounts), name) != std::end(kCounts);
+}
+
+// A fixed-point number; -0 shows as 0.
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string result = text;
+    if (result.find_first_not_of("-0.") == std::string::npos && result[0] == '-') result.erase(0, 1);
+    return result;
+}
+
+// A number as short as it is exact to 4 decimals: 2, 0.5, 1.4.
+std::string Short(double value) {
+    std::string text = Fixed(value, 4);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+std::string Point(const glm::dvec3& point, int decimals) {
+    return "(" + Fixed(point.x, decimals) + ", " + Fixed(point.y, decimals) + ", " +
+           Fixed(point.z, decimals) + ")";
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+// The name a learner knows a shape's "size" by.
+std::string SizeName(const std::string& kind) {
+    if (kind.find("cube") != std::string::npos) return "edge";
+    if (kind.find("sphere") != std::string::npos) return "radius";
+    return "size";
+}
+
+std::string Parameters(const SolidReport& solid, bool first_only) {
+    std::string text;
+    for (const SolidParameter& parameter : solid.parameters) {
+        const std::string name = parameter.name == "size" ? SizeName(solid.kind) : parameter.name;
+        text += (text.empty() ? "" : ", ") + name + " " + Short(parameter.value);
+        if (first_only) break;
+    }
+    return text;
+}
+
+std::string Screen(const std::optional<ScreenRect>& screen) {
+    if (!screen) return "off screen";
+    return "(" + std::to_string(screen->left) + ", " + std::to_string(screen->top) + ") to (" +
+           std::to_string(screen->right) + ", " + std::to_string(screen->bottom) + ")";
+}
+
+std::string MatrixRows(const glm::dmat4& matrix, const std::string& indent) {
+    std::string text;
+    for (int row = 0; row < 4; ++row) {
+        text += indent;
+        for (int column = 0; column < 4; ++column) {
+            const std::string number = Fixed(matrix[column][row], 4);
+            text += std::string(column == 0 ? 0 : 1, ' ') +
+                    std::string(number.size() < 9 ? 9 - number.size() : 0, ' ') + number;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The heading of a solid's chain, by what it starts from.
+std::string ChainHeading(const SolidReport& solid) {
+    struct Heading {
+        ChainStart start;
+        const char* some;
+        const char* none;
+    };
+    constexpr Heading kHeadings[] = {
+        {ChainStart::kCamera, "  chain, from the camera on:\n", "  chain: nothing after the camera\n"},
+        {ChainStart::kLoad, "  chain, from its load on:\n", "  chain: nothing after the load\n"},
+        {ChainStart::kFrameStart, "  chain, from the modelview the frame began with:\n",
+         "  chain: no modelview call in this frame\n"},
+        {ChainStart::kEarlier, "  chain, from a matrix an earlier frame pushed:\n",
+         "  chain: the matrix an earlier frame pushed\n"},
+    };
+    for (const Heading& heading : kHeadings) {
+        if (heading.start == solid.chain_start) return solid.chain.empty() ? heading.none : heading.some;
+    }
+    return "";
+}
+
+// A solid's chain, one call a line, the sources in one column.
+std::string ChainLines(const SolidReport& solid) {
+    std::vector<std::string> calls;
+    std::size_t width = 0;
+    for (const ChainEntry& entry : solid.chain) {
+        calls.push_back(ChainCallText(entry.call, entry.arguments));
+        width = std::max(width, calls.back().size());
+    }
+    std::string text = ChainHeading(solid);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::optional<std::string>& source = solid.chain[i].source;
+        text += "    " + (source ? Padded(calls[i], width + 3) + *source : calls[i]) + "\n";
+    }
+    return text;
+}
+
+std::string Plural(std::size_t count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Table(const FrameReport& report) {
+    const std::vector<std::string> heading = {"#",     "kind",   "size",
+                                              "depth", "centre", "screen (left, top) to (right, bottom)"};
+    std::vector<std::vector<std::string>> rows = {heading};
+    for (std::size_t i = 0; i < report.solids.size(); ++i) {
+        const SolidReport& solid = report.solids[i];
+        rows.push_back({std::to_string(i + 1), solid.kind, Parameters(solid, true),
+                        std::to_string(solid.depth), Point(solid.centre, 2), Screen(solid.screen)});
+    }
+    std::vector<std::size_t> widths(heading.size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], row[column].size());
+    }
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line = "  ";
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            line += column + 1 < row.size() ? Padded(row[column], widths[column] + 2) : row[column];
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Each line of the text behind the indent; a last line without a newline gets one.
+std::string Indented(const std::string& text, const std::string& indent) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        result += indent + text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
+double Rounded(double value) {
+    const double rounded = std::round(value * 1e5) / 1e5;
+    return rounded == 0.0 ? 0.0 : rounded;  // No -0 in the document.
+}
+
+Json RowMajor(const glm::dmat4& matrix) {
+    Json values = Json::array();
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) values.push_back(Rounded(matrix[column][row]));
+    }
+    return values;
+}
+
+Json Triple(const glm::dvec3& point) {
+    return Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)});
+}
+
+}  // namespace
+
+std::string ShortNumber(double value) { return Short(value); }
+
+std::string FixedNumber(double value, int decimals) { return Fixed(value, decimals); }
+
+std::string ParameterName(const std::string& kind, const std::string& name) {
+    return name == "size" ? SizeName(kind) : name;
+}
+
+std::string SolidSummary(const std::string& kind, const std::vector<SolidParameter>& parameters) {
+    if (parameters.empty()) return kind;
+    const SolidParameter& first = parameters.front();
+    return kind + ", " + ParameterName(kind, first.name) + " " + Short(first.value);
+}
+
+std::string ReportText(const FrameReport& report) {
+    std::string text = "Scene " + std::to_string(report.scene) + ", frame " + std::to_string(report.frame) +
+                       ": " + Plural(report.solids.size(), "solid", "solids") + ", " +
+                       Plural(report.primitives.size(), "glBegin/glEnd block", "glBegin/glEnd blocks") +
+                       ".\n\n";
+    if (report.camera) {
+        text +=
+            "Camera (the modelview right after gluLookAt), row by row:\n" + MatrixRows(*report.camera, "  ");
+        text += "Model matrices are inverse(camera) x modelview; positions are in world coordinates.\n\n";
+    } else {
+        text += "No gluLookAt in this frame: the matrices and positions below are in eye space.\n\n";
+    }
+    if (!report.solids.empty()) {
+        text +=
+            "Solids in drawing order (depth: modelview stack depth, 1 with nothing pushed; screen: pixels "
+            "of\n"
+            "the " +
+            std::to_string(report.window_width) + " x " + std::to_string(report.window_height) +
+            " window from its top left):\n" + Table(report);
+        for (std::size_t i = 0; i < report.solids.size(); ++i) {
+            const SolidReport& solid = report.solids[i];
+            const std::string parameters = Parameters(solid, false);
+            text += "\nSolid " + std::to_string(i + 1) + ": " + solid.kind +
+                    (parameters.empty() ? "" : ", " + parameters) + "; model matrix, row by row:\n" +
+                    MatrixRows(solid.model, "  ");
+            text += "  centre " + Point(solid.centre, 4) + "; box " + Point(solid.low, 4) + " to " +
+                    Point(solid.high, 4) + "\n";
+            text += ChainLines(solid);
+        }
+        const bool any_chain = std::any_of(report.solids.begin(), report.solids.end(),
+                                           [](const SolidReport& solid) { return !solid.chain.empty(); });
+        if (!report.line_information && any_chain) text += "\nNo line information in this build.\n";
+        text += "\n";
+    }
+    if (!report.primitives.empty()) {
+        text += "Other drawing, in order:\n";
+        for (const PrimitiveReport& primitive : report.primitives) {
+            text += "  glBegin(" + primitive.mode +
+                    "): " + Plural(static_cast<std::size_t>(primitive.vertices), "vertex", "vertices") + "\n";
+        }
+        text += "\n";
+    }
+    if (!report.printed.empty()) {
+        text += "Printed by the scene (its standard output in frames 1 to " + std::to_string(report.frame) +
+                "):\n" + Indented(report.printed, "  ") + "\n";
+    }
+    text += "Checks:\n";
+    std::size_t name_width = 0;
+    for (const CheckReport& check : report.checks) name_width = std::max(name_width, check.name.size() + 2);
+    for (const CheckReport& check : report.checks) {
+        const bool fact = check.name == kAnimatedCheck;
+        text += std::string("  ") +
+                (fact       ? "fact    "
+                 : check.ok ? "passed  "
+                            : "FAILED  ") +
+                Padded(check.name, name_width) + check.detail + "\n";
+    }
+    return text;
+}
+
+std::string ReportJson(const FrameReport& report) {
+    Json document;
+    document["scene"] = report.scene;
+    document["frame"] = report.frame;
+    document["camera"] = report.camera ? RowMajor(*report.camera) : Json(nullptr);
+    document["solids"] = Json::array();
+    for (const SolidReport& solid : report.solids) {
+        Json entry;
+        entry["kind"] = solid.kind;
+        for (const SolidParameter& parameter : solid.parameters) {
+            if (IsCount(parameter.name)) {
+                entry[parameter.name] = std::lround(parameter.value);
+            } else {
+                entry[parameter.name] = Rounded(parameter.value);
+            }
+        }
+        entry["depth"] = solid.depth;
+        entry["colour"] = Json::array();
+        for (const float channel : solid.colour) entry["colour"].push_back(Rounded(channel));
+        entry["lit"] = solid.lit;
+        entry["model"] = RowMajor(solid.model);
+        entry["centre"] = Triple(solid.centre);
+        entry["bounds"] = Json::array({Triple(solid.low), Triple(solid.high)});
+        entry["screen"] = solid.screen ? Json::array({solid.screen->left, solid.screen->top,
+                                                      solid.screen->right, solid.screen->bottom})
+                                       : Json(nullptr);
+        entry["chain"] = Json::array();
+        for (const ChainEntry& call : solid.chain) {
+            Json arguments = Json::array();
+            for (const double argument : call.arguments) arguments.push_back(Rounded(argument));
+            entry["chain"].push_back({{"call", call.call},
+                                      {"args", arguments},
+                                      {"source", call.source ? Json(*call.source) : Json(nullptr)}});
+        }
+        document["solids"].push_back(entry);
+    }
+    document["primitives"] = Json::array();
+    for (const PrimitiveReport& primitive : report.primitives) {
+        document["primitives"].push_back({{"mode", primitive.mode}, {"vertices", primitive.vertices}});
+    }
+    document["checks"] = Json::array();
+    for (const CheckReport& check : report.checks) {
+        document["checks"].push_back({{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}});
+    }
+    document["printed"] = report.printed;
+    // The scene's printing need not be UTF-8: a byte that is not becomes U+FFFD.
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string ChainCallText(const std::string& call, const std::vector<double>& arguments) {
+    std::string text = call + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i) text += (i == 0 ? "" : ", ") + Short(arguments[i]);
+    return text + ")";
+}
+
+std::string ChainEntryText(const ChainEntry& entry) {
+    const std::string call = ChainCallText(entry.call, entry.arguments);
+    return entry.source ? call + " at " + *entry.source : call;
+}

@@ -1,0 +1,30 @@
+// A frame report written out: as a short text a learner can read (a table of the solids, each
+// matrix row by row with 4 decimals, the other drawing, the checks), or as one JSON document for
+// scripts. Only formatting here; the figures come from frame_report.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "snap/report/frame_report.h"
+
+// A parameter by the name a learner knows it by: a cube's "size" is its edge, a sphere's its radius.
+std::string ParameterName(const std::string& kind, const std::string& name);
+// "cube, edge 2": a solid's kind and its first parameter, named as a learner knows it.
+std::string SolidSummary(const std::string& kind, const std::vector<SolidParameter>& parameters);
+// A number as short as it is exact to 4 decimals: 2, 0.5, 1.4.
+std::string ShortNumber(double value);
+// A number with this many decimals; -0 shows as 0.
+std::string FixedNumber(double value, int decimals);
+
+std::string ReportText(const FrameReport& report);
+// One JSON document on one line, ending in a newline: scene, frame, camera, solids, primitives, checks,
+// printed.
+std::string ReportJson(const FrameReport& report);
+
+// A call as the scene wrote it, its numbers as short as they are exact to 4 decimals:
+// "glRotatef(30, 0, 0, 1)"; a matrix argument as its 16 numbers row by row.
+std::string ChainCallText(const std::string& call, const std::vector<double>& arguments);
+// One chain entry and where it was called: "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301",
+// or the call alone when its source is unknown.
+std::string ChainEntryText(const ChainEntry& entry);

@@ -1,0 +1,28 @@
+// The linker wrappers of tovrel-snap, which links with --wrap for glutSwapBuffers, glutPostRedisplay,
+// glFlush, exit and quick_exit: the scenes' calls land here, so their code stays untouched. Only an
+// executable linked with those flags can hold this file, so it is not part of the tovrel_snap library.
+#include "snap/scene_run/frame_capture.h"
+#include "snap/scene_run/scene_guard.h"
+
+// The linker fixes these names.
+extern "C" void __real_glutSwapBuffers();   // NOLINT(readability-identifier-naming)
+extern "C" void __wrap_glutSwapBuffers() {  // NOLINT(readability-identifier-naming)
+    OnSceneSwap(__real_glutSwapBuffers);
+}
+// The scenes' redisplay requests are only counted: no GLUT event loop runs here.
+extern "C" void __wrap_glutPostRedisplay() {  // NOLINT(readability-identifier-naming)
+    OnScenePostRedisplay();
+}
+extern "C" void __real_glFlush();   // NOLINT(readability-identifier-naming)
+extern "C" void __wrap_glFlush() {  // NOLINT(readability-identifier-naming)
+    OnSceneFlush(__real_glFlush);
+}
+// A scene that ends the program ends the run with a line that says so, not with its own status.
+extern "C" [[noreturn]] void __real_exit(int status);   // NOLINT(readability-identifier-naming)
+extern "C" [[noreturn]] void __wrap_exit(int status) {  // NOLINT(readability-identifier-naming)
+    OnExitCall(status, __real_exit);
+}
+extern "C" [[noreturn]] void __real_quick_exit(int status);   // NOLINT(readability-identifier-naming)
+extern "C" [[noreturn]] void __wrap_quick_exit(int status) {  // NOLINT(readability-identifier-naming)
+    OnExitCall(status, __real_quick_exit);
+}

@@ -1,0 +1,263 @@
+#include "snap/scene_run/scene_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "snap/output/cleanup.h"
+#include "snap/output/snap_error.h"
+
+namespace {
+
+// Read by the signal handlers, so plain values only.
+volatile sig_atomic_t guarded = 0;
+volatile sig_atomic_t in_scene = 0;
+volatile sig_atomic_t scene_number = 0;
+volatile sig_atomic_t scene_frame = 0;
+volatile sig_atomic_t captured_output = -1;  // The descriptor of the file the scene's printing goes to.
+volatile sig_atomic_t forwarding = 0;        // The capture is passed on to standard error after each call.
+volatile sig_atomic_t error_mid_line = 0;    // What was passed on ends without a newline.
+
+int tool_output = -1;   // The tool's own standard output, kept while the scene's is elsewhere.
+int scene_output = -1;  // Where the scene's standard output goes.
+std::FILE* capture = nullptr;
+
+struct FatalSignal {
+    int number;
+    const char* name;
+};
+
+constexpr FatalSignal kFatalSignals[] = {
+    {SIGSEGV, "segmentation fault"}, {SIGBUS, "bus error"}, {SIGFPE, "arithmetic exception"},
+    {SIGILL, "illegal instruction"}, {SIGABRT, "aborted"},
+};
+
+// Room for the handlers on a stack overflow, when the scene has used up its own stack.
+alignas(16) char alternate_stack[64 * 1024];
+
+// A line built without allocating, so that a signal handler can build one.
+class Line {
+public:
+    Line& Text(const char* text) {
+        while (*text != '\0' && length_ + 1 < sizeof text_) text_[length_++] = *text++;
+        text_[length_] = '\0';
+        return *this;
+    }
+    Line& Number(long number) {
+        char digits[24];
+        int count = 0;
+        const auto bits = static_cast<unsigned long>(number);
+        unsigned long magnitude = number < 0 ? 0UL - bits : bits;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0) Text("-");
+        while (count > 0) {
+            const char digit[2] = {digits[--count], '\0'};
+            Text(digit);
+        }
+        return *this;
+    }
+    // "scene 16 <what> during frame 3".
+    Line& Scene(const char* what) {
+        return Text("scene ")
+            .Number(scene_number)
+            .Text(" ")
+            .Text(what)
+            .Text(" during frame ")
+            .Number(scene_frame);
+    }
+    const char* Get() const { return text_; }
+
+private:
+    char text_[512] = {};
+    std::size_t length_ = 0;
+};
+
+void WriteAll(int descriptor, const char* text, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(descriptor, text, length);
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void CopyCaptureToStandardError() {
+    const int descriptor = captured_output;
+    if (descriptor < 0 || lseek(descriptor, 0, SEEK_SET) < 0) return;
+    char block[4096];
+    ssize_t count = 0;
+    while ((count = read(descriptor, block, sizeof block)) > 0) {
+        WriteAll(STDERR_FILENO, block, static_cast<std::size_t>(count));
+        error_mid_line = block[count - 1] != '\n' ? 1 : 0;
+    }
+}
+
+// What the last scene call printed goes on to standard error, and the capture starts again empty.
+void ForwardPrinting() {
+    if (forwarding == 0 || lseek(captured_output, 0, SEEK_CUR) <= 0) return;
+    CopyCaptureToStandardError();
+    if (ftruncate(captured_output, 0) == 0) lseek(captured_output, 0, SEEK_SET);
+}
+
+// The tool's own line starts a line of its own.
+void EndPrintingLine() {
+    if (error_mid_line == 0) return;
+    WriteAll(STDERR_FILENO, "\n", 1);
+    error_mid_line = 0;
+}
+
+// The run is ending: what the scene printed reaches standard error, even what a report would have
+// shown. Async-signal-safe.
+void ShowPrintingBeforeTheEnd() {
+    if (forwarding != 0) {
+        ForwardPrinting();
+    } else {
+        CopyCaptureToStandardError();
+    }
+    EndPrintingLine();
+}
+
+// Everything the scene has written so far reaches its own destination before the output is switched.
+void FlushStandardOutput() {
+    std::cout.flush();
+    std::fflush(stdout);
+}
+
+void RouteStandardOutput(bool to_scene) {
+    if (tool_output < 0) return;
+    FlushStandardOutput();
+    dup2(to_scene ? scene_output : tool_output, STDOUT_FILENO);
+}
+
+void OnFatalSignal(int signal_number) {
+    const char* name = "fatal signal";
+    for (const FatalSignal& fatal : kFatalSignals) {
+        if (fatal.number == signal_number) name = fatal.name;
+    }
+    Line line;
+    if (in_scene == 0) {
+        EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), 128 + signal_number);
+    }
+    ShowPrintingBeforeTheEnd();
+    EmergencyExit(line.Scene("crashed").Text(" (").Text(name).Text(")").Get(), kSceneEndedStatus);
+}
+
+void InstallFatalSignalHandlers() {
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    action.sa_flags = SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    for (const FatalSignal& fatal : kFatalSignals) sigaction(fatal.number, &action, nullptr);
+}
+
+// The end of a scene call, however it ends.
+void LeaveScene() {
+    in_scene = 0;
+    RouteStandardOutput(false);
+    ForwardPrinting();
+}
+
+[[noreturn]] void EndForException(const char* what) {
+    LeaveScene();
+    ShowPrintingBeforeTheEnd();
+    Line line;
+    line.Scene("threw an exception");
+    if (what != nullptr && *what != '\0') line.Text(": ").Text(what);
+    throw SnapError(kSceneEndedStatus, line.Get());
+}
+
+}  // namespace
+
+SceneGuard::SceneGuard(int test_number, ScenePrinting printing) {
+    scene_number = test_number;
+    InstallFatalSignalHandlers();
+    // With no standard output to begin with there is nothing to keep apart.
+    tool_output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // A file even when the printing goes to standard error, so that the tool knows where it ends.
+    capture = std::tmpfile();
+    if (capture != nullptr) {
+        captured_output = fileno(capture);
+        scene_output = captured_output;
+        forwarding = printing == ScenePrinting::kToStandardError ? 1 : 0;
+    } else {
+        scene_output = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (scene_output < 0) scene_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
+    guarded = 1;
+}
+
+SceneGuard::~SceneGuard() {
+    guarded = 0;
+    EndPrintingLine();
+    forwarding = 0;
+    captured_output = -1;
+    if (capture != nullptr) {
+        std::fclose(capture);
+        capture = nullptr;
+    } else if (scene_output >= 0) {
+        close(scene_output);
+    }
+    scene_output = -1;
+    if (tool_output >= 0) close(tool_output);
+    tool_output = -1;
+}
+
+std::string SceneGuard::Printed() const {
+    if (capture == nullptr || forwarding != 0) return "";
+    struct stat status {};
+    if (fstat(captured_output, &status) != 0) return "";
+    const long size = static_cast<long>(status.st_size);
+    std::string text(static_cast<std::size_t>(size < kMostPrintedBytes ? size : kMostPrintedBytes), '\0');
+    const ssize_t count = pread(captured_output, text.data(), text.size(), 0);
+    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (size > kMostPrintedBytes) {
+        text += "\n[" + std::to_string(size - kMostPrintedBytes) + " more bytes not shown]\n";
+    }
+    return text;
+}
+
+void CallScene(SceneCallback scene, int frame) {
+    if (guarded == 0) {
+        scene();
+        return;
+    }
+    scene_frame = frame;
+    RouteStandardOutput(true);
+    in_scene = 1;
+    try {
+        scene();
+    } catch (const SnapError&) {  // The tool's own, from a wrapper the scene called.
+        LeaveScene();
+        throw;
+    } catch (const std::exception& error) {
+        EndForException(error.what());
+    } catch (...) {
+        EndForException(nullptr);
+    }
+    LeaveScene();
+}
+
+void OnExitCall(int status, void (*real_exit)(int)) {
+    if (in_scene == 0) {
+        real_exit(status);
+        std::abort();  // Not reached: the real function never returns.
+    }
+    FlushStandardOutput();
+    ShowPrintingBeforeTheEnd();
+    Line line;
+    line.Scene("ended the program").Text(" (exit status ").Number(status & 0xff).Text(")");
+    EmergencyExit(line.Get(), kSceneEndedStatus);
+}

@@ -1,0 +1,66 @@
+#include "snap/scene_run/watched_frames.h"
+
+#include <algorithm>
+#include <string>
+
+#include "observe/frame_log.h"
+#include "observe/solid_recorder.h"
+#include "snap/output/progress.h"
+#include "snap/output/snap_error.h"
+#include "snap/report/source_lines.h"
+
+WatchedFrame WatchFrame(SceneCapture& capture, int test_number, int frame, bool keep) {
+    ClearRecordedSolids();
+    SetSolidRecording(true);
+    BeginFrameLog([] { return RecordedSolids().size(); });
+    WatchedFrame watched{capture.NextFrame(keep), {}};
+    EndFrameLog();
+    SetSolidRecording(false);
+    watched.facts.scene = test_number;
+    watched.facts.frame = frame;
+    watched.facts.swaps = watched.call.swaps;
+    watched.facts.posted_redisplay = watched.call.posted_redisplay;
+    watched.facts.window_width = window_width;
+    watched.facts.window_height = window_height;
+    return watched;
+}
+
+int FramePlan::After(int frame) const {
+    if (!listed.empty()) {
+        const auto next = std::upper_bound(listed.begin(), listed.end(), frame);
+        return next == listed.end() ? 0 : *next;
+    }
+    if (frame < range.first) return range.first;
+    const long long next =
+        range.first + (static_cast<long long>(frame - range.first) / range.step + 1) * range.step;
+    return next > range.last ? 0 : static_cast<int>(next);
+}
+
+void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan& plan, bool keep_pictures,
+                        const std::function<void(const FrameReport&, const Image*)>& on_frame) {
+    SetSolidRecording(false);  // Only the watched frames record their solids.
+    SourceLines source_lines;  // Reads the program's line information at the first chain it names.
+    int next = plan.After(0);
+    FrameProgress progress(plan.listed.empty() ? plan.range.At(plan.range.Count() - 1) : plan.listed.back(),
+                           !plan.progress);
+    for (int frame = 1; next != 0; ++frame) {
+        progress.Done(frame - 1);
+        if (frame != 1 && frame != next) {
+            capture.NextFrame(false);
+            continue;
+        }
+        const bool planned = frame == next;
+        const WatchedFrame watched = WatchFrame(capture, test_number, frame, planned && keep_pictures);
+        if (frame == 1 && !FrameDrewAnything(watched.facts, RecordedSolids(), LoggedFrame())) {
+            throw SnapError(kDrawsNothingStatus, "scene " + std::to_string(test_number) + " draws nothing");
+        }
+        if (!planned) continue;
+        FrameReport report =
+            BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
+                             [&](std::uintptr_t address) { return source_lines.At(address); });
+        report.line_information = source_lines.LineInformation();
+        on_frame(report, keep_pictures ? &capture.Kept() : nullptr);
+        next = plan.After(frame);
+        if (next == 0) break;  // Before ++frame, which the last frame, 2147483647, would overflow.
+    }
+}

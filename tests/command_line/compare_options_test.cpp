@@ -1,0 +1,170 @@
+// The comparison's command line without running it: what --against names (a scene when it is digits,
+// a file otherwise), the frames compared (--frame, --frames, or all a file holds), the tolerances and
+// --diff; and the combinations refused with one line and status 2 (a tolerance below 0 or not a
+// number, a pixel tolerance beyond 255, --diff or --pixel-tolerance against saved figures, which have
+// no pixels, --json or --frames with nothing to report). Catches a file name read as the default
+// scene, a silently accepted bad tolerance and --explain --frames refused as before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "snap/command_line/options.h"
+#include "snap_command_line.h"
+
+namespace {
+
+struct CompareCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::optional<int> scene;  // Nothing: against the file.
+    const char* file;
+    FrameRange frames;
+    bool every_saved_frame;
+    double tolerance;
+    int pixel_tolerance;
+    const char* diff;
+};
+TOVREL_PRINT_CASE_AS_NAME(CompareCase)
+
+const CompareCase kCompareCases[] = {
+    {"SceneFrameOne", {"10", "--against", "6"}, 6, "", {1, 1, 1}, false, 1e-4, 0, ""},
+    {"SceneAsConverted", {"10", "--against", "007"}, 7, "", {1, 1, 1}, false, 1e-4, 0, ""},
+    {"SceneBeyondTheSlotsAsNumbered", {"10", "--against", "99"}, 99, "", {1, 1, 1}, false, 1e-4, 0, ""},
+    {"SceneOverARange",
+     {"10", "--frames", "1:360:3", "--against", "6", "--tolerance", "0.01", "--pixel-tolerance", "12",
+      "--diff", "d.png", "--json"},
+     6,
+     "",
+     {1, 360, 3},
+     false,
+     0.01,
+     12,
+     "d.png"},
+    {"SceneOneFrame", {"10", "--frame", "45", "--against", "6"}, 6, "", {45, 45, 1}, false, 1e-4, 0, ""},
+    {"FileEveryFrame",
+     {"10", "--against", "expected.json"},
+     std::nullopt,
+     "expected.json",
+     {1, 1, 1},
+     true,
+     1e-4,
+     0,
+     ""},
+    {"FileNamedByDigitsInAFolder",
+     {"10", "--against", "./6"},
+     std::nullopt,
+     "./6",
+     {1, 1, 1},
+     true,
+     1e-4,
+     0,
+     ""},
+    {"FileSomeFrames",
+     {"10", "--frames", "5:9", "--against", "e.json", "--tolerance", "0"},
+     std::nullopt,
+     "e.json",
+     {5, 9, 1},
+     false,
+     0.0,
+     0,
+     ""},
+    {"ToleranceInExponentForm",
+     {"1", "--against", "1", "--tolerance", "2.5e-3"},
+     1,
+     "",
+     {1, 1, 1},
+     false,
+     2.5e-3,
+     0,
+     ""},
+};
+
+class CompareCommandLineTest : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(CompareCommandLineTest, BecomesTheRequest) {
+    const CompareCase& row = GetParam();
+    const CommandLine parsed = Parse(row.arguments);
+    ASSERT_TRUE(parsed.request) << "refused: " << parsed.error;
+    const SnapRequest& request = *parsed.request;
+    EXPECT_TRUE(request.compare);
+    EXPECT_FALSE(request.explain);
+    EXPECT_EQ(request.against_scene, row.scene);
+    EXPECT_EQ(request.against_file, row.file);
+    EXPECT_EQ(request.every_saved_frame, row.every_saved_frame);
+    if (!row.every_saved_frame) {
+        EXPECT_EQ(request.frames.first, row.frames.first);
+        EXPECT_EQ(request.frames.last, row.frames.last);
+        EXPECT_EQ(request.frames.step, row.frames.step);
+    }
+    EXPECT_EQ(request.tolerance, row.tolerance);
+    EXPECT_EQ(request.pixel_tolerance, row.pixel_tolerance);
+    EXPECT_EQ(request.diff, row.diff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CompareCommandLineTest, testing::ValuesIn(kCompareCases), CaseName());
+
+TEST(ExplainRangeCommandLineTest, FramesGoWithExplainButOutputDoesNot) {
+    const CommandLine range = Parse({"9", "--frames", "1:12:2", "--explain", "--json"});
+    ASSERT_TRUE(range.request) << range.error;
+    EXPECT_TRUE(range.request->explain && range.request->range && range.request->json);
+    EXPECT_EQ(range.request->frames.Count(), 6);
+    const CommandLine one = Parse({"9", "--frame", "3", "--explain"});
+    ASSERT_TRUE(one.request);
+    EXPECT_FALSE(one.request->range);
+    const CommandLine with_picture = Parse({"9", "--frames", "1:3", "--explain", "-o", "a.png"});
+    EXPECT_EQ(with_picture.status, 2);
+    EXPECT_NE(with_picture.error.find("--frames"), std::string::npos) << with_picture.error;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error_holds;
+};
+TOVREL_PRINT_CASE_AS_NAME(RefusalCase)
+
+const RefusalCase kRefusalCases[] = {
+    {"ToleranceBelowZero", {"10", "--against", "6", "--tolerance", "-0.1"}, "tolerance -0.1 is below 0"},
+    {"ToleranceNotANumber",
+     {"10", "--against", "6", "--tolerance", "tight"},
+     "tolerance \"tight\" is not a number"},
+    {"ToleranceWithUnit", {"10", "--against", "6", "--tolerance", "1e-4mm"}, "is not a number"},
+    {"ToleranceInfinite", {"10", "--against", "6", "--tolerance", "inf"}, "is not a number"},
+    {"ToleranceEmpty", {"10", "--against", "6", "--tolerance", ""}, "is not a number"},
+    {"PixelToleranceBeyond",
+     {"10", "--against", "6", "--pixel-tolerance", "256"},
+     "pixel tolerance 256 is beyond 255"},
+    {"PixelToleranceLong", {"10", "--against", "6", "--pixel-tolerance", "00001000"}, "is beyond 255"},
+    {"PixelToleranceSigned", {"10", "--against", "6", "--pixel-tolerance", "+3"}, "digits 0-9 only"},
+    {"PixelToleranceAgainstFile",
+     {"10", "--against", "e.json", "--pixel-tolerance", "3"},
+     "saved figures have no pixels"},
+    {"DiffAgainstFile", {"10", "--against", "e.json", "--diff", "d.png"}, "saved figures have no pixels"},
+    {"DiffNamedEmpty", {"10", "--against", "6", "--diff", ""}, "empty"},
+    {"AgainstNothing", {"10", "--against", ""}, "neither a scene nor a file"},
+    {"ToleranceAlone", {"10", "--tolerance", "0.1"}, "--against"},
+    {"DiffAlone", {"10", "--diff", "d.png"}, "--against"},
+    {"AgainstWithGif", {"10", "--against", "6", "--frames", "1:3", "--gif", "a.gif"}, "--gif"},
+    {"AgainstWithExplain", {"10", "--against", "6", "--explain"}, "--explain"},
+    {"AgainstWithOutput", {"10", "--against", "6", "-o", "a.png"}, "--output"},
+    {"FrameAndFrames", {"10", "--against", "6", "--frame", "2", "--frames", "1:3"}, "--frame"},
+    {"BadRange", {"10", "--against", "6", "--frames", "3:1"}, "FIRST 3 is after LAST 1"},
+    {"JsonAlone", {"10", "--json"}, "--json requires --explain or --against"},
+};
+
+class CompareRefusedCommandLineTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CompareRefusedCommandLineTest, GetsOneLineAndStatusTwo) {
+    const CommandLine parsed = Parse(GetParam().arguments);
+    EXPECT_FALSE(parsed.request);
+    EXPECT_EQ(parsed.status, 2);
+    EXPECT_NE(parsed.error.find(GetParam().error_holds), std::string::npos) << "error: " << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "error: " << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CompareRefusedCommandLineTest, testing::ValuesIn(kRefusalCases),
+                         CaseName());
+
+}  // namespace

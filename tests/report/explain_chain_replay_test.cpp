@@ -1,0 +1,202 @@
+// Each solid's chain replayed from made-up frame logs, without a display: a pop returns to the chain
+// at its push, a load starts it anew with itself, a call that raised an error and a call in another
+// matrix mode stay out of it, a pop below the frame's own pushes leaves a chain of unknown start that
+// the chain check does not judge, loads in projection mode pass the mode check while a rotate of the
+// texture matrix fails it, and one chain entry reads as the comparison prints it. Catches a pop that
+// keeps the inner calls, a load appended to the old chain, errors and modes ignored, and a chain check
+// that judges what it cannot know.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "snap/report/frame_report.h"
+#include "snap/report/matrix_chain.h"
+#include "snap/report/report_format.h"
+
+namespace {
+
+constexpr unsigned int kModelview = 0x1700;
+constexpr unsigned int kProjection = 0x1701;
+constexpr unsigned int kTexture = 0x1702;
+
+// A log of matrix calls, each filed after the solids drawn so far.
+struct MadeUpLog {
+    FrameLog log;
+    std::size_t solids = 0;
+
+    MadeUpLog() {
+        log.at_start = {1, 1};
+        log.at_end = StackDepths{1, 1};
+    }
+    MadeUpLog& Call(std::string name, std::vector<double> arguments = {}, unsigned int mode = kModelview,
+                    bool raised_error = false) {
+        log.matrix_calls.push_back({std::move(name), std::move(arguments), mode, 0, solids, raised_error});
+        return *this;
+    }
+    MadeUpLog& Solid() {
+        ++solids;
+        return *this;
+    }
+    ChainReplay Replay() const { return ReplayChains(log, solids); }
+};
+
+std::vector<std::string> Calls(const SolidChain& chain) {
+    std::vector<std::string> calls;
+    for (const ChainEntry& entry : chain.entries) calls.push_back(ChainCallText(entry.call, entry.arguments));
+    return calls;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(ChainReplayTest, PopReturnsToTheChainAtItsPush) {
+    MadeUpLog made;
+    made.Call("glTranslatef", {0, 3, 0}).Call("glPushMatrix").Call("glScalef", {2, 2, 2}).Solid();
+    made.Call("glPopMatrix").Call("glRotatef", {30, 0, 0, 1}).Solid();
+    const ChainReplay replay = made.Replay();
+    ASSERT_EQ(replay.solids.size(), 2U);
+    EXPECT_EQ(Calls(replay.solids[0]), (Texts{"glTranslatef(0, 3, 0)", "glScalef(2, 2, 2)"}));
+    EXPECT_EQ(Calls(replay.solids[1]), (Texts{"glTranslatef(0, 3, 0)", "glRotatef(30, 0, 0, 1)"}));
+}
+
+TEST(ChainReplayTest, LoadStartsTheChainAnewWithItself) {
+    MadeUpLog made;
+    made.Call("glTranslatef", {1, 0, 0}).Call("glLoadIdentity").Call("glTranslatef", {0, 0, -30}).Solid();
+    const ChainReplay replay = made.Replay();
+    ASSERT_EQ(replay.solids.size(), 1U);
+    EXPECT_EQ(replay.solids[0].start, ChainStart::kLoad);
+    EXPECT_EQ(Calls(replay.solids[0]), (Texts{"glLoadIdentity()", "glTranslatef(0, 0, -30)"}));
+    ASSERT_TRUE(replay.solids[0].modelview);
+    EXPECT_DOUBLE_EQ((*replay.solids[0].modelview)[3][2], -30.0);
+}
+
+TEST(ChainReplayTest, ErroneousAndOtherModeCallsStayOut) {
+    MadeUpLog made;
+    made.Call("glTranslatef", {1, 0, 0}, kModelview, true).Call("glScalef", {3, 3, 3}, kProjection);
+    made.Call("glRotatef", {90, 0, 1, 0}).Solid();
+    const ChainReplay replay = made.Replay();
+    EXPECT_EQ(Calls(replay.solids.at(0)), (Texts{"glRotatef(90, 0, 1, 0)"}));
+    EXPECT_EQ(replay.off_mode_calls, (std::vector<std::size_t>{1}));
+}
+
+TEST(ChainReplayTest, PopBelowTheFramesOwnPushesIsNotJudged) {
+    MadeUpLog made;
+    made.log.at_start = {2, 1};
+    made.Call("glTranslatef", {5, 0, 0}).Call("glPopMatrix").Solid();
+    const ChainReplay replay = made.Replay();
+    EXPECT_EQ(replay.solids.at(0).start, ChainStart::kEarlier);
+    EXPECT_FALSE(replay.solids.at(0).modelview);
+
+    std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, {}, {}}};
+    solids[0].modelview[12] = 9.0f;  // Whatever the earlier frame pushed.
+    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
+    const auto check = std::find_if(report.checks.begin(), report.checks.end(),
+                                    [](const CheckReport& entry) { return entry.name == kChainCheck; });
+    ASSERT_NE(check, report.checks.end());
+    EXPECT_TRUE(check->ok) << check->detail;
+}
+
+TEST(ChainReplayTest, LoadsPassInProjectionModeWhileATextureRotateFails) {
+    MadeUpLog made;
+    made.Call("glLoadIdentity", {}, kProjection).Call("glOrtho", {0, 800, 0, 600, -1, 1}, kProjection);
+    made.Call("glRotatef", {10, 0, 0, 1}, kTexture).Solid();
+    std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, {}, {}}};
+    solids[0].modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log,
+                                                [](std::uintptr_t) { return std::string("scene.cpp:7"); });
+    const auto check = std::find_if(report.checks.begin(), report.checks.end(), [](const CheckReport& entry) {
+        return entry.name == kModelviewModeCheck;
+    });
+    ASSERT_NE(check, report.checks.end());
+    EXPECT_FALSE(check->ok);
+    EXPECT_EQ(check->detail, "glRotatef(10, 0, 0, 1) at scene.cpp:7 with GL_TEXTURE current");
+}
+
+// Every call the log can hold, issued with the projection current: the modelview's own calls are
+// named by the mode check, loads and the projection's own calls are not.
+struct ModeCase {
+    const char* call;
+    std::vector<double> arguments;
+    bool modelview_only;
+};
+
+TEST(ChainReplayTest, OnlyTheModelviewsOwnCallsAreWrongInProjectionMode) {
+    const std::vector<double> shift{1, 0, 0, 4, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+    const ModeCase cases[] = {
+        {"glTranslatef", {1, 0, 0}, true},
+        {"glTranslated", {1, 0, 0}, true},
+        {"glRotatef", {30, 0, 0, 1}, true},
+        {"glRotated", {30, 0, 0, 1}, true},
+        {"glScalef", {2, 2, 2}, true},
+        {"glScaled", {2, 2, 2}, true},
+        {"glMultMatrixf", shift, true},
+        {"glMultMatrixd", shift, true},
+        {"glMultTransposeMatrixf", shift, true},
+        {"glMultTransposeMatrixd", shift, true},
+        {"gluLookAt", {5, 10, 50, 0, 0, 0, 0, 1, 0}, true},
+        {"glLoadIdentity", {}, false},
+        {"glLoadMatrixf", shift, false},
+        {"glLoadMatrixd", shift, false},
+        {"glLoadTransposeMatrixf", shift, false},
+        {"glLoadTransposeMatrixd", shift, false},
+        {"glOrtho", {0, 800, 0, 600, -1, 1}, false},
+        {"glFrustum", {-1, 1, -1, 1, 1, 100}, false},
+        {"gluPerspective", {40, 1.33, 1, 100}, false},
+        {"glPushMatrix", {}, false},
+        {"glPopMatrix", {}, false},
+    };
+    for (const ModeCase& row : cases) {
+        SCOPED_TRACE(row.call);
+        MadeUpLog made;
+        made.Call(row.call, row.arguments, kProjection).Solid();
+        const ChainReplay replay = made.Replay();
+        EXPECT_EQ(replay.off_mode_calls,
+                  row.modelview_only ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+        EXPECT_TRUE(replay.solids.at(0).entries.empty()) << "a projection call in the modelview's chain";
+    }
+}
+
+// A solid whose modelview is its chain's product moved along x by `off`: the check passes up to 1e-4
+// and names the solid and the difference beyond.
+TEST(ChainReplayTest, ChainCheckAllowsOneTenThousandth) {
+    struct {
+        double off;
+        bool ok;
+        const char* detail;
+    } const cases[] = {
+        {0.00009, true, "each solid's chain gives its model matrix to 1e-4"},
+        {0.0002, false, "solid 2: its chain's product differs from its model matrix by up to 0.0002"},
+        {0.5, false, "solid 2: its chain's product differs from its model matrix by up to 0.5000"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.off);
+        MadeUpLog made;
+        made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
+        const SolidCall cube{"cube",
+                             {{"size", 2.0}},
+                             {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1},
+                             1,
+                             {1, 0, 0, 1},
+                             true,
+                             {},
+                             {}};
+        std::vector<SolidCall> solids{cube, cube};
+        solids[1].modelview[12] = static_cast<float>(row.off);
+        const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
+        const auto check = std::find_if(report.checks.begin(), report.checks.end(),
+                                        [](const CheckReport& entry) { return entry.name == kChainCheck; });
+        ASSERT_NE(check, report.checks.end());
+        EXPECT_EQ(check->ok, row.ok);
+        EXPECT_EQ(check->detail.substr(0, std::string(row.detail).size()), row.detail);
+    }
+}
+
+TEST(ChainEntryTextTest, ReadsAsTheSceneWroteTheCall) {
+    EXPECT_EQ(ChainEntryText({"glTranslatef", {0, 4, 0}, 0, "src/scenes/display.cpp:301"}),
+              "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301");
+    EXPECT_EQ(ChainEntryText({"glScalef", {static_cast<double>(0.7f), -0.0, 3}, 0, std::nullopt}),
+              "glScalef(0.7, 0, 3)");
+}
+
+}  // namespace
