@@ -76,7 +76,7 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
                            request.quiet);
     int compared = 0;
-    const auto compare = [&](const StreamedFrame& frame, const FrameFigures& expected, const Image* picture) {
+    const auto compare = [&](const StreamedFrame& frame, const FrameReport& expected, const Image* picture) {
         std::optional<Difference> difference =
             FirstSolidDifference(frame.figures, expected, request.tolerance, "in " + there_name);
         if (picture != nullptr) {
@@ -103,7 +103,7 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
             compare(mine, theirs.figures, &theirs.picture);
         }
     } else {
-        saved->ForEachFrame([&](const FrameFigures& expected) {
+        saved->ForEachFrame([&](const FrameReport& expected) {
             if (!std::binary_search(plan.listed.begin(), plan.listed.end(), expected.frame)) return;
             compare(here.Next(), expected, nullptr);
         });

@@ -1,9 +1,8 @@
 // The comparison's first difference on figures made up here: the solid count, then each solid's kind,
 // size, colour, lighting and model matrix in that order, matrices within the tolerance, numbers given
-// with as many decimals as it takes to tell them apart, and the first chain entry that differs; the
-// chain read from a report's JSON when it is there and skipped when it is not; pixels counted and the
-// first one found in reading order. Catches a comparison that stops at the wrong field, ignores the
-// tolerance, numbers rows or columns from 0, reads the matrix column by column, or prints two
+// with as many decimals as it takes to tell them apart, and the first chain entry that differs; pixels
+// counted and the first one found in reading order. Catches a comparison that stops at the wrong field,
+// ignores the tolerance, numbers rows or columns from 0, reads the matrix column by column, or prints two
 // different numbers alike.
 #include <gtest/gtest.h>
 
@@ -12,28 +11,38 @@
 
 #include "case_name.h"
 #include "snap/comparison/frame_comparison.h"
-#include "snap/comparison/saved_figures.h"
 
 namespace {
 
-// Scene 6's frame 1 as figures: the base, then the arm.
-FrameFigures ArmOnBase() {
-    SolidFigures base;
-    base.kind = "cube";
-    base.parameters = {{"size", 2.0}};
-    base.colour = {{1.0, 0.0, 0.0, 1.0}};
-    base.lit = true;
-    base.model = {2, 0, 0, 0, 0, 3, 0, 3, 0, 0, 2, 0, 0, 0, 0, 1};
-    SolidFigures arm = base;
-    arm.model = {0.866, -2.5, 0, -2.5, 0.5, 4.33, 0, 7.33, 0, 0, 1, 0, 0, 0, 0, 1};
-    return {1, {base, arm}};
+// A matrix element counted row by row from 0, as the report lists them.
+double& At(glm::dmat4& matrix, int index) { return matrix[index % 4][index / 4]; }
+
+glm::dmat4 Rows(const std::array<double, 16>& rows) {
+    glm::dmat4 matrix(1.0);
+    for (int i = 0; i < 16; ++i) At(matrix, i) = rows[static_cast<std::size_t>(i)];
+    return matrix;
 }
 
-ChainStep Translation(double y, const char* source) { return {"glTranslatef", {0.0, y, 0.0}, "", source}; }
+// Scene 6's frame 1 as a report: the base, then the arm.
+FrameReport ArmOnBase() {
+    SolidReport base;
+    base.kind = "cube";
+    base.parameters = {{"size", 2.0}};
+    base.colour = {{1.0f, 0.0f, 0.0f, 1.0f}};
+    base.lit = true;
+    base.model = Rows({2, 0, 0, 0, 0, 3, 0, 3, 0, 0, 2, 0, 0, 0, 0, 1});
+    SolidReport arm = base;
+    arm.model = Rows({0.866, -2.5, 0, -2.5, 0.5, 4.33, 0, 7.33, 0, 0, 1, 0, 0, 0, 0, 1});
+    FrameReport report;
+    report.solids = {base, arm};
+    return report;
+}
+
+ChainEntry Translation(double y, const char* source) { return {"glTranslatef", {0.0, y, 0.0}, 0, source}; }
 
 struct DifferenceCase {
     const char* name;
-    std::function<void(FrameFigures&)> change;  // Made to "here"; "there" stays scene 6.
+    std::function<void(FrameReport&)> change;  // Made to "here"; "there" stays scene 6.
     double tolerance;
     const char* what;
     const char* sentence;  // Empty: the frames agree.
@@ -41,45 +50,45 @@ struct DifferenceCase {
 TOVREL_PRINT_CASE_AS_NAME(DifferenceCase)
 
 const DifferenceCase kDifferenceCases[] = {
-    {"ExtraSolid", [](FrameFigures& f) { f.solids.push_back(f.solids[0]); }, 1e-4, "solid count",
+    {"ExtraSolid", [](FrameReport& f) { f.solids.push_back(f.solids[0]); }, 1e-4, "solid count",
      "3 solids here, 2 in scene 6"},
-    {"OtherKind", [](FrameFigures& f) { f.solids[1].kind = "sphere"; }, 1e-4, "kind",
+    {"OtherKind", [](FrameReport& f) { f.solids[1].kind = "sphere"; }, 1e-4, "kind",
      "solid 2 is a sphere here and a cube in scene 6"},
-    {"OtherEdge", [](FrameFigures& f) { f.solids[1].parameters[0].value = 3.0; }, 1e-4, "size",
+    {"OtherEdge", [](FrameReport& f) { f.solids[1].parameters[0].value = 3.0; }, 1e-4, "size",
      "solid 2 (cube, edge 3): edge is 3.00 here and 2.00 in scene 6"},
     {"OtherColour",
-     [](FrameFigures& f) {
-         f.solids[0].colour = {{0.0, 0.0, 1.0, 1.0}};
+     [](FrameReport& f) {
+         f.solids[0].colour = {{0.0f, 0.0f, 1.0f, 1.0f}};
      },
      1e-4, "colour",
      "solid 1 (cube, edge 2): colour is (0.00, 0.00, 1.00) here and (1.00, 0.00, 0.00) in scene 6"},
-    {"Unlit", [](FrameFigures& f) { f.solids[0].lit = false; }, 1e-4, "lighting",
+    {"Unlit", [](FrameReport& f) { f.solids[0].lit = false; }, 1e-4, "lighting",
      "solid 1 (cube, edge 2): lighting is off here and on in scene 6"},
     {"KindBeforeMatrix",
-     [](FrameFigures& f) {
+     [](FrameReport& f) {
          f.solids[1].kind = "wire cube";
-         f.solids[1].model[3] = 9.0;
+         At(f.solids[1].model, 3) = 9.0;
      },
      1e-4, "kind", "solid 2 is a wire cube here and a cube in scene 6"},
-    {"PivotTooHigh", [](FrameFigures& f) { f.solids[1].model[7] = 8.33; }, 1e-4, "model matrix",
+    {"PivotTooHigh", [](FrameReport& f) { At(f.solids[1].model, 7) = 8.33; }, 1e-4, "model matrix",
      "solid 2 (cube, edge 2): model matrix row 2, column 4 is 8.33 here and 7.33 in scene 6"},
     {"FirstElementRowByRow",
-     [](FrameFigures& f) {
-         f.solids[1].model[4] = 0.6;  // Row 2, column 1 comes before row 4, column 2 ...
-         f.solids[1].model[13] = 1.0;
-         f.solids[1].model[1] = -2.5;  // ... and an equal element before both is no difference.
+     [](FrameReport& f) {
+         At(f.solids[1].model, 4) = 0.6;  // Row 2, column 1 comes before row 4, column 2 ...
+         At(f.solids[1].model, 13) = 1.0;
+         At(f.solids[1].model, 1) = -2.5;  // ... and an equal element before both is no difference.
      },
      1e-4, "model matrix",
      "solid 2 (cube, edge 2): model matrix row 2, column 1 is 0.60 here and 0.50 in scene 6"},
-    {"DecimalsToTellApart", [](FrameFigures& f) { f.solids[1].model[7] = 7.3302; }, 1e-5, "model matrix",
+    {"DecimalsToTellApart", [](FrameReport& f) { At(f.solids[1].model, 7) = 7.3302; }, 1e-5, "model matrix",
      "solid 2 (cube, edge 2): model matrix row 2, column 4 is 7.3302 here and 7.3300 in scene 6"},
-    {"OtherAlpha", [](FrameFigures& f) { (*f.solids[0].colour)[3] = 0.5; }, 1e-4, "colour",
+    {"OtherAlpha", [](FrameReport& f) { f.solids[0].colour[3] = 0.5f; }, 1e-4, "colour",
      "solid 1 (cube, edge 2): colour is (1.00, 0.00, 0.00, 0.50) here and (1.00, 0.00, 0.00, 1.00) in "
      "scene 6"},
-    {"EdgeNotGiven", [](FrameFigures& f) { f.solids[1].parameters.clear(); }, 1e-4, "size",
+    {"EdgeNotGiven", [](FrameReport& f) { f.solids[1].parameters.clear(); }, 1e-4, "size",
      "solid 2 (cube): edge is not given here and 2.00 in scene 6"},
-    {"WithinTolerance", [](FrameFigures& f) { f.solids[1].model[7] = 7.33009; }, 1e-4, "", ""},
-    {"ZeroToleranceSeesAnything", [](FrameFigures& f) { f.solids[1].model[7] = 7.330001; }, 0.0,
+    {"WithinTolerance", [](FrameReport& f) { At(f.solids[1].model, 7) = 7.33009; }, 1e-4, "", ""},
+    {"ZeroToleranceSeesAnything", [](FrameReport& f) { At(f.solids[1].model, 7) = 7.330001; }, 0.0,
      "model matrix",
      "solid 2 (cube, edge 2): model matrix row 2, column 4 is 7.330001 here and 7.330000 in scene 6"},
 };
@@ -88,7 +97,7 @@ class FirstDifferenceTest : public testing::TestWithParam<DifferenceCase> {};
 
 TEST_P(FirstDifferenceTest, NamesTheFirstFieldThatDiffers) {
     const DifferenceCase& row = GetParam();
-    FrameFigures here = ArmOnBase();
+    FrameReport here = ArmOnBase();
     row.change(here);
     const std::optional<Difference> difference =
         FirstSolidDifference(here, ArmOnBase(), row.tolerance, "in scene 6");
@@ -105,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Figures, FirstDifferenceTest, testing::ValuesIn(kDiffer
 
 struct ChainCase {
     const char* name;
-    std::vector<ChainStep> here;
-    std::vector<ChainStep> there;
+    std::vector<ChainEntry> here;
+    std::vector<ChainEntry> there;
     const char* sentence_ends;  // Empty: the sentence names no chain entry.
 };
 TOVREL_PRINT_CASE_AS_NAME(ChainCase)
@@ -118,17 +127,17 @@ const ChainCase kChainCases[] = {
      "7.33 in scene 6; here glTranslatef(0, 4, 0) at src/scenes/display.cpp:301, there glTranslatef(0, 3, "
      "0)"},
     {"OtherLine",
-     {{"glRotatef", {30, 0, 0, 1}, "", "a.cpp:2"}, Translation(4, "a.cpp:3")},
-     {{"glRotatef", {30, 0, 0, 1}, "", "b.cpp:7"}, Translation(3, "b.cpp:8")},
+     {{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:2"}, Translation(4, "a.cpp:3")},
+     {{"glRotatef", {30, 0, 0, 1}, 0, "b.cpp:7"}, Translation(3, "b.cpp:8")},
      "; here glTranslatef(0, 4, 0) at a.cpp:3, there glTranslatef(0, 3, 0) at b.cpp:8"},
     {"OneCallMore",
      {Translation(3, "a.cpp:3"), Translation(1, "a.cpp:4")},
      {Translation(3, "a.cpp:3")},
      "; here glTranslatef(0, 1, 0) at a.cpp:4, there nothing"},
-    {"ArgumentsAsText",
-     {{"glMultMatrixf", {}, "shift", "a.cpp:9"}},
+    {"UnknownSource",
+     {{"glRotatef", {30, 0, 0, 1}, 0, std::nullopt}},
      {Translation(3, "a.cpp:3")},
-     "; here glMultMatrixf(shift) at a.cpp:9, there glTranslatef(0, 3, 0) at a.cpp:3"},
+     "; here glRotatef(30, 0, 0, 1), there glTranslatef(0, 3, 0) at a.cpp:3"},
     {"OnlyOneSideKnown", {Translation(4, "a.cpp:3")}, {}, "8.33 here and 7.33 in scene 6"},
 };
 
@@ -136,9 +145,9 @@ class ChainDifferenceTest : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(ChainDifferenceTest, NamesTheFirstEntryThatDiffers) {
     const ChainCase& row = GetParam();
-    FrameFigures here = ArmOnBase();
-    FrameFigures there = ArmOnBase();
-    here.solids[1].model[7] = 8.33;
+    FrameReport here = ArmOnBase();
+    FrameReport there = ArmOnBase();
+    At(here.solids[1].model, 7) = 8.33;
     here.solids[1].chain = row.here;
     there.solids[1].chain = row.there;
     const std::optional<Difference> difference = FirstSolidDifference(here, there, 1e-4, "in scene 6");
@@ -150,43 +159,6 @@ TEST_P(ChainDifferenceTest, NamesTheFirstEntryThatDiffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ChainDifferenceTest, testing::ValuesIn(kChainCases), CaseName());
-
-TEST(FiguresFromReportTest, ReadsTheChainWhenThereAndSkipsItWhenNot) {
-    const std::string with_chain =
-        R"({"frame":3,"solids":[{"kind":"cube","size":2,"depth":1,"model":[1,0,0,0,0,1,0,4,0,0,1,0,0,0,0,1],)"
-        R"("chain":[{"call":"glTranslatef","args":[0,4,0],"source":"src/scenes/display.cpp:301"},)"
-        R"({"call":"glMultMatrixf","args":"shift"}]},)"
-        R"({"kind":"sphere","size":1,"slices":10,"model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})";
-    std::string wrong;
-    const std::optional<FrameFigures> figures = FiguresFromReport(with_chain, &wrong);
-    ASSERT_TRUE(figures) << wrong;
-    EXPECT_EQ(figures->frame, 3);
-    ASSERT_EQ(figures->solids.size(), 2U);
-    EXPECT_EQ(figures->solids[0].model[7], 4.0) << "row 2, column 4, read row by row";
-    ASSERT_EQ(figures->solids[0].chain.size(), 2U);
-    EXPECT_EQ(figures->solids[0].chain[1].arguments, "shift") << "arguments given as text";
-    EXPECT_EQ(figures->solids[0].chain[1].source, "");
-    EXPECT_EQ(figures->solids[0].chain[0].call, "glTranslatef");
-    EXPECT_EQ(figures->solids[0].chain[0].numbers, (std::vector<double>{0, 4, 0}));
-    EXPECT_EQ(figures->solids[0].chain[0].source, "src/scenes/display.cpp:301");
-    EXPECT_TRUE(figures->solids[1].chain.empty());
-    ASSERT_EQ(figures->solids[1].parameters.size(), 2U) << "size and slices; depth is no parameter";
-    EXPECT_EQ(figures->solids[1].parameters[1].name, "slices");
-    EXPECT_FALSE(figures->solids[1].colour);
-}
-
-TEST(FiguresFromReportTest, ReadsEveryParameterOfATorus) {
-    const std::string torus =
-        R"({"frame":1,"solids":[{"kind":"torus","inner radius":0.5,"outer radius":2,"sides":8,"rings":16,)"
-        R"("depth":1,"model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1],"centre":[0,0,0]}]})";
-    std::string wrong;
-    const std::optional<FrameFigures> figures = FiguresFromReport(torus, &wrong);
-    ASSERT_TRUE(figures) << wrong;
-    ASSERT_EQ(figures->solids.size(), 1U);
-    std::vector<std::string> names;
-    for (const SolidParameter& parameter : figures->solids[0].parameters) names.push_back(parameter.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"inner radius", "outer radius", "sides", "rings"}));
-}
 
 Image Blank(int width, int height) {
     Image image;

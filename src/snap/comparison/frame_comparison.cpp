@@ -24,39 +24,38 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string Label(const SolidFigures& solid) { return SolidSummary(solid.kind, solid.parameters); }
+std::string Label(const SolidReport& solid) { return SolidSummary(solid.kind, solid.parameters); }
 
-std::string Colour(const std::array<double, 4>& colour, bool alpha) {
+std::string Colour(const std::array<float, 4>& colour, bool alpha) {
     std::string text =
         "(" + FixedNumber(colour[0], 2) + ", " + FixedNumber(colour[1], 2) + ", " + FixedNumber(colour[2], 2);
     if (alpha) text += ", " + FixedNumber(colour[3], 2);
     return text + ")";
 }
 
-std::string Step(const ChainStep* step, bool with_source) {
+std::string Step(const ChainEntry* step, bool with_source) {
     if (step == nullptr) return "nothing";
-    std::string text = step->arguments.empty() ? ChainCallText(step->call, step->numbers)
-                                               : step->call + "(" + step->arguments + ")";
-    if (with_source && !step->source.empty()) text += " at " + step->source;
+    std::string text = ChainCallText(step->call, step->arguments);
+    if (with_source && step->source) text += " at " + *step->source;
     return text;
 }
 
-bool SameStep(const ChainStep& a, const ChainStep& b, double tolerance) {
-    if (a.call != b.call || a.arguments != b.arguments || a.numbers.size() != b.numbers.size()) return false;
-    for (std::size_t i = 0; i < a.numbers.size(); ++i) {
-        if (!Near(a.numbers[i], b.numbers[i], tolerance)) return false;
+bool SameStep(const ChainEntry& a, const ChainEntry& b, double tolerance) {
+    if (a.call != b.call || a.arguments.size() != b.arguments.size()) return false;
+    for (std::size_t i = 0; i < a.arguments.size(); ++i) {
+        if (!Near(a.arguments[i], b.arguments[i], tolerance)) return false;
     }
     return true;
 }
 
 // Names the first entry of two chains that differs; the source of "there" only when it is another.
-void AddChainStep(const SolidFigures& here, const SolidFigures& there, double tolerance,
+void AddChainStep(const SolidReport& here, const SolidReport& there, double tolerance,
                   Difference* difference) {
     if (here.chain.empty() || there.chain.empty()) return;
     const std::size_t longest = std::max(here.chain.size(), there.chain.size());
     for (std::size_t i = 0; i < longest; ++i) {
-        const ChainStep* a = i < here.chain.size() ? &here.chain[i] : nullptr;
-        const ChainStep* b = i < there.chain.size() ? &there.chain[i] : nullptr;
+        const ChainEntry* a = i < here.chain.size() ? &here.chain[i] : nullptr;
+        const ChainEntry* b = i < there.chain.size() ? &there.chain[i] : nullptr;
         if (a != nullptr && b != nullptr && SameStep(*a, *b, tolerance)) continue;
         difference->here_step = Step(a, true);
         difference->there_step = Step(b, a == nullptr || b == nullptr || a->source != b->source);
@@ -87,7 +86,7 @@ Difference NumberDifference(std::string what, int solid, double here, double the
     return difference;
 }
 
-std::optional<Difference> SolidDifference(const SolidFigures& here, const SolidFigures& there, int number,
+std::optional<Difference> SolidDifference(const SolidReport& here, const SolidReport& there, int number,
                                           double tolerance, const std::string& there_name) {
     const std::string name = "solid " + std::to_string(number);
     const std::string label = name + " (" + Label(here) + "): ";
@@ -114,34 +113,35 @@ std::optional<Difference> SolidDifference(const SolidFigures& here, const SolidF
             IsHereAndThere(label + ParameterName(here.kind, parameter), difference, there_name);
         return difference;
     }
-    if (here.colour && there.colour) {
-        for (std::size_t channel = 0; channel < 4; ++channel) {
-            if (Near((*here.colour)[channel], (*there.colour)[channel], tolerance)) continue;
-            const bool alpha = !Near((*here.colour)[3], (*there.colour)[3], tolerance);
-            Difference difference;
-            difference.what = "colour";
-            difference.solid = number;
-            difference.here = Colour(*here.colour, alpha);
-            difference.there = Colour(*there.colour, alpha);
-            difference.sentence = IsHereAndThere(label + "colour", difference, there_name);
-            return difference;
-        }
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        if (Near(here.colour[channel], there.colour[channel], tolerance)) continue;
+        const bool alpha = !Near(here.colour[3], there.colour[3], tolerance);
+        Difference difference;
+        difference.what = "colour";
+        difference.solid = number;
+        difference.here = Colour(here.colour, alpha);
+        difference.there = Colour(there.colour, alpha);
+        difference.sentence = IsHereAndThere(label + "colour", difference, there_name);
+        return difference;
     }
-    if (here.lit && there.lit && *here.lit != *there.lit) {
+    if (here.lit != there.lit) {
         Difference difference;
         difference.what = "lighting";
         difference.solid = number;
-        difference.here = *here.lit ? "on" : "off";
-        difference.there = *there.lit ? "on" : "off";
+        difference.here = here.lit ? "on" : "off";
+        difference.there = there.lit ? "on" : "off";
         difference.sentence = IsHereAndThere(label + "lighting", difference, there_name);
         return difference;
     }
-    for (std::size_t element = 0; element < 16; ++element) {
-        if (Near(here.model[element], there.model[element], tolerance)) continue;
-        Difference difference =
-            NumberDifference("model matrix", number, here.model[element], there.model[element]);
-        difference.row = static_cast<int>(element / 4) + 1;
-        difference.column = static_cast<int>(element % 4) + 1;
+    for (int element = 0; element < 16; ++element) {
+        const int row = element / 4;  // Row by row, as the report lists them.
+        const int column = element % 4;
+        const double a = here.model[column][row];
+        const double b = there.model[column][row];
+        if (Near(a, b, tolerance)) continue;
+        Difference difference = NumberDifference("model matrix", number, a, b);
+        difference.row = row + 1;
+        difference.column = column + 1;
         difference.sentence = IsHereAndThere(label + "model matrix row " + std::to_string(difference.row) +
                                                  ", column " + std::to_string(difference.column),
                                              difference, there_name);
@@ -161,7 +161,7 @@ bool PixelDiffers(const Image& here, const Image& there, std::size_t at, int tol
 
 }  // namespace
 
-std::optional<Difference> FirstSolidDifference(const FrameFigures& here, const FrameFigures& there,
+std::optional<Difference> FirstSolidDifference(const FrameReport& here, const FrameReport& there,
                                                double tolerance, const std::string& there_name) {
     if (here.solids.size() != there.solids.size()) {
         Difference difference;

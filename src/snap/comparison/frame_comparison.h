@@ -8,7 +8,7 @@
 #include <string>
 
 #include "snap/image/image.h"
-#include "snap/comparison/saved_figures.h"
+#include "snap/report/frame_report.h"
 
 // The first way two frames differ. "Here" is the scene under test, "there" what it is compared with.
 struct Difference {
@@ -33,7 +33,7 @@ struct Difference {
 
 // The first difference between the solids of two frames, or nothing when they agree. `there_name`
 // ends the sentence: "in scene 6", "in expected.json".
-std::optional<Difference> FirstSolidDifference(const FrameFigures& here, const FrameFigures& there,
+std::optional<Difference> FirstSolidDifference(const FrameReport& here, const FrameReport& there,
                                                double tolerance, const std::string& there_name);
 
 struct PixelComparison {

@@ -18,6 +18,7 @@
 #include "snap/output/cleanup.h"
 #include "snap/scene_run/lost_connection.h"
 #include "snap/report/report_format.h"
+#include "snap/report/report_reading.h"
 #include "snap/output/snap_error.h"
 
 namespace {
@@ -251,7 +252,7 @@ StreamedFrame SceneStream::Next() {
     if (kind != kFrameRecord) Lost();
     StreamedFrame frame;
     std::string wrong;
-    const std::optional<FrameFigures> figures = FiguresFromReport(ReadText(), &wrong);
+    const std::optional<FrameReport> figures = ReportFromJsonText(ReadText(), &wrong);
     if (!figures) Lost();
     frame.figures = *figures;
     frame.picture.width = static_cast<int>(ReadNumber());

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "snap/image/image.h"
-#include "snap/comparison/saved_figures.h"
+#include "snap/report/frame_report.h"
 #include "snap/scene_run/watched_frames.h"
 
 struct StreamedFrame {
-    FrameFigures figures;
-    Image picture;  // Empty unless pictures were asked for.
+    FrameReport figures;  // Read back from the JSON the child wrote, as saved figures are.
+    Image picture;        // Empty unless pictures were asked for.
 };
 
 class SceneStream {

@@ -1,0 +1,249 @@
+#include "snap/report/report_reading.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The parameters a report can give a solid, as the shape wrappers name them ("size" for a sphere's
+// radius too). Other fields of a solid are where it lands, not what it is.
+constexpr std::string_view kParameterNames[] = {
+    "size",  "radius", "slices", "stacks", "base",     "height",   "inner radius", "outer radius",
+    "sides", "rings",  "levels", "scale",  "offset x", "offset y", "offset z",
+};
+
+bool IsParameter(std::string_view name) {
+    return std::find(std::begin(kParameterNames), std::end(kParameterNames), name) !=
+           std::end(kParameterNames);
+}
+
+// Thrown inside the reader with what is wrong; caught at its entry.
+struct Wrong {
+    std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& name, const std::string& what) { throw Wrong{name + " " + what}; }
+
+template <std::size_t Count>
+std::optional<std::array<double, Count>> Numbers(const Json& value) {
+    if (!value.is_array() || value.size() != Count) return std::nullopt;
+    std::array<double, Count> numbers{};
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (!value[i].is_number()) return std::nullopt;
+        numbers[i] = value[i].get<double>();
+    }
+    return numbers;
+}
+
+// A field that may be left out: nullptr when it is.
+const Json* Field(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// The JSON holds matrices row by row; GLM keeps them column by column.
+glm::dmat4 MatrixFromRows(const std::array<double, 16>& rows) {
+    glm::dmat4 matrix(1.0);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column)
+            matrix[column][row] = rows[static_cast<std::size_t>(row * 4 + column)];
+    }
+    return matrix;
+}
+
+glm::dmat4 Matrix(const Json& value, const std::string& name, const char* key) {
+    const std::optional<std::array<double, 16>> rows = Numbers<16>(value);
+    if (!rows) Fail(name, std::string("has a \"") + key + "\" that is not 16 numbers");
+    return MatrixFromRows(*rows);
+}
+
+glm::dvec3 Point(const Json& value, const std::string& name, const char* key) {
+    const std::optional<std::array<double, 3>> point = Numbers<3>(value);
+    if (!point) Fail(name, std::string("has a \"") + key + "\" that is not 3 numbers");
+    return {(*point)[0], (*point)[1], (*point)[2]};
+}
+
+int Integer(const Json& value, const std::string& name, const char* key) {
+    if (!value.is_number_integer() || value.get<long long>() < std::numeric_limits<int>::min() ||
+        value.get<long long>() > std::numeric_limits<int>::max()) {
+        Fail(name, std::string("has a \"") + key + "\" that is not a whole number");
+    }
+    return value.get<int>();
+}
+
+std::string Text(const Json& value, const std::string& name, const char* key) {
+    if (!value.is_string()) Fail(name, std::string("has a \"") + key + "\" that is not text");
+    return value.get<std::string>();
+}
+
+bool Boolean(const Json& value, const std::string& name, const char* key) {
+    if (!value.is_boolean()) Fail(name, std::string("has a \"") + key + "\" that is not true or false");
+    return value.get<bool>();
+}
+
+const Json& List(const Json& value, const std::string& name, const char* key) {
+    if (!value.is_array()) Fail(name, std::string("has a \"") + key + "\" that is not a list");
+    return value;
+}
+
+ChainEntry ReadChainEntry(const Json& entry, const std::string& name) {
+    if (!entry.is_object()) Fail(name, "is not an object");
+    ChainEntry call;
+    const Json* text = Field(entry, "call");
+    if (text == nullptr || !text->is_string()) Fail(name, "has no \"call\" text");
+    call.call = text->get<std::string>();
+    if (const Json* arguments = Field(entry, "args")) {
+        const auto numbers = [](const Json& argument) { return argument.is_number(); };
+        if (!arguments->is_array() || !std::all_of(arguments->begin(), arguments->end(), numbers)) {
+            Fail(name, "has an \"args\" that is not a list of numbers");
+        }
+        for (const Json& argument : *arguments) call.arguments.push_back(argument.get<double>());
+    }
+    if (const Json* source = Field(entry, "source"); source != nullptr && !source->is_null()) {
+        call.source = Text(*source, name, "source");
+    }
+    return call;
+}
+
+std::optional<ScreenRect> ReadScreen(const Json& value, const std::string& name) {
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_array() || value.size() != 4)
+        Fail(name, "has a \"screen\" that is not 4 whole numbers or null");
+    ScreenRect rect;
+    rect.left = Integer(value[0], name, "screen");
+    rect.top = Integer(value[1], name, "screen");
+    rect.right = Integer(value[2], name, "screen");
+    rect.bottom = Integer(value[3], name, "screen");
+    return rect;
+}
+
+SolidReport ReadSolid(const Json& solid, const std::string& name) {
+    if (!solid.is_object()) Fail(name, "is not an object");
+    SolidReport report;
+    const Json* kind = Field(solid, "kind");
+    if (kind == nullptr || !kind->is_string()) Fail(name, "has no \"kind\" text");
+    report.kind = kind->get<std::string>();
+    const Json* model = Field(solid, "model");
+    if (model == nullptr) Fail(name, "has no \"model\"");
+    report.model = Matrix(*model, name, "model");
+    const Json* colour = Field(solid, "colour");
+    if (colour != nullptr) {
+        const std::optional<std::array<double, 4>> channels = Numbers<4>(*colour);
+        if (!channels) Fail(name, "has a \"colour\" that is not 4 numbers");
+        for (std::size_t i = 0; i < 4; ++i) report.colour[i] = static_cast<float>((*channels)[i]);
+    }
+    const Json* lit = Field(solid, "lit");
+    if (lit != nullptr) report.lit = Boolean(*lit, name, "lit");
+    for (const auto& [key, value] : solid.items()) {
+        if (!IsParameter(key)) continue;
+        if (!value.is_number()) Fail(name, "has a \"" + key + "\" that is not a number");
+        report.parameters.push_back({key, value.get<double>()});
+    }
+    // Without them a solid would agree with any colour and any lighting.
+    if (colour == nullptr) Fail(name, "has no \"colour\"");
+    if (lit == nullptr) Fail(name, "has no \"lit\"");
+    if (const Json* depth = Field(solid, "depth")) report.depth = Integer(*depth, name, "depth");
+    if (const Json* centre = Field(solid, "centre")) report.centre = Point(*centre, name, "centre");
+    if (const Json* bounds = Field(solid, "bounds")) {
+        if (!bounds->is_array() || bounds->size() != 2) Fail(name, "has a \"bounds\" that is not two points");
+        report.low = Point((*bounds)[0], name, "bounds");
+        report.high = Point((*bounds)[1], name, "bounds");
+    }
+    if (const Json* screen = Field(solid, "screen")) report.screen = ReadScreen(*screen, name);
+    if (const Json* chain = Field(solid, "chain")) {
+        const Json& entries = List(*chain, name, "chain");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            report.chain.push_back(
+                ReadChainEntry(entries[i], name + ", chain entry " + std::to_string(i + 1)));
+        }
+    }
+    return report;
+}
+
+FrameReport ReadFrame(const Json& frame) {
+    if (!frame.is_object()) throw Wrong{"a frame is not an object"};
+    const Json* number = Field(frame, "frame");
+    if (number == nullptr || !number->is_number_integer() || number->get<long long>() < 1 ||
+        number->get<long long>() > std::numeric_limits<int>::max()) {
+        throw Wrong{"a frame has no frame number (\"frame\": 1 or more)"};
+    }
+    FrameReport report;
+    report.frame = number->get<int>();
+    const std::string name = "frame " + std::to_string(report.frame);
+    const Json* solids = Field(frame, "solids");
+    if (solids == nullptr || !solids->is_array()) throw Wrong{name + " has no list of \"solids\""};
+    if (const Json* scene = Field(frame, "scene")) report.scene = Integer(*scene, name, "scene");
+    if (const Json* camera = Field(frame, "camera"); camera != nullptr && !camera->is_null()) {
+        report.camera = Matrix(*camera, name, "camera");
+    }
+    for (std::size_t i = 0; i < solids->size(); ++i) {
+        report.solids.push_back(ReadSolid((*solids)[i], name + ", solid " + std::to_string(i + 1)));
+    }
+    if (const Json* primitives = Field(frame, "primitives")) {
+        for (const Json& primitive : List(*primitives, name, "primitives")) {
+            if (!primitive.is_object()) Fail(name, "has a primitive that is not an object");
+            const Json* mode = Field(primitive, "mode");
+            const Json* vertices = Field(primitive, "vertices");
+            if (mode == nullptr || vertices == nullptr)
+                Fail(name, "has a primitive without its mode and vertices");
+            report.primitives.push_back({Text(*mode, name, "mode"), Integer(*vertices, name, "vertices")});
+        }
+    }
+    if (const Json* checks = Field(frame, "checks")) {
+        for (const Json& check : List(*checks, name, "checks")) {
+            if (!check.is_object()) Fail(name, "has a check that is not an object");
+            const Json* check_name = Field(check, "name");
+            const Json* ok = Field(check, "ok");
+            const Json* detail = Field(check, "detail");
+            if (check_name == nullptr || ok == nullptr || detail == nullptr) {
+                Fail(name, "has a check without its name, ok and detail");
+            }
+            report.checks.push_back(
+                {Text(*check_name, name, "name"), Boolean(*ok, name, "ok"), Text(*detail, name, "detail")});
+        }
+    }
+    if (const Json* printed = Field(frame, "printed")) report.printed = Text(*printed, name, "printed");
+    return report;
+}
+
+}  // namespace
+
+std::optional<FrameReport> ReportFromJson(const Json& frame, std::string* wrong) {
+    try {
+        return ReadFrame(frame);
+    } catch (const Wrong& problem) {
+        *wrong = problem.what;
+        return std::nullopt;
+    }
+}
+
+std::optional<FrameReport> ReportFromJsonText(const std::string& text, std::string* wrong) {
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::exception& error) {
+        *wrong = JsonParseProblem(error);
+        return std::nullopt;
+    }
+    return ReportFromJson(document, wrong);
+}
+
+std::string JsonParseProblem(const std::exception& error) {
+    std::string what = error.what();
+    const std::size_t bracket = what.find("] ");
+    if (what.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos) what.erase(0, bracket + 2);
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    // A string is only ever left open by the end of the input: a line break inside one is refused.
+    if (what.find("unexpected end of input") != std::string::npos ||
+        what.find("missing closing quote") != std::string::npos) {
+        return "cut short: " + what;
+    }
+    return "not JSON: " + what;
+}
