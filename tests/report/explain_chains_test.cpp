@@ -167,7 +167,8 @@ TEST_P(ExplainChainFaultTest, CheckFailsNamingTheCause) {
     const std::string detail = failed.at("detail");
     EXPECT_NE(detail.find(row.detail_holds), std::string::npos) << detail;
     if (row.call_at_source != nullptr) {
-        EXPECT_TRUE(SourceHolds(SourceAfter(detail, ") at "), "tests/scenes/chain_scenes.cpp", row.call_at_source))
+        EXPECT_TRUE(
+            SourceHolds(SourceAfter(detail, ") at "), "tests/scenes/chain_scenes.cpp", row.call_at_source))
             << detail;
     }
     EXPECT_EQ(CheckNamed(report, row.passed_check).at("ok"), true) << CheckNamed(report, row.passed_check);

@@ -51,9 +51,9 @@ const Json* Field(const Json& object, const char* key) {
 // The JSON holds matrices row by row; GLM keeps them column by column.
 glm::dmat4 MatrixFromRows(const std::array<double, 16>& rows) {
     glm::dmat4 matrix(1.0);
+    std::size_t next = 0;
     for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column)
-            matrix[column][row] = rows[static_cast<std::size_t>(row * 4 + column)];
+        for (int column = 0; column < 4; ++column) matrix[column][row] = rows[next++];
     }
     return matrix;
 }
