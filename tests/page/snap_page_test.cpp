@@ -212,8 +212,9 @@ TEST(SnapPageTest, WalkPageStaysUnderSixMegabytes) {
 
 TEST(SnapPageTest, OpenSlotWritesNoPage) {
     const TemporaryFolder folder;
-    const SnapResult result =
-        RunSnap({{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}});
+    const SnapResult result = RunProgram(
+        EmptySlotsSnapProgram(), {{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}},
+        std::chrono::seconds(120));
     EXPECT_EQ(result.ending.status, 1);
     EXPECT_EQ(result.error, "tovrel-snap: scene 10 draws nothing\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "files left behind";
