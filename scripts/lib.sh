@@ -41,15 +41,73 @@ ensure_packages() {
     exit 1
 }
 
+# The number of build jobs: $build_jobs when a script's -j set it, otherwise CMake's own
+# CMAKE_BUILD_PARALLEL_LEVEL, otherwise every core. Refuses anything but a whole number from 1.
+build_job_count() {
+    local jobs=${build_jobs:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+    if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+        echo "scripts/$(basename "$0"): the number of build jobs must be a whole number from 1, not \"$jobs\"" >&2
+        exit 2
+    fi
+    echo "$jobs"
+}
+
+# Reads a script's leading -j N, -jN or --jobs N into build_jobs; sets used_arguments to how many
+# arguments that took (0 when none).
+read_job_option() {
+    used_arguments=0
+    case ${1:-} in
+        -j | --jobs)
+            build_jobs=${2:-}
+            [ -n "$build_jobs" ] || { echo "scripts/$(basename "$0"): $1 needs a number of build jobs" >&2; exit 2; }
+            used_arguments=2
+            ;;
+        -j?*)
+            build_jobs=${1#-j}
+            used_arguments=1
+            ;;
+    esac
+    [ "$used_arguments" -eq 0 ] || build_job_count >/dev/null
+}
+
+build_pid=
+# Ends a build under way and everything it started (its own process group): make, the compilers.
+stop_build() {
+    [ -n "$build_pid" ] || return 0
+    kill -TERM -- "-$build_pid" 2>/dev/null || true
+    wait "$build_pid" 2>/dev/null || true
+    build_pid=
+}
+
+# Runs a command of the build in a process group of its own and waits for it. SIGTERM, SIGHUP or SIGINT
+# meanwhile, which bash would otherwise act on only once the command ends, stops the whole group and
+# then ends the script by the same signal. The script's own traps are put back afterwards.
+run_build_step() {
+    local saved_traps status=0
+    saved_traps=$(trap -p TERM HUP INT)
+    for signal in TERM HUP INT; do
+        trap "stop_build; trap - $signal; kill -$signal \$\$" "$signal"
+    done
+    setsid "$@" &
+    build_pid=$!
+    wait "$build_pid" || status=$?
+    build_pid=
+    trap - TERM HUP INT
+    eval "$saved_traps"
+    return "$status"
+}
+
 # Configures a preset of CMakePresets.json into a build folder and builds the given targets (all when
-# none are named). Extra cmake options come from the array cmake_options, if set.
+# none are named), with build_job_count jobs. Extra cmake options come from the array cmake_options.
 build_preset() {
-    local preset=$1 build_dir=$2
+    local preset=$1 build_dir=$2 jobs
     shift 2
+    jobs=$(build_job_count)
     local targets=()
     for target in "$@"; do targets+=(--target "$target"); done
-    cmake -S "$repo_root" --preset "$preset" -B "$build_dir" ${cmake_options[@]+"${cmake_options[@]}"} >/dev/null
-    cmake --build "$build_dir" -j "$(nproc)" ${targets[@]+"${targets[@]}"}
+    run_build_step cmake -S "$repo_root" --preset "$preset" -B "$build_dir" \
+        ${cmake_options[@]+"${cmake_options[@]}"} >/dev/null
+    run_build_step cmake --build "$build_dir" -j "$jobs" ${targets[@]+"${targets[@]}"}
 }
 
 # The test number the programs read from an argument, as atoi reads it: leading white space, a sign,

@@ -35,7 +35,7 @@ int EndWith(int status) {
 
 int main(int argc, char** argv) {
     OpenMissingStandardDescriptors();
-    const CommandLine command_line = ParseCommandLine(argc, argv);
+    const CommandLine command_line = ParseCommandLine(argc, argv, StandardOutputColumns());
     if (!command_line.request) {
         StandardOutput() << command_line.out;
         if (!command_line.error.empty()) std::cerr << "tovrel-snap: " << command_line.error << std::endl;

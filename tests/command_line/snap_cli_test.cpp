@@ -35,6 +35,7 @@ struct RefusalCase {
     std::vector<std::string> arguments;
     int status;
     const char* error_holds;
+    const char* program = SnapProgram();  // An open slot's: a copy whose open slots are empty.
 };
 TOVREL_PRINT_CASE_AS_NAME(RefusalCase)
 
@@ -52,7 +53,7 @@ TEST_P(SnapRefusalTest, SaysWhyOnOneLineAndLeavesNoFile) {
     for (const std::string& argument : GetParam().arguments) {
         run.arguments.push_back(Substitute(argument, folder.Path(), locked));
     }
-    const SnapResult result = RunSnap(run);
+    const SnapResult result = RunProgram(GetParam().program, run, std::chrono::seconds(120));
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     EXPECT_EQ(result.ending.status, GetParam().status);
     EXPECT_EQ(result.out, "");
@@ -109,12 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"StillSceneBeyondFrameOne", {"1", "--frame", "2"}, 2, "scene 1 is still"},
         RefusalCase{
             "StillSceneGif", {"2", "--frames", "1:3", "--gif", "{folder}/a.gif"}, 2, "scene 2 is still"},
-        RefusalCase{"OpenSlot", {"8"}, 1, "scene 8 draws nothing"},
-        RefusalCase{"LastOpenSlotAsTyped", {" 21x", "--frame", "5"}, 1, "scene 21 draws nothing"},
+        RefusalCase{"OpenSlot", {"8"}, 1, "scene 8 draws nothing", EmptySlotsSnapProgram()},
+        RefusalCase{"LastOpenSlotAsTyped",
+                    {" 21x", "--frame", "5"},
+                    1,
+                    "scene 21 draws nothing",
+                    EmptySlotsSnapProgram()},
         RefusalCase{"OpenSlotGif",
                     {"10", "--frames", "1:3", "--gif", "{folder}/a.gif"},
                     1,
-                    "scene 10 draws nothing"}),
+                    "scene 10 draws nothing",
+                    EmptySlotsSnapProgram()}),
     CaseName());
 
 struct NameCase {

@@ -39,6 +39,9 @@ ToolRun Snap(const std::vector<std::string>& arguments) { return Run(SnapProgram
 ToolRun TestScenes(const std::vector<std::string>& arguments) {
     return Run(TOVREL_COMPARE_SCENES, arguments);
 }
+ToolRun EmptySlots(const std::vector<std::string>& arguments) {
+    return Run(EmptySlotsSnapProgram(), arguments);
+}
 
 Json Parsed(const ToolRun& run) {
     try {
@@ -154,7 +157,7 @@ TEST(CompareScenesTest, SceneThatLeavesSceneSixAtFrameThirtyIsReportedThereFirst
 
 TEST(CompareScenesTest, OpenSlotOnEitherSideDrawsNothing) {
     for (const auto& [here, there] : {std::pair{"8", "6"}, std::pair{"6", "21"}}) {
-        const ToolRun run = Snap({here, "--against", there});
+        const ToolRun run = EmptySlots({here, "--against", there});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.error, std::string("tovrel-snap: scene ") + (std::string(here) == "8" ? "8" : "21") +

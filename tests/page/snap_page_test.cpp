@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,9 @@ TEST(SnapPageTest, WalkPageStaysUnderSixMegabytes) {
 
 TEST(SnapPageTest, OpenSlotWritesNoPage) {
     const TemporaryFolder folder;
-    const SnapResult result =
-        RunSnap({{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}});
+    const SnapResult result = RunProgram(
+        EmptySlotsSnapProgram(), {{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}},
+        std::chrono::seconds(120));
     EXPECT_EQ(result.ending.status, 1);
     EXPECT_EQ(result.error, "tovrel-snap: scene 10 draws nothing\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "files left behind";
@@ -452,6 +454,60 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     })) << "the chosen head, orange";
     EXPECT_TRUE(colour_near(centre(0), [](const Rgb& c) { return c.r > 0.3f && c.g < 0.15f && c.b < 0.15f; }))
         << "the torso, red";
+}
+
+// The manual page's lines of the example that writes the walk's page and opens it at a deep link, groff's
+// escaped dashes read as dashes: the tovrel-snap command and the browser's.
+struct PageExample {
+    std::vector<std::string> snap_arguments;
+    std::string browser_argument;  // As the shell is given it, quotes and all.
+};
+
+PageExample ManualPagesExample() {
+    std::istringstream page(ReadText(std::string(TOVREL_SOURCE_DIR) + "/man/tovrel-snap.1.in"));
+    PageExample example;
+    std::string line;
+    while (std::getline(page, line)) {
+        for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at))
+            line.erase(at, 1);
+        if (line.rfind("tovrel-snap ", 0) == 0 && line.find("--html") != std::string::npos) {
+            std::istringstream words(line.substr(std::string("tovrel-snap ").size()));
+            example.snap_arguments.clear();
+            for (std::string word; words >> word;) example.snap_arguments.push_back(word);
+        } else if (line.rfind("chromium ", 0) == 0) {
+            example.browser_argument = line.substr(std::string("chromium ").size());
+        }
+    }
+    return example;
+}
+
+// Followed as written, in a folder of its own, the manual page's commands open the page in chromium at the
+// frame and with the solid that its address names: a page's address with a bare name would be read as
+// a host name, and the page would never load.
+TEST(SnapPageBrowserTest, ManualPagesDeepLinkOpensThatFrameAndSolid) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const PageExample example = ManualPagesExample();
+    ASSERT_FALSE(example.snap_arguments.empty()) << "no tovrel-snap --html example in the manual page";
+    ASSERT_FALSE(example.browser_argument.empty()) << "no chromium example in the manual page";
+    const TemporaryFolder folder;
+    const SnapResult written = RunSnap({example.snap_arguments, folder.Path(), {}});
+    ASSERT_EQ(written.ending.status, 0) << written.error;
+    // The argument as the shell hands it to chromium, there.
+    const SnapResult expanded =
+        RunProgram("/bin/sh", {{"-c", "printf '%s' " + example.browser_argument}, folder.Path(), {}},
+                   std::chrono::seconds(10));
+    ASSERT_EQ(expanded.ending.status, 0) << expanded.error;
+    const std::string frame = Between(expanded.out + "&", "#frame=", "&");
+    const std::string solid = Between(expanded.out + "&", "&solid=", "&");
+    ASSERT_FALSE(frame.empty() || solid.empty()) << expanded.out;
+
+    const BrowserRun run = OpenInBrowser(expanded.out, folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_NE(run.result.out.find("<output id=\"frame-number\">" + frame + "</output>"), std::string::npos)
+        << "frame " << frame << " not shown for " << expanded.out;
+    EXPECT_NE(run.result.out.find("<tr data-solid=\"" + solid + "\" class=\"chosen\">"), std::string::npos)
+        << "solid " << solid << " not chosen for " << expanded.out;
 }
 
 }  // namespace

@@ -176,11 +176,12 @@ TEST(ExplainReportTest, BehindTheEyeIsOffScreenAndTheEdgeClips) {
     EXPECT_TRUE(report.at("solids").at(2).at("screen").is_array());
 }
 
+// Slot 17 of the test build is empty, whatever a learner wrote in it.
 TEST(ExplainReportTest, OpenSlotDrawsNothingWithStatusOne) {
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, 10, 1);
+    const ExplainRun run = Explain(TOVREL_EXPLAIN_SCENES, 17, 1);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.error, "tovrel-snap: scene 10 draws nothing\n");
+    EXPECT_EQ(run.error, "tovrel-snap: scene 17 draws nothing\n");
 }
 
 struct BadInputCase {

@@ -130,7 +130,7 @@ TEST_P(ExplainOpenSlotTest, LaterFrameDrawsNothingWithStatusOne) {
     const TemporaryFolder folder;
     std::vector<std::string> arguments = GetParam().arguments;
     arguments.insert(arguments.end(), {"-o", folder.File("slot.png")});
-    const SnapResult run = RunTool(SnapProgram(), arguments);
+    const SnapResult run = RunTool(EmptySlotsSnapProgram(), arguments);
     EXPECT_EQ(run.ending.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.error, "tovrel-snap: scene 10 draws nothing\n");

@@ -103,6 +103,8 @@ std::vector<std::string> TemporaryFolder::Entries() const {
 
 const char* SnapProgram() { return TOVREL_SNAP; }
 
+const char* EmptySlotsSnapProgram() { return TOVREL_EMPTY_SLOTS_SNAP; }
+
 namespace {
 
 std::unique_ptr<Program> Start(const std::string& program, const SnapRun& run) {

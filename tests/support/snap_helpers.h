@@ -56,6 +56,8 @@ struct SnapResult {
 
 // The tovrel-snap under test.
 const char* SnapProgram();
+// A copy of it whose open slots are empty whatever a learner wrote in them: for the tests of an open slot.
+const char* EmptySlotsSnapProgram();
 // Starts tovrel-snap as the run says; the caller waits for it.
 std::unique_ptr<Program> StartSnap(const SnapRun& run);
 // Runs tovrel-snap, or another program started the same way, to its end; fails the test if it takes

@@ -79,7 +79,8 @@ bool Contains(const std::vector<unsigned long>& picture, unsigned long colour) {
 struct IdleCase {
     const char* name;
     const char* test_number;
-    bool draws;  // Whether a frame shows up: the red x axis of a drawing scene.
+    bool draws;                            // Whether a frame shows up: the red x axis of a drawing scene.
+    const char* program = TOVREL_PROGRAM;  // An open slot's: the program with its open slots empty.
 };
 TOVREL_PRINT_CASE_AS_NAME(IdleCase)
 
@@ -92,7 +93,7 @@ TEST_P(IdleTest, UsesNoCpuWhileNothingAsksForARedraw) {
     constexpr auto kWatch = seconds(3);
     constexpr double kLargestShare = 0.05;
     XConnection x;
-    Program program({TOVREL_PROGRAM, GetParam().test_number});
+    Program program({GetParam().program, GetParam().test_number});
     const auto window = x.WaitForWindow(kTitle, program.Pid(), seconds(20));
     ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
     if (GetParam().draws) {
@@ -119,7 +120,7 @@ TEST_P(IdleTest, UsesNoCpuWhileNothingAsksForARedraw) {
 
 INSTANTIATE_TEST_SUITE_P(StillScenes, IdleTest,
                          testing::Values(IdleCase{"Cube", "1", true}, IdleCase{"Pillar", "2", true},
-                                         IdleCase{"OpenSlot", "8", false}),
+                                         IdleCase{"OpenSlot", "8", false, TOVREL_EMPTY_SLOTS_PROGRAM}),
                          CaseName());
 
 // The resident size of scene 9 at frame 1 000 and at frame 20 000, as noted by the swap probe

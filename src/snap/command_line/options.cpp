@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "snap/command_line/compare_options.h"
 #include "snap/command_line/decimal_text.h"
+#include "snap/command_line/help_format.h"
 #include "tovrel.h"
 #include "tovrel_version.h"
 
@@ -55,7 +57,7 @@ std::optional<double> ParseScale(std::string_view text, std::string* reason) {
     return std::clamp(scale, std::numeric_limits<double>::denorm_min(), 1.0);
 }
 
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help_width) {
     CLI::App app{kDescription, "tovrel-snap"};
     std::string test_text;
     std::string frame_text;
@@ -106,7 +108,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         "--diff", diff_path, "With --against M: the first differing frame, its differing pixels marked");
     app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
-    app.get_formatter()->column_width(22);
+    constexpr std::size_t kNameColumn = 22;
+    app.formatter(std::make_shared<HelpFormatter>(help_width, kNameColumn));
     frames->option_text("FIRST:LAST[:STEP]");
     frame->option_text("N");
     output->option_text("FILE.png");

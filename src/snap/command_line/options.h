@@ -2,6 +2,7 @@
 // and no files here: the output folder is checked when the file is made.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +52,8 @@ constexpr int kMostGifFrames = 3600;
 // Exit status of a command line that is refused.
 constexpr int kBadInputStatus = 2;
 
-CommandLine ParseCommandLine(int argc, const char* const* argv);
+// `help_width`: the columns --help wraps its text to (the terminal's).
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help_width = 80);
 
 // A scale factor: a decimal number as decimal_text.h writes it, with 0 < scale <= 1 exactly (however
 // many digits). Nothing, with a one-line reason in *reason, for anything else.

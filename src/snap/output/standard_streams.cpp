@@ -1,6 +1,7 @@
 #include "snap/output/standard_streams.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,14 @@ std::ostream& StandardOutput() {
 std::optional<std::string> StandardOutputFailure() {
     if (!OutputBuffer().failure && !StandardOutput()) return std::string("it refused the text");
     return OutputBuffer().failure;
+}
+
+std::size_t StandardOutputColumns() {
+    constexpr std::size_t kNoTerminalColumns = 80;
+    winsize size{};
+    if (isatty(STDOUT_FILENO) == 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return kNoTerminalColumns;
+    return size.ws_col;
 }
 
 bool NamesStandardOutput(const std::string& path) {

@@ -2,6 +2,7 @@
 // with every failure kept, so that a report or path that was not printed is never a success.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,9 @@ std::ostream& StandardOutput();
 
 // Why something written to StandardOutput() did not all arrive ("Broken pipe", ...); nothing when it did.
 std::optional<std::string> StandardOutputFailure();
+
+// The width in columns of the terminal standard output writes to; 80 when it is no terminal.
+std::size_t StandardOutputColumns();
 
 // Whether the path names the file standard output writes to (/dev/stdout, or the file it is redirected to).
 bool NamesStandardOutput(const std::string& path);

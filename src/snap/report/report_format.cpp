@@ -213,7 +213,7 @@ std::string ReportText(const FrameReport& report) {
             "of\n"
             "the " +
             std::to_string(report.window_width) + " x " + std::to_string(report.window_height) +
-            " window from its top left):\n" + Table(report);
+            " window from its top left, right and bottom excluded):\n" + Table(report);
         for (std::size_t i = 0; i < report.solids.size(); ++i) {
             const SolidReport& solid = report.solids[i];
             const std::string parameters = Parameters(solid, false);
