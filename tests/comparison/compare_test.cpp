@@ -216,8 +216,8 @@ TEST(CompareSavedTest, WalkAgreesWithItsSavedFiguresAndNotWithAWalkOneStepLate) 
 
 // One frame report of a cube, in the shape --explain --json writes; the cases change one field.
 std::string Cube(const std::string& model = "[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]",
-                 const std::string& extra = "") {
-    return R"({"kind":"cube","size":2.0,"depth":1,"colour":[1,0,0,1],"lit":true)" + extra + R"(,"model":)" +
+                 const std::string& colour = "[1,0,0,1]", const std::string& lit = "true") {
+    return R"({"kind":"cube","size":2.0,"depth":1,"colour":)" + colour + R"(,"lit":)" + lit + R"(,"model":)" +
            model + "}";
 }
 std::string Frames(const std::string& entries) { return R"({"scene":6,"frames":[)" + entries + "]}"; }
@@ -254,10 +254,9 @@ const BadFileCase kBadFileCases[] = {
      "frame 1, solid 1 has a \"model\" that is not 16 numbers"},
     {"ModelWithText", Frames(FrameEntry(1, Cube(R"([1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,"1"])"))),
      "has a \"model\" that is not 16 numbers"},
-    {"ColourOfThree",
-     Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]", R"(,"colour":[1,0,0])"))),
+    {"ColourOfThree", Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]", "[1,0,0]"))),
      "has a \"colour\" that is not 4 numbers"},
-    {"LitAsText", Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]", R"(,"lit":"yes")"))),
+    {"LitAsText", Frames(FrameEntry(1, Cube("[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]", "[1,0,0,1]", R"("yes")"))),
      "has a \"lit\" that is not true or false"},
     {"SizeAsText",
      Frames(FrameEntry(1, R"({"kind":"cube","size":"big","model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]})")),

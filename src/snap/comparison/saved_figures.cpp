@@ -1,17 +1,16 @@
 #include "snap/comparison/saved_figures.h"
 
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <limits>
-#include <string_view>
+#include <optional>
 #include <utility>
 
 #include "snap/command_line/options.h"
+#include "snap/comparison/saved_json.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/report_reading.h"
 
@@ -23,60 +22,95 @@ using Json = nlohmann::ordered_json;
     throw SnapError(kBadInputStatus, path + ": " + what);
 }
 
-// Parses the file, handing each frame of a {"frames": [...]} list to on_frame as soon as it is complete
-// and dropping it; a single frame report is handed over whole at the end.
-void ParseFrames(const std::string& path, const std::function<void(const Json&)>& on_frame) {
+// Opened without waiting for a writer, so that a FIFO is refused rather than waited on.
+int OpenRegularFile(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) Refuse(path, std::string("cannot be read: ") + std::strerror(errno));
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) Refuse(path, "is a folder, not a file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) Refuse(path, std::string("cannot be read: ") + std::strerror(errno));
-    std::string top_key;
-    const auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-        if (depth == 1 && event == Json::parse_event_t::key) top_key = parsed.get<std::string>();
-        if (depth == 2 && event == Json::parse_event_t::object_end && top_key == "frames") {
-            on_frame(parsed);
-            return false;
-        }
-        return true;
-    };
-    Json document;
-    try {
-        document = Json::parse(file, callback);
-    } catch (const Json::exception& error) {
-        Refuse(path, JsonParseProblem(error));
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode);
+        close(descriptor);
+        if (folder) Refuse(path, "is a folder, not a file");
+        Refuse(path,
+               "is not a regular file (it is read twice, which a pipe or device cannot be): save "
+               "the figures to a file first");
     }
-    if (file.bad()) Refuse(path, "cannot be read to its end");
-    if (!document.is_object()) Refuse(path, "is neither a frame report nor {\"frames\": [...]} of them");
-    const auto frames = document.find("frames");
-    if (frames == document.end()) {
-        on_frame(document);
-        return;
+    // The report goes to standard output as the file is read: into the file itself, it would ruin it.
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
+        output.st_ino == status.st_ino) {
+        close(descriptor);
+        Refuse(path, "is standard output too: the report would be written into the figures it reads");
     }
-    if (!frames->is_array()) Refuse(path, "has a \"frames\" that is not a list");
-    if (!frames->empty()) Refuse(path, "has an entry in \"frames\" that is not a frame report");
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+FrameReport Figures(const std::string& path, const Json& frame) {
+    if (!frame.is_object()) Refuse(path, "has an entry in \"frames\" that is not a frame report");
+    std::string wrong;
+    std::optional<FrameReport> figures = ReportFromJson(frame, &wrong);
+    if (!figures) Refuse(path, wrong);
+    return std::move(*figures);
 }
 
 }  // namespace
 
-SavedFigures::SavedFigures(std::string path) : path_(std::move(path)) {
-    ParseFrames(path_, [&](const Json& frame) {
-        std::string wrong;
-        const std::optional<FrameReport> figures = ReportFromJson(frame, &wrong);
-        if (!figures) Refuse(path_, wrong);
-        if (!frames_.empty() && figures->frame <= frames_.back()) {
-            Refuse(path_, "frame " + std::to_string(figures->frame) + " comes after frame " +
-                              std::to_string(frames_.back()) + ": the frames must rise");
-        }
-        frames_.push_back(figures->frame);
-    });
-    if (frames_.empty()) Refuse(path_, "holds no frames");
+bool SavedFigures::Stamp::operator==(const Stamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified_seconds == other.modified_seconds && modified_nanoseconds == other.modified_nanoseconds;
 }
 
+SavedFigures::Stamp SavedFigures::CurrentStamp() const {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0)
+        Refuse(path_, std::string("cannot be read: ") + std::strerror(errno));
+    return {status.st_dev, status.st_ino, status.st_size, static_cast<long long>(status.st_mtim.tv_sec),
+            status.st_mtim.tv_nsec};
+}
+
+SavedFigures::SavedFigures(std::string path) : path_(std::move(path)), descriptor_(OpenRegularFile(path_)) {
+    try {
+        stamp_ = CurrentStamp();
+        ReadSavedJson(descriptor_, path_, [&](const Json& frame, std::uint64_t digest) {
+            const FrameReport figures = Figures(path_, frame);
+            if (!frames_.empty() && figures.frame <= frames_.back()) {
+                Refuse(path_, "frame " + std::to_string(figures.frame) + " comes after frame " +
+                                  std::to_string(frames_.back()) + ": the frames must rise");
+            }
+            frames_.push_back(figures.frame);
+            digests_.push_back(digest);
+        });
+        if (frames_.empty()) Refuse(path_, "holds no frames");
+        if (!(CurrentStamp() == stamp_)) Refuse(path_, "changed while it was read");
+    } catch (...) {
+        close(descriptor_);
+        throw;
+    }
+}
+
+SavedFigures::~SavedFigures() { close(descriptor_); }
+
 void SavedFigures::ForEachFrame(const std::function<void(const FrameReport&)>& on_frame) const {
-    ParseFrames(path_, [&](const Json& frame) {
-        std::string wrong;
-        const std::optional<FrameReport> figures = ReportFromJson(frame, &wrong);
-        if (!figures) Refuse(path_, wrong);  // Changed since it was checked.
-        on_frame(*figures);
-    });
+    if (!(CurrentStamp() == stamp_) || lseek(descriptor_, 0, SEEK_SET) != 0) {
+        Refuse(path_, "changed while it was read");
+    }
+    std::size_t index = 0;
+    bool handing_over = false;  // An error of on_frame's own passes through as it is.
+    try {
+        ReadSavedJson(descriptor_, path_, [&](const Json& frame, std::uint64_t digest) {
+            if (index == digests_.size() || digests_[index] != digest) {
+                Refuse(path_, "changed while it was read");
+            }
+            ++index;
+            const FrameReport figures = Figures(path_, frame);
+            handing_over = true;
+            on_frame(figures);
+            handing_over = false;
+        });
+    } catch (const SnapError&) {
+        if (handing_over) throw;
+        Refuse(path_, "changed while it was read");  // It was whole and well formed the first time.
+    }
+    if (index != digests_.size()) Refuse(path_, "changed while it was read");
 }
