@@ -18,6 +18,12 @@ std::pair<std::string, std::string> Apart(double here, double there) {
     }
 }
 
+// A figure that is no number is named so: never within a tolerance, not even of itself.
+std::string NotFinite(double value) {
+    if (std::isnan(value)) return "not a number";
+    return value > 0 ? "infinity" : "minus infinity";
+}
+
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -83,6 +89,8 @@ Difference NumberDifference(std::string what, int solid, double here, double the
     difference.here_number = here;
     difference.there_number = there;
     std::tie(difference.here, difference.there) = Apart(here, there);
+    if (!std::isfinite(here)) difference.here = NotFinite(here);
+    if (!std::isfinite(there)) difference.there = NotFinite(there);
     return difference;
 }
 

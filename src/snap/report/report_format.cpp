@@ -162,7 +162,11 @@ std::string Indented(const std::string& text, const std::string& indent) {
     return result;
 }
 
-double Rounded(double value) {
+// JSON has no number for what is not finite: those are written as the texts report_reading.h reads.
+Json Rounded(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (!std::isfinite(value * 1e5)) return value;  // Too large to round: whole already.
     const double rounded = std::round(value * 1e5) / 1e5;
     return rounded == 0.0 ? 0.0 : rounded;  // No -0 in the document.
 }

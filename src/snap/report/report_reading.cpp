@@ -31,13 +31,33 @@ struct Wrong {
 
 [[noreturn]] void Fail(const std::string& name, const std::string& what) { throw Wrong{name + " " + what}; }
 
+// A number, or one of the texts report_format.cpp writes for what is not finite.
+std::optional<double> Figure(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return std::nullopt;
+    struct NotFinite {
+        std::string_view text;
+        double value;
+    };
+    constexpr NotFinite kNotFinite[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"Infinity", std::numeric_limits<double>::infinity()},
+        {"-Infinity", -std::numeric_limits<double>::infinity()},
+    };
+    for (const NotFinite& entry : kNotFinite) {
+        if (value.get_ref<const std::string&>() == entry.text) return entry.value;
+    }
+    return std::nullopt;
+}
+
 template <std::size_t Count>
 std::optional<std::array<double, Count>> Numbers(const Json& value) {
     if (!value.is_array() || value.size() != Count) return std::nullopt;
     std::array<double, Count> numbers{};
     for (std::size_t i = 0; i < Count; ++i) {
-        if (!value[i].is_number()) return std::nullopt;
-        numbers[i] = value[i].get<double>();
+        const std::optional<double> number = Figure(value[i]);
+        if (!number) return std::nullopt;
+        numbers[i] = *number;
     }
     return numbers;
 }
@@ -100,11 +120,11 @@ ChainEntry ReadChainEntry(const Json& entry, const std::string& name) {
     if (text == nullptr || !text->is_string()) Fail(name, "has no \"call\" text");
     call.call = text->get<std::string>();
     if (const Json* arguments = Field(entry, "args")) {
-        const auto numbers = [](const Json& argument) { return argument.is_number(); };
+        const auto numbers = [](const Json& argument) { return Figure(argument).has_value(); };
         if (!arguments->is_array() || !std::all_of(arguments->begin(), arguments->end(), numbers)) {
             Fail(name, "has an \"args\" that is not a list of numbers");
         }
-        for (const Json& argument : *arguments) call.arguments.push_back(argument.get<double>());
+        for (const Json& argument : *arguments) call.arguments.push_back(*Figure(argument));
     }
     if (const Json* source = Field(entry, "source"); source != nullptr && !source->is_null()) {
         call.source = Text(*source, name, "source");
@@ -143,8 +163,9 @@ SolidReport ReadSolid(const Json& solid, const std::string& name) {
     if (lit != nullptr) report.lit = Boolean(*lit, name, "lit");
     for (const auto& [key, value] : solid.items()) {
         if (!IsParameter(key)) continue;
-        if (!value.is_number()) Fail(name, "has a \"" + key + "\" that is not a number");
-        report.parameters.push_back({key, value.get<double>()});
+        const std::optional<double> number = Figure(value);
+        if (!number) Fail(name, "has a \"" + key + "\" that is not a number");
+        report.parameters.push_back({key, *number});
     }
     // Without them a solid would agree with any colour and any lighting.
     if (colour == nullptr) Fail(name, "has no \"colour\"");

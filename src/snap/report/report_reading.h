@@ -14,7 +14,8 @@
 // The report of one frame's JSON document; nothing, with what is wrong in *wrong ("frame 3, solid 2 has
 // no \"model\""), when it does not have the shape of one. Beside the frame number and the solids (each
 // with its kind, colour, lighting and model matrix), every field may be left out, as files saved by
-// earlier versions of the tool leave some out.
+// earlier versions of the tool leave some out. A figure may be "NaN", "Infinity" or "-Infinity" where
+// a number is not finite, as report_format.cpp writes it.
 std::optional<FrameReport> ReportFromJson(const nlohmann::ordered_json& frame, std::string* wrong);
 // The same from the document's text; a text that is not JSON is said so in *wrong.
 std::optional<FrameReport> ReportFromJsonText(const std::string& text, std::string* wrong);
