@@ -27,6 +27,7 @@ volatile sig_atomic_t error_mid_line = 0;    // What was passed on ends without 
 int tool_output = -1;   // The tool's own standard output, kept while the scene's is elsewhere.
 int scene_output = -1;  // Where the scene's standard output goes.
 std::FILE* capture = nullptr;
+SceneEndHandler scene_end = nullptr;
 
 struct FatalSignal {
     int number;
@@ -138,6 +139,11 @@ void RouteStandardOutput(bool to_scene) {
     dup2(to_scene ? scene_output : tool_output, STDOUT_FILENO);
 }
 
+[[noreturn]] void EndScene(const char* line) {
+    if (scene_end != nullptr) scene_end(line, kSceneEndedStatus);
+    EmergencyExit(line, kSceneEndedStatus);
+}
+
 void OnFatalSignal(int signal_number) {
     const char* name = "fatal signal";
     for (const FatalSignal& fatal : kFatalSignals) {
@@ -148,7 +154,7 @@ void OnFatalSignal(int signal_number) {
         EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), 128 + signal_number);
     }
     ShowPrintingBeforeTheEnd();
-    EmergencyExit(line.Scene("crashed").Text(" (").Text(name).Text(")").Get(), kSceneEndedStatus);
+    EndScene(line.Scene("crashed").Text(" (").Text(name).Text(")").Get());
 }
 
 void InstallFatalSignalHandlers() {
@@ -229,6 +235,8 @@ std::string SceneGuard::Printed() const {
     return text;
 }
 
+void SetSceneEndHandler(SceneEndHandler end) { scene_end = end; }
+
 void CallScene(SceneCallback scene, int frame) {
     if (guarded == 0) {
         scene();
@@ -259,5 +267,5 @@ void OnExitCall(int status, void (*real_exit)(int)) {
     ShowPrintingBeforeTheEnd();
     Line line;
     line.Scene("ended the program").Text(" (exit status ").Number(status & 0xff).Text(")");
-    EmergencyExit(line.Get(), kSceneEndedStatus);
+    EndScene(line.Get());
 }

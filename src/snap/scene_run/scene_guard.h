@@ -39,6 +39,12 @@ constexpr long kMostPrintedBytes = 65536;  // 64 KiB.
 // (kSceneEndedStatus) when an exception leaves the scene.
 void CallScene(SceneCallback scene, int frame);
 
+// In a child process that a parent reports for: the line of a scene that ends the run (a crash or an
+// exit call) goes to `end` instead of standard error. `end` is called from a signal handler: it must
+// be async-signal-safe and never return.
+using SceneEndHandler = void (*)(const char* line, int status);
+void SetSceneEndHandler(SceneEndHandler end);
+
 // The tool's wrappers of exit and quick_exit (glut_wraps.cpp) call this with the real function: during
 // a scene call the tool ends as described above, otherwise the call goes on to the real function.
 [[noreturn]] void OnExitCall(int status, void (*real_exit)(int));

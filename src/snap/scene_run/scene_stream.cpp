@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "snap/report/report_format.h"
 #include "snap/report/report_reading.h"
 #include "snap/output/snap_error.h"
+#include "snap/scene_run/scene_guard.h"
 
 namespace {
 
@@ -74,6 +76,16 @@ void WriteText(int descriptor, const std::string& text) {
     WriteNumber(child_pipe, static_cast<std::uint32_t>(status));
     WriteText(child_pipe, line);
     std::fflush(nullptr);
+    _exit(status);
+}
+
+// The child's end when its scene crashes or calls exit(): the guard's line goes to the parent, which
+// says it as the tool's own. From a signal handler: write() and _exit() only.
+[[noreturn]] void EndOnSceneEnd(const char* line, int status) {
+    const std::uint32_t head[3] = {kErrorRecord, static_cast<std::uint32_t>(status),
+                                   static_cast<std::uint32_t>(std::strlen(line))};
+    WriteAll(child_pipe, head, sizeof head);
+    WriteAll(child_pipe, line, head[2]);
     _exit(status);
 }
 
@@ -139,6 +151,7 @@ void BecomeChild(int write_end, pid_t parent) {
     open_streams.clear();
     dup2(STDERR_FILENO, STDOUT_FILENO);
     child_pipe = write_end;
+    SetSceneEndHandler(EndOnSceneEnd);
 }
 
 std::string HowItEnded(int status) {
@@ -223,12 +236,25 @@ SceneStream::~SceneStream() {
 }
 
 void SceneStream::Lost() {
+    // Its end of the pipe is closed: it cannot be blocked writing to this process.
+    const int status = Reap();
+    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) +
+                                             " stopped before its next frame (" + HowItEnded(status) + ")");
+}
+
+void SceneStream::Garbled(const std::string& what) {
+    // It may be blocked writing the rest of the record: stopped before it is waited for.
+    kill(pid_, SIGKILL);
+    Reap();
+    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) + " sent " + what);
+}
+
+int SceneStream::Reap() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) +
-                                             " stopped before its next frame (" + HowItEnded(status) + ")");
+    return status;
 }
 
 std::uint32_t SceneStream::ReadNumber() {
@@ -249,11 +275,11 @@ StreamedFrame SceneStream::Next() {
         const int status = static_cast<int>(ReadNumber());
         throw SnapError(status, ReadText());
     }
-    if (kind != kFrameRecord) Lost();
+    if (kind != kFrameRecord) Garbled("a record of an unknown kind");
     StreamedFrame frame;
     std::string wrong;
     const std::optional<FrameReport> figures = ReportFromJsonText(ReadText(), &wrong);
-    if (!figures) Lost();
+    if (!figures) Garbled("a report the tool cannot read back: " + wrong);
     frame.figures = *figures;
     frame.picture.width = static_cast<int>(ReadNumber());
     frame.picture.height = static_cast<int>(ReadNumber());

@@ -36,6 +36,8 @@ public:
 
 private:
     [[noreturn]] void Lost();  // The child ended before its record did: how it ended, as SnapError.
+    [[noreturn]] void Garbled(const std::string& what);  // A record it sent cannot be read: stopped.
+    int Reap();  // Waits for the child, which must not be blocked on this process; its wait status.
     std::uint32_t ReadNumber();
     std::string ReadText();
     void CloseToChild();
