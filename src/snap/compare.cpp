@@ -1,6 +1,11 @@
 #include "snap/compare.h"
 
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -40,13 +45,39 @@ std::vector<int> FramesToCompare(const SavedFigures& saved, const SnapRequest& r
     return frames;
 }
 
+// Beyond this frame a run takes minutes or hours, all of it spent running the scene.
+constexpr int kFarFrame = 100000;
+
+// A file names the frames a run reaches: said before starting when no progress line will say it.
+void SayFarFrames(const SavedFigures& saved, const SnapRequest& request) {
+    const int last = saved.Frames().back();
+    if (!request.every_saved_frame || last <= kFarFrame || (!request.quiet && isatty(STDERR_FILENO) != 0)) {
+        return;
+    }
+    std::cerr << "tovrel-snap: " << saved.Path() << " holds frames up to " << last
+              << ": the scene runs through every frame to there, which can take hours (--frames "
+                 "chooses fewer)"
+              << std::endl;
+}
+
+// The request as the JSON report names it: a file name that is not UTF-8 has each byte that is not
+// replaced by U+FFFD, as the scene's printing is in --explain --json.
+SnapRequest AsJsonNames(const SnapRequest& request) {
+    SnapRequest named = request;
+    const std::string quoted =
+        nlohmann::json(request.against_file).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    named.against_file = nlohmann::json::parse(quoted).get<std::string>();
+    return named;
+}
+
 }  // namespace
 
 int CompareFrames(const SnapRequest& request, std::ostream& out) {
     std::unique_ptr<OutputFile> diff;
     if (!request.diff.empty()) diff = std::make_unique<OutputFile>(request.diff);
+    const SnapRequest shown = request.json ? AsJsonNames(request) : request;
     const std::string there_name =
-        request.against_scene ? "scene " + std::to_string(*request.against_scene) : request.against_file;
+        request.against_scene ? "scene " + std::to_string(*request.against_scene) : shown.against_file;
     std::optional<DisplayServer> display;
     try {
         display.emplace();
@@ -66,11 +97,12 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     if (!request.against_scene) {
         saved = std::make_unique<SavedFigures>(request.against_file);
         plan.listed = FramesToCompare(*saved, request);
+        SayFarFrames(*saved, request);
     }
     here.Start(plan);
     if (there) there->Start(plan);
 
-    ComparisonReport report(out, request, there_name);
+    ComparisonReport report(out, shown, there_name);
     bool diff_written = false;
     // The children draw no progress line of their own: two processes would fight over one line.
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
