@@ -78,19 +78,8 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     const SnapRequest shown = request.json ? AsJsonNames(request) : request;
     const std::string there_name =
         request.against_scene ? "scene " + std::to_string(*request.against_scene) : shown.against_file;
-    std::optional<DisplayServer> display;
-    try {
-        display.emplace();
-    } catch (const SnapError&) {
-        if (!request.against_scene) SavedFigures checked(request.against_file);  // Bad input comes first.
-        throw;
-    }
-    // Saved figures have no pixels: only a scene is drawn in full. The children open their windows
-    // while the file is read and checked.
-    const bool pictures = request.against_scene.has_value();
-    SceneStream here(request.test_number, pictures);
-    std::unique_ptr<SceneStream> there;
-    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, true);
+    // The file is read and checked before any scene runs: bad input comes first, and what reading
+    // it takes is the tool's alone.
     std::unique_ptr<SavedFigures> saved;
     FramePlan plan;
     plan.range = request.frames;
@@ -99,6 +88,12 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
         plan.listed = FramesToCompare(*saved, request);
         SayFarFrames(*saved, request);
     }
+    const DisplayServer display;
+    // Saved figures have no pixels: only a scene is drawn in full.
+    const bool pictures = request.against_scene.has_value();
+    SceneStream here(request.test_number, pictures);
+    std::unique_ptr<SceneStream> there;
+    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, true);
     here.Start(plan);
     if (there) there->Start(plan);
 

@@ -1,7 +1,16 @@
-// Scenes of the comparison tests' own, put into the open slots 10 to 16 of a copy of tovrel-snap that
-// links with -Wl,--wrap for Display10 ... Display16 (their mangled names): each is a learner's take on
-// a built-in scene that differs from it in one known way, or a scene whose frames fail a check late.
+// Scenes of the comparison tests' own, put into the open slots 10 to 21 of a copy of tovrel-snap that
+// links with -Wl,--wrap for Display10 ... Display21 (their mangled names): each is a learner's take on
+// a built-in scene that differs from it in one known way, a scene whose frames fail a check late, or
+// one that misbehaves in the middle of a comparison (figures that are no numbers, a crash, exit(), a
+// file of saved figures changed while it is read).
+#include <sys/mman.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
 #include "scenes/animation.h"
 #include "slot_scenes.h"
@@ -38,6 +47,17 @@ void MoveLight() {
 
 void TurnBlue() { glColor3f(0.0f, 0.0f, 1.0f); }
 
+// The arm's matrix with x scaled by no number: every element of its first column is NaN.
+void ScaleByNaN() { glScalef(NAN, 1.0f, 1.0f); }
+
+// Scales whose product overflows single precision: x by 10^60, infinite in GL's floats.
+void ScaleTooFar() {
+    for (int i = 0; i < 3; ++i) glScalef(1e20f, 1.0f, 1.0f);
+}
+
+// The frame from which the scenes that misbehave do it.
+constexpr int kMisbehavingFrame = 3;
+
 // Counts the calls of the one scene a process runs; the first frame is 1.
 int FrameNumber() {
     static int frame = 0;
@@ -46,6 +66,18 @@ int FrameNumber() {
 }
 
 }  // namespace
+
+// Copies the file $TOVREL_COPY_FROM over $TOVREL_COPY_TO in place, as an editor that saves in place
+// would: the file keeps its inode, and its size when the two are of one size.
+void CopyOverInPlace() {
+    const char* from = std::getenv("TOVREL_COPY_FROM");
+    const char* to = std::getenv("TOVREL_COPY_TO");
+    if (from == nullptr || to == nullptr) return;
+    std::ifstream source(from, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    std::fstream target(to, std::ios::binary | std::ios::in | std::ios::out);
+    target.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 // The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
 // NOLINTBEGIN(readability-identifier-naming)
@@ -109,5 +141,32 @@ void __wrap__Z9Display15v() {
 
 // Scene 6 with its arm drawn unlit.
 void __wrap__Z9Display16v() { ArmOnBase(3.0f, DisableLighting); }
+
+// Scene 6 whose arm is scaled by NaN from frame 3 on.
+void __wrap__Z9Display17v() { ArmOnBase(3.0f, FrameNumber() < kMisbehavingFrame ? nullptr : ScaleByNaN); }
+
+// Scene 6 whose arm is scaled past what a float holds from frame 3 on.
+void __wrap__Z9Display18v() { ArmOnBase(3.0f, FrameNumber() < kMisbehavingFrame ? nullptr : ScaleTooFar); }
+
+// Scene 6 that ends the program with exit(3) during frame 3.
+void __wrap__Z9Display19v() {
+    if (FrameNumber() == kMisbehavingFrame) std::exit(3);
+    ArmOnBase(3.0f);
+}
+
+// Scene 6 that writes to memory it may not write to during frame 3: a page mapped without access.
+void __wrap__Z9Display20v() {
+    if (FrameNumber() == kMisbehavingFrame) {
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
+    }
+    ArmOnBase(3.0f);
+}
+
+// Scene 6 that, during frame 2, copies one file over another in place (CopyOverInPlace).
+void __wrap__Z9Display21v() {
+    if (FrameNumber() == 2) CopyOverInPlace();
+    ArmOnBase(3.0f);
+}
 }
 // NOLINTEND(readability-identifier-naming)

@@ -363,7 +363,11 @@ private:
 
     void ExpectEnd() {
         SkipSpace();
-        if (Peek() != kEnd) Refuse(At("not JSON: text after the end of the document"));
+        const int after = Peek();
+        if (after != kEnd) {
+            Refuse("not JSON: at byte " + std::to_string(offset_ + 1) + ", " + ByteText(after) +
+                   " after the end of the document");
+        }
     }
 
     void SkipSpace() {

@@ -113,6 +113,9 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
 
 [[noreturn]] void RunChild(int test_number, int plan_pipe, bool pictures) {
     try {
+        // A crash, exit() or exception of the scene ends the child with the guard's line, which
+        // EndOnSceneEnd sends on; what the scene prints goes to standard error.
+        const SceneGuard guard(test_number, ScenePrinting::kToStandardError);
         // The window and GL come up while the parent still reads what to compare with.
         SceneCapture capture(SceneForNumber(test_number), DrawingFromEnvironment());
         capture.SetOnDrawnOver(pictures ? SceneCapture::OnDrawnOver::kWarn
