@@ -294,7 +294,7 @@ TEST(NotRegularFileTest, DeviceAndPipeOnStandardInputAreRefusedInOneLine) {
 
 // Saved figures of scene 6, written by the tool itself.
 std::string SavedSceneSix(const TemporaryFolder& folder, const std::string& frames) {
-    const std::string path = folder.File("six.json");
+    std::string path = folder.File("six.json");
     const ToolRun saved = Snap({"6", "--frames", frames, "--explain", "--json"});
     EXPECT_EQ(saved.status, 0) << saved.error;
     WriteFile(path, saved.out);

@@ -414,6 +414,7 @@ private:
         }
     }
 
+    static std::string Size(std::size_t bytes) { return Size(static_cast<long long>(bytes)); }
     static std::string Size(long long bytes) {
         if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
         return std::to_string(bytes) + " bytes";
