@@ -33,7 +33,8 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         "submissions", settings.submissions,
         "Learners' work: NAME.cpp, or a folder NAME/ holding display.cpp or src/scenes/display.cpp");
     app.add_option("--slot", settings.slot, "The scene number the learners' scene is in")
-        ->check(CLI::Range(1, 1000000));
+        ->check(CLI::Range(1, 1000000))
+        ->type_name("N");
     app.add_option("--against", against,
                    "The reference: scene M drawn by the build, or the figures saved in FILE.json by "
                    "tovrel-snap --explain --json")
