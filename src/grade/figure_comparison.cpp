@@ -8,6 +8,22 @@
 #include "snap/comparison/frame_comparison.h"
 #include "snap/comparison/saved_figures.h"
 
+FigureComparison EmptyComparison(int slot, const std::string& reference_name, double tolerance) {
+    FigureComparison result;
+    result.document = {{"scene", slot},
+                       {"against", {{"file", reference_name}}},
+                       {"tolerance", tolerance},
+                       {"pixels", false},
+                       {"pixel_tolerance", 0},
+                       {"differences", nlohmann::ordered_json::array()},
+                       {"compared", 0},
+                       {"agree", 0},
+                       {"first_difference", nullptr},
+                       {"diff", nullptr}};
+    result.text = "Scene " + std::to_string(slot) + " against " + reference_name + ": 0 frames compared.\n";
+    return result;
+}
+
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
                                 const std::vector<int>& frames, int slot, const std::string& reference_name,
                                 double tolerance) {

@@ -18,6 +18,9 @@ struct FigureComparison {
     std::string first_finding;  // The first difference's sentence.
 };
 
+// The comparison of no frames at all, for a learner whose run wrote none.
+FigureComparison EmptyComparison(int slot, const std::string& reference_name, double tolerance);
+
 // Compares the frames of `frames` (rising; each held by the reference) that the learner's figures
 // hold. `slot` is the learner's scene number; `reference_name` ends the sentences ("in scene 6",
 // "in arm.json"). Throws SnapError when either file cannot be read.

@@ -7,10 +7,12 @@ StreamedFigures WholeFrames(std::string_view output) {
     result.document = "{\"frames\":[";
     std::size_t start = output.find('\n');  // The head line: {"scene":10,"frames":[
     while (start != std::string_view::npos && start + 1 < output.size()) {
-        const std::size_t end = output.find('\n', start + 1);
-        if (end == std::string_view::npos) break;  // A last line without its newline was cut off.
+        // A frame is followed by its newline only when the next one starts: the last line may be whole
+        // without one, and is kept when it is whole JSON.
+        const std::size_t found = output.find('\n', start + 1);
+        const std::size_t end = found == std::string_view::npos ? output.size() : found;
         std::string_view line = output.substr(start + 1, end - start - 1);
-        start = end;
+        start = found;
         if (line == "]}") break;
         if (line.size() >= 1 && line.back() == ',') line.remove_suffix(1);
         if (line.size() >= 2 && line.substr(line.size() - 2) == "]}") line.remove_suffix(2);

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kFirstLearnerUser = 60000;  // As root: learner processes run as 60000 + their worker.
 constexpr int kDefaultSceneFrames = 360;
+constexpr unsigned long long kSandboxTmpBytes = 256ULL << 20;  // In memory: the scene's temporary files.
 
 struct CannotGrade {
     int status;
@@ -285,6 +286,7 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
                                       "); --no-sandbox grades without one, for trusted code only"};
             }
         }
+        if (settings.sandbox && SandboxSizesTmp()) context.tmp_bytes = kSandboxTmpBytes;
         const std::vector<Submission> submissions = FindSubmissions(settings);
         const TemporaryFolder temporary(TemporaryBase());
         chmod(temporary.Path().c_str(), RunningAsRoot() ? 0711 : 0700);

@@ -175,6 +175,7 @@ private:
         plan.file_over = {
             {(scratch_ / "display.cpp").string(), context_.recipe.source_directory + "/" + kSceneFile}};
         plan.directory = directory;
+        plan.tmp_bytes = context_.tmp_bytes;
         return SandboxCommand(plan, command);
     }
 
@@ -256,16 +257,18 @@ private:
         }
         if (row_.finding.empty() && !reached_end)
             row_.finding = "scene " + slot + " ended during frame " + std::to_string(next);
-        Compare(figures, reached_end);
+        Compare(figures, !whole.frames.empty(), reached_end);
         if (reached_end) WritePages(slot);
     }
 
-    void Compare(const std::string& figures, bool reached_end) {
-        if (context_.frames.empty()) return;
+    void Compare(const std::string& figures, bool any_frame, bool reached_end) {
         try {
             const FigureComparison comparison =
-                CompareFigures(figures, context_.reference_figures, context_.frames, context_.settings.slot,
-                               context_.reference_name, context_.settings.tolerance);
+                any_frame ? CompareFigures(figures, context_.reference_figures, context_.frames,
+                                           context_.settings.slot, context_.reference_name,
+                                           context_.settings.tolerance)
+                          : EmptyComparison(context_.settings.slot, context_.reference_name,
+                                            context_.settings.tolerance);
             row_.compared = comparison.compared;
             row_.agree = comparison.agree;
             row_.first_difference = comparison.first_difference;

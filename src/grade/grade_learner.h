@@ -17,13 +17,14 @@
 struct GradeContext {
     GradeSettings settings;
     BuildRecipe recipe;
-    std::string reference_figures;    // Read by this process only, never seen in a sandbox.
-    std::string reference_name;       // "scene 6", "arm.json": how findings name it.
-    std::vector<int> frames;          // The frames compared, rising.
-    FrameRange learner_frames;        // The frames a learner's run writes: all of `frames`, perhaps more.
-    std::string fingerprint;          // Of the reference, the options and the build.
-    std::vector<std::string> hidden;  // The teacher's files that lie in the folders a sandbox sees.
-    std::string scratch_base;         // Where learners' scratch folders are made.
+    std::string reference_figures;     // Read by this process only, never seen in a sandbox.
+    std::string reference_name;        // "scene 6", "arm.json": how findings name it.
+    std::vector<int> frames;           // The frames compared, rising.
+    FrameRange learner_frames;         // The frames a learner's run writes: all of `frames`, perhaps more.
+    std::string fingerprint;           // Of the reference, the options and the build.
+    std::vector<std::string> hidden;   // The teacher's files that lie in the folders a sandbox sees.
+    std::string scratch_base;          // Where learners' scratch folders are made.
+    unsigned long long tmp_bytes = 0;  // The size of a sandbox's /tmp, when bwrap can bound it.
 };
 
 // `user` is the user id the learner's processes run as (-1: ours). Writes only out/<learner>/.

@@ -35,7 +35,9 @@ std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vect
         }
     }
     for (const char* file : kSystemFiles) words.insert(words.end(), {"--ro-bind-try", file, file});
-    words.insert(words.end(), {"--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"});
+    words.insert(words.end(), {"--dev", "/dev", "--proc", "/proc"});
+    if (plan.tmp_bytes > 0) words.insert(words.end(), {"--size", std::to_string(plan.tmp_bytes)});
+    words.insert(words.end(), {"--tmpfs", "/tmp"});
     for (const std::string& folder : plan.read_only) words.insert(words.end(), {"--ro-bind", folder, folder});
     for (const std::string& file : plan.hidden) words.insert(words.end(), {"--ro-bind", "/dev/null", file});
     if (!plan.writable.empty()) words.insert(words.end(), {"--bind", plan.writable, plan.writable});
@@ -46,6 +48,23 @@ std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vect
     if (!plan.directory.empty()) words.insert(words.end(), {"--chdir", plan.directory});
     words.insert(words.end(), command.begin(), command.end());
     return words;
+}
+
+bool SandboxSizesTmp() {
+    char folder_template[] = "/tmp/tovrel-grade-probe.XXXXXX";
+    const char* folder = mkdtemp(folder_template);
+    if (folder == nullptr) return false;
+    const std::string log = std::string(folder) + "/help";
+    ProcessLimits limits;
+    limits.seconds = 30;
+    RunLimited({"bwrap", "--help"}, log, log, limits);
+    std::ifstream file(log);
+    std::string line;
+    bool sizes = false;
+    while (std::getline(file, line)) sizes = sizes || line.find("--size") != std::string::npos;
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return sizes;
 }
 
 std::optional<std::string> SandboxProblem(int user) {
