@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSceneFile = "src/scenes/display.cpp";
+constexpr unsigned long long kMostProcesses = 512;  // Processes and threads of one learner's build or run.
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -120,6 +121,7 @@ public:
         row_.frames = static_cast<int>(context.frames.size());
         limits_.seconds = context.settings.timeout;
         limits_.user = user;
+        if (!context.settings.sandbox) limits_.processes = kMostProcesses;
     }
 
     GradeRow Grade() {
@@ -164,10 +166,14 @@ private:
         return true;
     }
 
-    // The command as it runs: in the sandbox, with the learner's file in place of the build's.
+    // The command as it runs: in the sandbox, with the learner's file in place of the build's. The
+    // process limit is set inside the sandbox's own user namespace, where it counts this learner's
+    // processes alone; set outside, a fork bomb would use up the count its neighbours share.
     std::vector<std::string> Wrapped(const std::vector<std::string>& command,
                                      const std::string& directory) const {
         if (!context_.settings.sandbox) return command;
+        std::vector<std::string> limited{"prlimit", "--nproc=" + std::to_string(kMostProcesses), "--"};
+        limited.insert(limited.end(), command.begin(), command.end());
         SandboxPlan plan;
         plan.writable = scratch_.string();
         plan.read_only = {context_.recipe.source_directory + "/src", context_.recipe.binary_directory};
@@ -176,7 +182,7 @@ private:
             {(scratch_ / "display.cpp").string(), context_.recipe.source_directory + "/" + kSceneFile}};
         plan.directory = directory;
         plan.tmp_bytes = context_.tmp_bytes;
-        return SandboxCommand(plan, command);
+        return SandboxCommand(plan, limited);
     }
 
     // Where the build reads the learner's file: in the sandbox, over the build's own, so that source

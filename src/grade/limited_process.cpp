@@ -28,7 +28,7 @@ namespace {
     };
     limit(RLIMIT_AS, limits.memory_bytes);
     limit(RLIMIT_FSIZE, limits.file_bytes);
-    limit(RLIMIT_NPROC, limits.processes);
+    if (limits.processes > 0) limit(RLIMIT_NPROC, limits.processes);
     limit(RLIMIT_CORE, 0);
     if (limits.seconds > 0) limit(RLIMIT_CPU, static_cast<unsigned long long>(limits.seconds * 4 + 10));
     if (limits.user >= 0) {

@@ -11,7 +11,7 @@ struct ProcessLimits {
     double seconds = 30;                           // Wall clock; 0 for none.
     unsigned long long memory_bytes = 4ULL << 30;  // Address space of each process.
     unsigned long long file_bytes = 64ULL << 20;   // Largest file it may write, its output too.
-    unsigned long long processes = 512;            // Processes and threads of its user.
+    unsigned long long processes = 0;              // Processes and threads of its user; 0: as ours.
     int user = -1;                                 // The user and group id to run as; -1 for ours.
 };
 
