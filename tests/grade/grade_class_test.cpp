@@ -131,6 +131,8 @@ const MistakeCase kMistakes[] = {
     {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 \\(cube.*model matrix", 0},
     {"LiftAfterTilt", ArmScene("30.0f", false), "differs", "^frame 1: solid 2 .*model matrix", 0},
     {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0},
+    {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
+     "differs", "^frame 20: ", 19},
     {"CrashAtFrame40",
      "static int frame = 0;\nif (++frame == 40) { volatile int* nowhere = nullptr; *nowhere = 1; }\n" +
          kCorrect,
@@ -215,9 +217,77 @@ TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
     const std::string csv = ReadText(graded.out + "/grades.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(std::size(kMistakes)) + 1) << csv;
     const std::string junit = ReadText(graded.out + "/junit.xml");
-    EXPECT_NE(junit.find("tests=\"8\" failures=\"6\" errors=\"1\""), std::string::npos) << junit;
-    EXPECT_NE(graded.grader.result.out.find("8 submissions graded, 1 agree"), std::string::npos)
+    EXPECT_NE(junit.find("tests=\"9\" failures=\"7\" errors=\"1\""), std::string::npos) << junit;
+    EXPECT_NE(graded.grader.result.out.find("9 submissions graded, 1 agree"), std::string::npos)
         << graded.grader.result.out;
+}
+
+// ---- The class page, opened in chromium: headless, offline (every request goes to a proxy that
+// refuses it), its console read from the log.
+
+struct BrowserRun {
+    SnapResult result;
+    std::string dom;
+};
+
+BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
+    const std::vector<std::string> arguments = {"--headless",
+                                                "--no-sandbox",
+                                                "--no-first-run",
+                                                "--disable-background-networking",
+                                                "--disable-component-update",
+                                                "--disable-sync",
+                                                "--use-angle=swiftshader",
+                                                "--enable-unsafe-swiftshader",
+                                                "--user-data-dir=" + folder.File("profile"),
+                                                "--proxy-server=127.0.0.1:9",
+                                                "--enable-logging=stderr",
+                                                "--v=0",
+                                                "--virtual-time-budget=5000",
+                                                "--dump-dom",
+                                                url};
+    BrowserRun run;
+    run.result =
+        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    run.dom = run.result.out;
+    return run;
+}
+
+std::vector<std::string> ConsoleLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        if (line.find(":CONSOLE") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsFrame) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const MistakesClass& graded = MistakesClass::Get(false);
+    const TemporaryFolder browser;
+    const BrowserRun page = OpenInBrowser("file://" + graded.out + "/index.html", browser);
+    ASSERT_EQ(page.result.ending.status, 0) << page.result.error;
+    EXPECT_EQ(ConsoleLines(page.result.error), std::vector<std::string>{}) << "the class page's console";
+    const std::regex row_pattern("<tr class=\"[a-z-]+\" data-learner=\"([A-Za-z0-9]+)\">");
+    std::set<std::string> learners;
+    for (auto row = std::sregex_iterator(page.dom.begin(), page.dom.end(), row_pattern);
+         row != std::sregex_iterator(); ++row) {
+        learners.insert((*row)[1]);
+    }
+    EXPECT_EQ(learners.size(), std::size(kMistakes)) << page.dom;
+    std::smatch link;
+    ASSERT_TRUE(std::regex_search(page.dom, link, std::regex("href=\"(OffFromFrame20/page.html#frame=20)\"")))
+        << page.dom;
+    EXPECT_NE(page.dom.find("data:image/gif;base64,"), std::string::npos) << "no thumbnail shown";
+
+    const BrowserRun learner = OpenInBrowser("file://" + graded.out + "/" + link[1].str(), browser);
+    ASSERT_EQ(learner.result.ending.status, 0) << learner.result.error;
+    EXPECT_EQ(ConsoleLines(learner.result.error), std::vector<std::string>{})
+        << "the learner's page's console";
+    EXPECT_NE(learner.dom.find("<output id=\"frame-number\">20</output>"), std::string::npos)
+        << "the learner's page does not show frame 20";
 }
 
 // ---- Hostile scenes.
