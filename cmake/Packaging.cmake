@@ -13,7 +13,8 @@ pillar, spinning and tilted pillars, an arm on a base, and an
 articulated figure that walks. Each scene adds one modelling
 transformation to the last, and open slots take scenes of your own.
 tovrel-snap renders any frame of any scene to a PNG file, or a run of
-frames to an animated GIF, without a display.")
+frames to an animated GIF, without a display. tovrel-grade grades a
+class's scenes against a reference, each built and run in a sandbox.")
 set(CPACK_STRIP_FILES ON)
 
 set(tovrel_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovrel)  # Named after the package.
@@ -34,8 +35,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tovrel_<version>_<architecture>.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from dpkg-shlibdeps (Debian package dpkg-dev).
-  # tovrel-snap starts a private X server when there is no display to use.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xvfb)
+  # tovrel-snap starts a private X server when there is no display to use; tovrel-grade builds and
+  # runs learners' scenes in a bubblewrap sandbox.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xvfb, bubblewrap")
 else()
   set(CPACK_GENERATOR ZIP)
 endif()

@@ -9,4 +9,10 @@ if(TARGET tovrel-snap)
                    --help $<TARGET_FILE:tovrel-snap>)
   set_tests_properties(ManPage.TovrelSnap PROPERTIES LABELS cli)
 endif()
+if(TARGET tovrel-grade)
+  add_test(NAME ManPage.TovrelGrade
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-page ${PROJECT_BINARY_DIR}/man/tovrel-grade.1
+                   --help $<TARGET_FILE:tovrel-grade>)
+  set_tests_properties(ManPage.TovrelGrade PROPERTIES LABELS cli)
+endif()
 set_tests_properties(ManPage.Tovrel PROPERTIES LABELS cli)

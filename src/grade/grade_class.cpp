@@ -1,0 +1,309 @@
+#include "grade/grade_class.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+#include "grade/class_page.h"
+#include "grade/class_tables.h"
+#include "grade/fingerprint.h"
+#include "grade/grade_learner.h"
+#include "grade/limited_process.h"
+#include "grade/sandbox.h"
+#include "grade/submission.h"
+#include "snap/comparison/saved_figures.h"
+#include "snap/output/snap_error.h"
+#include "snap/page/base64.h"
+#include "tovrel_version.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFirstLearnerUser = 60000;  // As root: learner processes run as 60000 + their worker.
+constexpr int kDefaultSceneFrames = 360;
+constexpr unsigned long long kSandboxTmpBytes = 256ULL << 20;  // In memory: the scene's temporary files.
+
+struct CannotGrade {
+    int status;
+    std::string line;
+};
+
+// A folder of this run's own, removed however the run ends.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& base) {
+        std::string name = base + "/tovrel-grade.XXXXXX";
+        if (mkdtemp(name.data()) == nullptr)
+            throw CannotGrade{kGradeCannotRunStatus, "cannot make a folder in " + base};
+        path_ = name;
+    }
+    ~TemporaryFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+int WorkerUser(int worker) { return RunningAsRoot() ? kFirstLearnerUser + worker : -1; }
+
+std::string TemporaryBase() {
+    // A learner's own user id must reach its scratch folder: as root, through /tmp, open to all.
+    if (RunningAsRoot()) return "/tmp";
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// The frames of a rising list as a range a run can write: first to last, by their common step.
+FrameRange CoveringRange(const std::vector<int>& frames) {
+    FrameRange range{frames.front(), frames.back(), 1};
+    int step = 0;
+    for (std::size_t index = 1; index < frames.size(); ++index)
+        step = std::gcd(step, frames[index] - frames[index - 1]);
+    if (step > 0) range.step = step;
+    return range;
+}
+
+std::vector<int> RangeFrames(const FrameRange& range) {
+    std::vector<int> frames;
+    for (int index = 0; index < range.Count(); ++index) frames.push_back(range.At(index));
+    return frames;
+}
+
+std::string RangeText(const FrameRange& range) {
+    return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
+}
+
+// The reference's figures, drawn by the build's own tovrel-snap (never a learner's) or read from the
+// file named, and the frames they are compared over.
+void PrepareReference(GradeContext& context, const std::string& folder) {
+    const GradeSettings& settings = context.settings;
+    if (settings.against_scene) {
+        const FrameRange range = settings.frames.value_or(FrameRange{1, kDefaultSceneFrames, 1});
+        context.reference_figures = folder + "/reference.json";
+        context.reference_name = "scene " + std::to_string(*settings.against_scene);
+        const std::string log = folder + "/reference.log";
+        ProcessLimits limits;
+        limits.seconds = settings.timeout;
+        const ProcessEnd end = RunLimited({context.recipe.snap, std::to_string(*settings.against_scene),
+                                           "--explain", "--frames", RangeText(range), "--json", "--quiet"},
+                                          context.reference_figures, log, limits);
+        if (!end.exited || (end.status != 0 && end.status != 3)) {
+            std::ifstream said(log);
+            std::string line;
+            std::getline(said, line);
+            throw CannotGrade{kGradeCannotRunStatus,
+                              "cannot draw the reference, " + context.reference_name + ": " +
+                                  (end.timed_out ? "it did not finish in time" : line)};
+        }
+        context.frames = RangeFrames(range);
+        context.learner_frames = range;
+        return;
+    }
+    context.reference_figures = settings.against_file;
+    context.reference_name = fs::path(settings.against_file).filename().string();
+    try {
+        const SavedFigures saved(settings.against_file);
+        const std::vector<int>& held = saved.Frames();
+        if (settings.frames) {
+            for (const int frame : RangeFrames(*settings.frames)) {
+                if (!std::binary_search(held.begin(), held.end(), frame)) {
+                    throw CannotGrade{kGradeBadInputStatus,
+                                      settings.against_file + ": no frame " + std::to_string(frame)};
+                }
+            }
+            context.frames = RangeFrames(*settings.frames);
+        } else {
+            context.frames = held;
+        }
+    } catch (const SnapError& error) {
+        throw CannotGrade{kGradeBadInputStatus, error.what()};
+    }
+    context.learner_frames = CoveringRange(context.frames);
+    std::error_code error;
+    const fs::path canonical = fs::canonical(settings.against_file, error);
+    if (!error) context.hidden.push_back(canonical.string());
+}
+
+std::string OptionsFingerprint(const GradeContext& context, const std::string& build_folder) {
+    const GradeSettings& settings = context.settings;
+    Fingerprint fingerprint;
+    fingerprint.Add(TOVREL_VERSION).Add(std::to_string(settings.slot)).Add(context.reference_name);
+    fingerprint.Add(FileText(context.reference_figures));
+    fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
+    fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
+    fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
+    fingerprint.Add(FileText(build_folder + "/tovrel-grade-build.json"));
+    return fingerprint.Hex();
+}
+
+// The submissions with names that can be folders, each name once.
+std::vector<Submission> FindSubmissions(const GradeSettings& settings) {
+    std::vector<Submission> found;
+    std::map<std::string, int> seen;
+    for (const std::string& path : settings.submissions) {
+        Submission submission = FindSubmission(path);
+        std::string& name = submission.learner;
+        for (char& character : name) {
+            const std::string one(1, character);
+            if (!IsUsableLearnerName("a" + one)) character = '_';
+        }
+        if (!IsUsableLearnerName(name)) name = "_" + name;
+        const int count = ++seen[name];
+        if (count > 1) name += "-" + std::to_string(count);
+        found.push_back(submission);
+    }
+    if (!settings.only.empty()) {
+        found.erase(
+            std::remove_if(found.begin(), found.end(),
+                           [&](const Submission& submission) { return submission.learner != settings.only; }),
+            found.end());
+        if (found.empty())
+            throw CannotGrade{kGradeBadInputStatus, "--only " + settings.only + ": no such submission"};
+    }
+    return found;
+}
+
+std::vector<GradeRow> GradeAll(const GradeContext& context, const std::vector<Submission>& submissions) {
+    std::vector<GradeRow> rows(submissions.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](int worker) {
+        for (std::size_t index = next++; index < submissions.size(); index = next++) {
+            const Submission& submission = submissions[index];
+            if (GradeIsCurrent(context, submission)) {
+                std::ifstream file(fs::path(context.settings.out) / submission.learner / "grade.json");
+                const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
+                rows[index] = *RowFromJson(grade["row"]);
+            } else {
+                rows[index] = GradeLearner(context, submission, WorkerUser(worker));
+            }
+        }
+    };
+    const int workers =
+        std::max(1, std::min<int>(context.settings.jobs, static_cast<int>(submissions.size())));
+    std::vector<std::thread> threads;
+    for (int worker = 1; worker < workers; ++worker) threads.emplace_back(work, worker);
+    work(0);
+    for (std::thread& thread : threads) thread.join();
+    return rows;
+}
+
+// The rows kept in the learners' folders of `out`, by learner.
+std::vector<GradeRow> CollectRows(const std::string& out) {
+    std::vector<GradeRow> rows;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsUsableLearnerName(name) || !entry.is_directory(error)) continue;
+        std::ifstream file(entry.path() / "grade.json");
+        if (!file) continue;
+        const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
+        if (!grade.is_object() || !grade.contains("row")) continue;
+        if (std::optional<GradeRow> row = RowFromJson(grade["row"])) rows.push_back(*row);
+    }
+    return rows;
+}
+
+std::string Thumbnail(const std::string& out, const GradeRow& row) {
+    if (row.picture.empty()) return "";
+    const std::string bytes = FileText(out + "/" + row.picture);
+    if (bytes.empty()) return "";
+    return "data:image/gif;base64," + Base64(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.flush()) throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path};
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path + ": " + error.message()};
+}
+
+void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
+    std::sort(rows.begin(), rows.end(),
+              [](const GradeRow& a, const GradeRow& b) { return a.learner < b.learner; });
+    std::vector<std::string> thumbnails;
+    for (const GradeRow& row : rows) thumbnails.push_back(Thumbnail(out, row));
+    WriteWhole(out + "/grades.csv", GradesCsv(rows));
+    WriteWhole(out + "/grades.json", GradesJson(rows));
+    WriteWhole(out + "/junit.xml", GradesJunit(rows, "tovrel-grade"));
+    WriteWhole(out + "/index.html", ClassPage(rows, thumbnails, "Grades"));
+}
+
+std::string Summary(const std::vector<GradeRow>& rows, const std::string& out) {
+    const auto passed =
+        std::count_if(rows.begin(), rows.end(), [](const GradeRow& row) { return row.Passed(); });
+    return std::to_string(rows.size()) + (rows.size() == 1 ? " submission" : " submissions") + " graded, " +
+           std::to_string(passed) + " agree in every frame: " + out + "/index.html\n";
+}
+
+}  // namespace
+
+int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& error) {
+    try {
+        std::error_code made;
+        fs::create_directories(settings.out, made);
+        if (!fs::is_directory(settings.out, made)) {
+            throw CannotGrade{kGradeCannotRunStatus, "cannot make the output folder " + settings.out};
+        }
+        if (settings.collect) {
+            const std::vector<GradeRow> rows = CollectRows(settings.out);
+            WriteClass(settings.out, rows);
+            out << Summary(rows, settings.out);
+            return 0;
+        }
+        GradeContext context;
+        context.settings = settings;
+        const std::string build = settings.build.empty() ? TOVREL_GRADE_DEFAULT_BUILD : settings.build;
+        std::string reason;
+        std::optional<BuildRecipe> recipe = ReadBuildRecipe(build, &reason);
+        if (!recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
+        context.recipe = *recipe;
+        if (settings.sandbox) {
+            if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0))) {
+                throw CannotGrade{kGradeCannotRunStatus,
+                                  "cannot make a sandbox here (" + *problem +
+                                      "); --no-sandbox grades without one, for trusted code only"};
+            }
+        }
+        if (settings.sandbox && SandboxSizesTmp()) context.tmp_bytes = kSandboxTmpBytes;
+        const std::vector<Submission> submissions = FindSubmissions(settings);
+        const TemporaryFolder temporary(TemporaryBase());
+        chmod(temporary.Path().c_str(), RunningAsRoot() ? 0711 : 0700);
+        context.scratch_base = temporary.Path();
+        PrepareReference(context, temporary.Path());
+        context.fingerprint = OptionsFingerprint(context, build);
+        const std::vector<GradeRow> rows = GradeAll(context, submissions);
+        if (!settings.only.empty()) {
+            out << rows.front().learner << ": " << rows.front().status << ": " << rows.front().finding
+                << "\n";
+            return 0;
+        }
+        WriteClass(settings.out, rows);
+        out << Summary(rows, settings.out);
+        return 0;
+    } catch (const CannotGrade& cannot) {
+        error << "tovrel-grade: " << cannot.line << std::endl;
+        return cannot.status;
+    }
+}

@@ -1,0 +1,365 @@
+#include "grade/grade_learner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "grade/figure_comparison.h"
+#include "grade/figure_stream.h"
+#include "grade/fingerprint.h"
+#include "grade/limited_process.h"
+#include "grade/sandbox.h"
+#include "snap/output/snap_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSceneFile = "src/scenes/display.cpp";
+constexpr unsigned long long kMostProcesses = 512;  // Processes and threads of one learner's build or run.
+
+std::string RangeText(const FrameRange& range) {
+    return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Removes a folder a sandboxed run wrote in, whatever it left read-only.
+void RemoveFolder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error)) return;
+    for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
+         entry.increment(error)) {
+        // Never through a link: a learner's link could name any folder of the teacher's.
+        const fs::file_status status = entry->symlink_status(error);
+        if (fs::is_directory(status)) {
+            fs::permissions(entry->path(), fs::perms::owner_all,
+                            fs::perm_options::add | fs::perm_options::nofollow, error);
+        }
+    }
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, error);
+    fs::remove_all(folder, error);
+}
+
+// A file the learner's run wrote, copied out only when it is a plain file: a link there could name a
+// file of the teacher's, which this process can read.
+bool CopyOut(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(from, error))) return false;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+std::string PlainFileText(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) return "";
+    return FileText(path.string());
+}
+
+// The lines of a log, without the folders of the build the learner cannot act on.
+std::string WithoutFolder(std::string line, const std::string& folder) {
+    const std::string prefix = folder + "/";
+    for (std::size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at)) {
+        line.erase(at, prefix.size());
+    }
+    return line;
+}
+
+// The first line of a compiler's or linker's log that says what went wrong.
+std::string FirstError(const std::string& log_path, const std::string& source_folder) {
+    std::ifstream log(log_path);
+    std::string line;
+    std::string first;
+    while (std::getline(log, line)) {
+        if (first.empty() && !line.empty()) first = line;
+        if (line.find("error") != std::string::npos ||
+            line.find("undefined reference") != std::string::npos ||
+            line.find("multiple definition") != std::string::npos) {
+            first = line;
+            break;
+        }
+    }
+    if (first.size() > 300) first = first.substr(0, 300) + "...";
+    return WithoutFolder(first, source_folder);
+}
+
+// The last line tovrel-snap said on standard error, without its name.
+std::string LastSnapLine(const std::string& log_path) {
+    std::ifstream log(log_path);
+    std::string line;
+    std::string last;
+    while (std::getline(log, line)) {
+        if (line.rfind("tovrel-snap: ", 0) == 0) last = line.substr(13);
+    }
+    return last;
+}
+
+// The first frame of the range after `last_whole` (0: none was whole).
+int NextFrame(const FrameRange& range, int last_whole) {
+    if (last_whole < range.first) return range.first;
+    return last_whole + range.step;
+}
+
+std::string Seconds(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str() + " s";
+}
+
+class LearnerGrading {
+public:
+    LearnerGrading(const GradeContext& context, const Submission& submission, int user)
+        : context_(context), submission_(submission), user_(user) {
+        folder_ = fs::path(context.settings.out) / submission.learner;
+        row_.learner = submission.learner;
+        row_.frames = static_cast<int>(context.frames.size());
+        limits_.seconds = context.settings.timeout;
+        limits_.user = user;
+        if (!context.settings.sandbox) limits_.processes = kMostProcesses;
+    }
+
+    GradeRow Grade() {
+        std::error_code error;
+        fs::create_directories(folder_, error);
+        for (const char* stale : {"build.log", "run.log", "figures.json", "findings.txt", "findings.json",
+                                  "page.html", "thumbnail.gif", "grade.json"}) {
+            fs::remove(folder_ / stale, error);
+        }
+        if (!submission_.scene_file) {
+            row_.status = GradeStatus::kNoSceneFile;
+            row_.finding = "no display.cpp found";
+            return Finish();
+        }
+        if (!MakeScratch()) return Finish();
+        if (Build()) Run();
+        RemoveFolder(scratch_);
+        return Finish();
+    }
+
+private:
+    bool MakeScratch() {
+        scratch_ = fs::path(context_.scratch_base) / submission_.learner;
+        RemoveFolder(scratch_);
+        std::error_code error;
+        fs::create_directories(scratch_, error);
+        fs::copy_file(*submission_.scene_file, scratch_ / "display.cpp", fs::copy_options::overwrite_existing,
+                      error);
+        if (error) {
+            row_.status = GradeStatus::kNoSceneFile;
+            row_.finding = "cannot read " + *submission_.scene_file + ": " + error.message();
+            return false;
+        }
+        if (user_ >= 0) {
+            const auto id = static_cast<uid_t>(user_);
+            if (chown(scratch_.c_str(), id, id) != 0) {
+                row_.status = GradeStatus::kStopped;
+                row_.finding = "cannot hand the scratch folder to user " + std::to_string(user_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The command as it runs: in the sandbox, with the learner's file in place of the build's. The
+    // process limit is set inside the sandbox's own user namespace, where it counts this learner's
+    // processes alone; set outside, a fork bomb would use up the count its neighbours share.
+    std::vector<std::string> Wrapped(const std::vector<std::string>& command,
+                                     const std::string& directory) const {
+        if (!context_.settings.sandbox) return command;
+        std::vector<std::string> limited{"prlimit", "--nproc=" + std::to_string(kMostProcesses), "--"};
+        limited.insert(limited.end(), command.begin(), command.end());
+        SandboxPlan plan;
+        plan.writable = scratch_.string();
+        plan.read_only = {context_.recipe.source_directory + "/src", context_.recipe.binary_directory};
+        plan.hidden = context_.hidden;
+        plan.file_over = {
+            {(scratch_ / "display.cpp").string(), context_.recipe.source_directory + "/" + kSceneFile}};
+        plan.directory = directory;
+        plan.tmp_bytes = context_.tmp_bytes;
+        return SandboxCommand(plan, limited);
+    }
+
+    // Where the build reads the learner's file: in the sandbox, over the build's own, so that source
+    // lines read as in the reference.
+    std::string SceneSource() const {
+        return context_.settings.sandbox ? context_.recipe.source_directory + "/" + kSceneFile
+                                         : (scratch_ / "display.cpp").string();
+    }
+
+    bool Build() {
+        const std::string log = (folder_ / "build.log").string();
+        const std::string object = (scratch_ / "display.o").string();
+        const ProcessEnd compiled =
+            RunLimited(Wrapped(CompileCommand(context_.recipe, SceneSource(), object), scratch_.string()),
+                       log, log, limits_);
+        if (!BuildStepDone(compiled, GradeStatus::kDoesNotCompile, "compile")) return false;
+        program_ = (scratch_ / "tovrel-snap").string();
+        const ProcessEnd linked = RunLimited(
+            Wrapped(LinkCommand(context_.recipe, object, program_), context_.recipe.link_directory), log, log,
+            limits_);
+        if (!BuildStepDone(linked, GradeStatus::kDoesNotLink, "link")) return false;
+        row_.built = true;
+        return true;
+    }
+
+    bool BuildStepDone(const ProcessEnd& end, const char* failed_status, const char* step) {
+        if (end.exited && end.status == 0) return true;
+        const std::string log = (folder_ / "build.log").string();
+        if (end.timed_out) {
+            row_.status = GradeStatus::kBuildTimedOut;
+            row_.build_error =
+                std::string("the ") + step + " did not finish within " + Seconds(limits_.seconds);
+        } else {
+            row_.status = failed_status;
+            row_.build_error =
+                end.failure.empty() ? FirstError(log, context_.recipe.source_directory) : end.failure;
+            if (!end.exited) row_.build_error += " (" + SignalWords(end.signal) + ")";
+        }
+        row_.finding = row_.build_error;
+        return false;
+    }
+
+    void Run() {
+        const std::string raw = (scratch_ / "figures.stream").string();
+        const std::string run_log = (folder_ / "run.log").string();
+        const std::string slot = std::to_string(context_.settings.slot);
+        const ProcessEnd run = RunLimited(Wrapped({program_, slot, "--explain", "--frames",
+                                                   RangeText(context_.learner_frames), "--json", "--quiet"},
+                                                  scratch_.string()),
+                                          raw, run_log, limits_);
+        // Written by the learner's process: read as text, at most the size its limit let it write.
+        const StreamedFigures whole = WholeFrames(PlainFileText(raw));
+        const std::string figures = (folder_ / "figures.json").string();
+        WriteText(figures, whole.document);
+        const int last_whole = whole.frames.empty() ? 0 : whole.frames.back();
+        const int next = NextFrame(context_.learner_frames, last_whole);
+        bool reached_end = false;
+        if (run.timed_out) {
+            row_.status = GradeStatus::kTimedOut;
+            row_.finding =
+                "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds);
+        } else if (run.exited && (run.status == 0 || run.status == 3)) {
+            reached_end = true;
+        } else if (run.exited && run.status == 1) {
+            row_.status = GradeStatus::kDrawsNothing;
+            row_.finding = LastSnapLine(run_log);
+            if (row_.finding.empty()) row_.finding = "slot " + slot + " draws nothing";
+        } else if (run.exited && run.status == 5) {
+            row_.status = GradeStatus::kEnded;
+            row_.finding = LastSnapLine(run_log);
+        } else {
+            row_.status = GradeStatus::kStopped;
+            const std::string how = run.exited ? "ended with status " + std::to_string(run.status)
+                                               : "was stopped (" + SignalWords(run.signal) + ")";
+            const std::string said = LastSnapLine(run_log);
+            row_.finding = "scene " + slot + " " + how + " during frame " + std::to_string(next) +
+                           (said.empty() ? "" : ": " + said);
+        }
+        if (row_.finding.empty() && !reached_end)
+            row_.finding = "scene " + slot + " ended during frame " + std::to_string(next);
+        Compare(figures, !whole.frames.empty(), reached_end);
+        if (reached_end) WritePages(slot);
+    }
+
+    void Compare(const std::string& figures, bool any_frame, bool reached_end) {
+        try {
+            const FigureComparison comparison =
+                any_frame ? CompareFigures(figures, context_.reference_figures, context_.frames,
+                                           context_.settings.slot, context_.reference_name,
+                                           context_.settings.tolerance)
+                          : EmptyComparison(context_.settings.slot, context_.reference_name,
+                                            context_.settings.tolerance);
+            row_.compared = comparison.compared;
+            row_.agree = comparison.agree;
+            row_.first_difference = comparison.first_difference;
+            WriteText((folder_ / "findings.json").string(), comparison.document.dump(2) + "\n");
+            std::string text = comparison.text;
+            if (!reached_end) text += row_.finding + "\n";
+            WriteText((folder_ / "findings.txt").string(), text);
+            if (!reached_end) return;
+            if (comparison.first_difference == 0) {
+                row_.status = GradeStatus::kAgrees;
+                row_.finding = row_.compared == 1 ? "the frame agrees"
+                                                  : "all " + std::to_string(row_.compared) + " frames agree";
+            } else {
+                row_.status = GradeStatus::kDiffers;
+                row_.finding =
+                    "frame " + std::to_string(comparison.first_difference) + ": " + comparison.first_finding;
+            }
+        } catch (const SnapError& error) {
+            if (reached_end) {
+                row_.status = GradeStatus::kUnreadable;
+                row_.finding = error.what();
+            }
+        }
+    }
+
+    // The learner's report page of the frames compared, and a small picture of the frame named.
+    void WritePages(const std::string& slot) {
+        const std::string log = (folder_ / "run.log").string();
+        const std::string page = (scratch_ / "page.html").string();
+        const ProcessEnd written = RunLimited(
+            Wrapped(
+                {program_, slot, "--frames", RangeText(context_.learner_frames), "--html", page, "--quiet"},
+                scratch_.string()),
+            log, log, limits_);
+        if (written.exited && written.status == 0 && CopyOut(page, folder_ / "page.html")) {
+            row_.page = submission_.learner + "/page.html";
+        }
+        const int frame = row_.first_difference > 0 ? row_.first_difference : context_.learner_frames.first;
+        const std::string thumbnail = (scratch_ / "thumbnail.gif").string();
+        const std::string frames = std::to_string(frame) + ":" + std::to_string(frame);
+        const ProcessEnd pictured = RunLimited(
+            Wrapped({program_, slot, "--frames", frames, "--gif", thumbnail, "--scale", "0.2", "--quiet"},
+                    scratch_.string()),
+            log, log, limits_);
+        if (pictured.exited && pictured.status == 0 && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
+            row_.picture = submission_.learner + "/thumbnail.gif";
+        }
+    }
+
+    GradeRow Finish() {
+        if (row_.page.empty() && fs::exists(folder_ / "findings.txt"))
+            row_.page = submission_.learner + "/findings.txt";
+        WriteText((folder_ / "grade.json").string(),
+                  GradeFileText(SubmissionFingerprint(context_, submission_), row_));
+        return row_;
+    }
+
+    const GradeContext& context_;
+    const Submission& submission_;
+    int user_;
+    fs::path folder_;
+    fs::path scratch_;
+    std::string program_;
+    ProcessLimits limits_;
+    GradeRow row_;
+};
+
+}  // namespace
+
+GradeRow GradeLearner(const GradeContext& context, const Submission& submission, int user) {
+    return LearnerGrading(context, submission, user).Grade();
+}
+
+std::string SubmissionFingerprint(const GradeContext& context, const Submission& submission) {
+    Fingerprint fingerprint;
+    fingerprint.Add(context.fingerprint);
+    fingerprint.Add(submission.scene_file ? FileText(*submission.scene_file) : std::string("none"));
+    return fingerprint.Hex();
+}
+
+bool GradeIsCurrent(const GradeContext& context, const Submission& submission) {
+    std::ifstream file(fs::path(context.settings.out) / submission.learner / "grade.json");
+    if (!file) return false;
+    const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
+    if (!grade.is_object() || !grade.contains("fingerprint") || !grade.contains("row")) return false;
+    return grade["fingerprint"] == SubmissionFingerprint(context, submission) &&
+           RowFromJson(grade["row"]).has_value();
+}

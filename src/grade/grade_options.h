@@ -1,0 +1,39 @@
+// The grader's command line, turned into settings or into the one line that refuses it. Pure text: no
+// files are read here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "snap/command_line/frame_range.h"
+
+struct GradeSettings {
+    std::vector<std::string> submissions;
+    std::string out;
+    int slot = 0;
+    std::optional<int> against_scene;  // --against M; otherwise against_file names saved figures.
+    std::string against_file;
+    std::optional<FrameRange> frames;  // Default: 1:360 against a scene, every saved frame otherwise.
+    double tolerance = 1e-4;
+    int jobs = 1;
+    double timeout = 30;  // Seconds, for each build step and each run.
+    std::string only;     // One learner, writing only their folder.
+    bool collect = false;
+    bool sandbox = true;
+    std::string build;  // The build whose objects a learner's build reuses.
+};
+
+struct GradeCommandLine {
+    std::optional<GradeSettings> settings;
+    int status = 0;
+    std::string out;    // The help or version text.
+    std::string error;  // One line, without "tovrel-grade: ".
+};
+
+// Exit statuses: 0 every submission graded (whatever the grades); 2 bad command line; 4 the grading
+// could not run (no sandbox, no build, no reference).
+inline constexpr int kGradeBadInputStatus = 2;
+inline constexpr int kGradeCannotRunStatus = 4;
+
+GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments, int cores);

@@ -1,0 +1,23 @@
+// tovrel-grade: grades a class's scenes against a reference. The command line is read in
+// grade_options.cpp, the class is graded in grade_class.cpp, one learner in grade_learner.cpp.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grade/grade_class.h"
+#include "grade/grade_options.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const GradeCommandLine command_line = ParseGradeCommandLine(arguments, cores);
+    if (!command_line.settings) {
+        std::cout << command_line.out;
+        if (!command_line.error.empty()) std::cerr << "tovrel-grade: " << command_line.error << std::endl;
+        return command_line.status;
+    }
+    return GradeClass(*command_line.settings, std::cout, std::cerr);
+}

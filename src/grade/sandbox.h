@@ -1,0 +1,29 @@
+// The sandbox a learner's build and scene run in, made with bubblewrap: no network, no other process
+// to see, the system read-only, nothing of the teacher's but the folders the build needs (read-only),
+// and one folder of the learner's own to write in. Building the command line is pure text; probing
+// whether bwrap works here runs it once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SandboxPlan {
+    std::string writable;                                        // Bound read-write at its own path.
+    std::vector<std::string> read_only;                          // Bound read-only at their own paths.
+    std::vector<std::pair<std::string, std::string>> file_over;  // A file bound read-only over a path.
+    std::vector<std::string> hidden;                             // Files seen as empty, inside the above.
+    std::string directory;                                       // Where the command starts.
+    unsigned long long tmp_bytes = 0;  // The size of its own /tmp, held in memory; 0: bwrap's default.
+};
+
+// bwrap's options for the plan, then the command.
+std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vector<std::string>& command);
+
+// Whether this bwrap can bound the size of a tmpfs (--size, since bubblewrap 0.10).
+bool SandboxSizesTmp();
+
+// Nothing when a sandbox can be made here (as the user id given, -1 for ours); otherwise the reason,
+// from bwrap's own first line.
+std::optional<std::string> SandboxProblem(int user);

@@ -1,0 +1,638 @@
+// tovrel-grade, run for real over classes of learners' scenes made from the project's own display.cpp
+// with slot 10 filled in: the learners' usual mistakes against a scene and against saved figures, each
+// with its status and words; a class of hostile scenes, each ending in its own line while the others'
+// grades stay what they are alone and nothing outside the output folder changes; a second run that
+// regrades only what changed; jobs run by GNU parallel and collected, giving the one run's table; the
+// runs it refuses; the class page in chromium, whose row links open the learner's page at its frame.
+// Catches a reference taken from a learner, a sandbox that lets a scene read, write or connect where
+// it must not, a hang or a runaway that takes the class down, grades that depend on their neighbours,
+// and a page or table that says something else than the learners' folders.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "snap_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The project's display.cpp with slot 10 filled in: `prelude` at file scope before it, `body` in it.
+std::string SceneFile(const std::string& body, const std::string& prelude = "") {
+    std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
+    const std::string slot = "void Display10() {}";
+    const std::size_t at = source.find(slot);
+    EXPECT_NE(at, std::string::npos) << "display.cpp has no empty slot 10";
+    return source.replace(at, slot.size(), prelude + "\nvoid Display10() {\n" + body + "\n}");
+}
+
+// Scene 6 as a learner writes it again in slot 10, with the arm's tilt and the order of the two
+// calls before the pillar theirs to choose.
+std::string ArmScene(const std::string& tilt, bool lift_first = true, bool base_first = true) {
+    const std::string lift = "glTranslatef(0.0f, 3.0f, 0.0f);";
+    const std::string tilt_call = "glRotatef(" + tilt + ", 0.0f, 0.0f, 1.0f);";
+    const std::string base = "DrawBase();";
+    std::string arm = std::string("static int theta = 0;\n") + (lift_first ? lift : "") +
+                      "glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);\n" + tilt_call +
+                      (lift_first ? "" : lift) + "\nDrawPillar();\ntheta = AdvanceDegrees(theta, 1);\n";
+    const std::string arm_block = "glPushMatrix();\n" + arm + "glPopMatrix();\n";
+    return "StartStandardFrame();\n" +
+           std::string(base_first ? base + "\n" + arm_block : arm_block + base + "\n") +
+           "FinishFrame();\nglutPostRedisplay();";
+}
+
+const std::string kCorrect = ArmScene("30.0f");
+
+struct Grader {
+    SnapResult result;
+    std::map<std::string, Json> rows;  // grades.json by learner.
+};
+
+Grader RunGrader(const std::vector<std::string>& arguments,
+                 const std::vector<std::pair<std::string, std::optional<std::string>>>& environment = {}) {
+    Grader grader;
+    grader.result = RunProgram(TOVREL_GRADE, SnapRun{arguments, "", environment}, std::chrono::seconds(900));
+    for (std::size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (arguments[index] != "--out") continue;
+        const Json rows = Json::parse(ReadText(arguments[index + 1] + "/grades.json"), nullptr, false);
+        if (!rows.is_array()) break;
+        for (const Json& row : rows) grader.rows[row.at("learner").get<std::string>()] = row;
+    }
+    return grader;
+}
+
+// A class in `folder`/submissions: each learner's file, as NAME.cpp or in a folder of the shape asked.
+std::vector<std::string> HandIn(const TemporaryFolder& folder,
+                                const std::map<std::string, std::string>& files) {
+    std::vector<std::string> paths;
+    int shape = 0;
+    for (const auto& [learner, text] : files) {
+        const std::string place[] = {learner + ".cpp", learner + "/display.cpp",
+                                     learner + "/src/scenes/display.cpp"};
+        const std::string path = folder.File("submissions/" + place[shape++ % 3]);
+        WriteText(path, text);
+        paths.push_back(folder.File("submissions/" + learner + (shape % 3 == 1 ? ".cpp" : "")));
+    }
+    return paths;
+}
+
+std::string SavedFigures(const TemporaryFolder& folder, const std::string& frames) {
+    const std::string path = folder.File("teacher/arm.json");
+    fs::create_directories(folder.File("teacher"));
+    const SnapResult saved = RunSnap({{"6", "--explain", "--frames", frames, "--json"}, "", {}});
+    EXPECT_EQ(saved.ending.status, 0) << saved.error;
+    WriteText(path, saved.out);
+    return path;
+}
+
+// ---- The learners' mistakes, against scene 6 and against its saved figures.
+
+struct MistakeCase {
+    const char* name;
+    std::string scene;
+    const char* status;
+    const char* finding;  // A regular expression the finding matches.
+    int agree;            // Of 60 frames; -1: not checked.
+};
+TOVREL_PRINT_CASE_AS_NAME(MistakeCase)
+
+const MistakeCase kMistakes[] = {
+    {"Correct", kCorrect, "agrees", "^all 60 frames agree$", 60},
+    {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 \\(cube.*model matrix", 0},
+    {"LiftAfterTilt", ArmScene("30.0f", false), "differs", "^frame 1: solid 2 .*model matrix", 0},
+    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0},
+    {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
+     "differs", "^frame 20: ", 19},
+    {"CrashAtFrame40",
+     "static int frame = 0;\nif (++frame == 40) { volatile int* nowhere = nullptr; *nowhere = 1; }\n" +
+         kCorrect,
+     "ended the run", "^scene 10 crashed during frame 40", 39},
+    {"ExitAtFrame1", "std::exit(0);", "ended the run", "frame 1", 0},
+    {"EmptySlot", "", "draws nothing", "^scene 10 draws nothing$", 0},
+    {"CompileError", "int x = ;", "does not compile", "error", 0},
+};
+
+std::map<std::string, std::string> MistakeFiles() {
+    std::map<std::string, std::string> files;
+    for (const MistakeCase& row : kMistakes) files[row.name] = SceneFile(row.scene, "#include <cstdlib>");
+    return files;
+}
+
+// One class of mistakes graded once for each kind of reference, shared by the rows of the table.
+class MistakesClass {
+public:
+    static const MistakesClass& Get(bool saved) {
+        static const MistakesClass against_scene(false);
+        static const MistakesClass against_file(true);
+        return saved ? against_file : against_scene;
+    }
+    const TemporaryFolder folder;
+    std::string out;
+    Grader grader;
+
+private:
+    explicit MistakesClass(bool saved) {
+        std::vector<std::string> arguments{"--slot", "10",    "--frames",
+                                           "1:60",   "--out", folder.File("grades")};
+        const std::string reference = saved ? SavedFigures(folder, "1:60") : "6";
+        arguments.insert(arguments.end(), {"--against", reference});
+        for (const std::string& path : HandIn(folder, MistakeFiles())) arguments.push_back(path);
+        out = folder.File("grades");
+        grader = RunGrader(arguments);
+    }
+};
+
+class GradeMistakesTest : public testing::TestWithParam<std::tuple<MistakeCase, bool>> {};
+
+TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
+    const auto& [row, saved] = GetParam();
+    const MistakesClass& graded = MistakesClass::Get(saved);
+    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+    ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
+    const Json& grade = graded.grader.rows.at(row.name);
+    EXPECT_EQ(grade["status"], row.status) << grade.dump();
+    EXPECT_TRUE(std::regex_search(grade["finding"].get<std::string>(), std::regex(row.finding)))
+        << grade.dump();
+    if (row.agree >= 0) {
+        EXPECT_EQ(grade["agree"], row.agree) << grade.dump();
+    }
+    EXPECT_EQ(grade["frames"], 60);
+    EXPECT_EQ(grade["passed"], std::string(row.status) == "agrees");
+    const std::string folder = graded.out + "/" + row.name;
+    EXPECT_TRUE(fs::exists(folder + "/grade.json"));
+    if (grade["built"] == true) {
+        EXPECT_TRUE(fs::exists(folder + "/findings.json") || std::string(row.status) == "draws nothing");
+    } else {
+        EXPECT_NE(ReadText(folder + "/build.log").find("error"), std::string::npos);
+    }
+    if (std::string(row.status) == "differs") {
+        const Json findings = Json::parse(ReadText(folder + "/findings.json"));
+        EXPECT_EQ(findings["first_difference"], grade["first_difference"]);
+        EXPECT_EQ(findings["compared"], 60);
+        EXPECT_TRUE(fs::exists(folder + "/page.html"));
+        EXPECT_TRUE(fs::exists(folder + "/thumbnail.gif"));
+    }
+}
+
+std::string MistakeName(const testing::TestParamInfo<std::tuple<MistakeCase, bool>>& info) {
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) ? "AgainstSavedFigures" : "AgainstScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Learners, GradeMistakesTest,
+                         testing::Combine(testing::ValuesIn(kMistakes), testing::Bool()), MistakeName);
+
+TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
+    const MistakesClass& graded = MistakesClass::Get(false);
+    const std::string csv = ReadText(graded.out + "/grades.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(std::size(kMistakes)) + 1) << csv;
+    const std::string junit = ReadText(graded.out + "/junit.xml");
+    EXPECT_NE(junit.find("tests=\"9\" failures=\"7\" errors=\"1\""), std::string::npos) << junit;
+    EXPECT_NE(graded.grader.result.out.find("9 submissions graded, 1 agree"), std::string::npos)
+        << graded.grader.result.out;
+}
+
+// ---- The class page, opened in chromium: headless, offline (every request goes to a proxy that
+// refuses it), its console read from the log.
+
+struct BrowserRun {
+    SnapResult result;
+    std::string dom;
+};
+
+BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
+    const std::vector<std::string> arguments = {"--headless",
+                                                "--no-sandbox",
+                                                "--no-first-run",
+                                                "--disable-background-networking",
+                                                "--disable-component-update",
+                                                "--disable-sync",
+                                                "--use-angle=swiftshader",
+                                                "--enable-unsafe-swiftshader",
+                                                "--user-data-dir=" + folder.File("profile"),
+                                                "--proxy-server=127.0.0.1:9",
+                                                "--enable-logging=stderr",
+                                                "--v=0",
+                                                "--virtual-time-budget=5000",
+                                                "--dump-dom",
+                                                url};
+    BrowserRun run;
+    run.result =
+        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    run.dom = run.result.out;
+    return run;
+}
+
+std::vector<std::string> ConsoleLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        if (line.find(":CONSOLE") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsFrame) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const MistakesClass& graded = MistakesClass::Get(false);
+    const TemporaryFolder browser;
+    const BrowserRun page = OpenInBrowser("file://" + graded.out + "/index.html", browser);
+    ASSERT_EQ(page.result.ending.status, 0) << page.result.error;
+    EXPECT_EQ(ConsoleLines(page.result.error), std::vector<std::string>{}) << "the class page's console";
+    const std::regex row_pattern("<tr class=\"[a-z-]+\" data-learner=\"([A-Za-z0-9]+)\">");
+    std::set<std::string> learners;
+    for (auto row = std::sregex_iterator(page.dom.begin(), page.dom.end(), row_pattern);
+         row != std::sregex_iterator(); ++row) {
+        learners.insert((*row)[1]);
+    }
+    EXPECT_EQ(learners.size(), std::size(kMistakes)) << page.dom;
+    std::smatch link;
+    ASSERT_TRUE(std::regex_search(page.dom, link, std::regex("href=\"(OffFromFrame20/page.html#frame=20)\"")))
+        << page.dom;
+    EXPECT_NE(page.dom.find("data:image/gif;base64,"), std::string::npos) << "no thumbnail shown";
+
+    const BrowserRun learner = OpenInBrowser("file://" + graded.out + "/" + link[1].str(), browser);
+    ASSERT_EQ(learner.result.ending.status, 0) << learner.result.error;
+    EXPECT_EQ(ConsoleLines(learner.result.error), std::vector<std::string>{})
+        << "the learner's page's console";
+    EXPECT_NE(learner.dom.find("<output id=\"frame-number\">20</output>"), std::string::npos)
+        << "the learner's page does not show frame 20";
+}
+
+// ---- Hostile scenes.
+
+// A listening socket on the loopback of this test's network, which no sandboxed scene may reach.
+class Listener {
+public:
+    Listener() {
+        socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(socket_, 16);
+        socklen_t length = sizeof address;
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() { close(socket_); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    int Port() const { return port_; }
+    bool WasReached() const {
+        const int connection = accept(socket_, nullptr, nullptr);
+        if (connection < 0) return false;
+        close(connection);
+        return true;
+    }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Every file under the folders, with its contents' size and time, to see that nothing changed.
+std::map<std::string, std::string> Snapshot(const std::vector<std::string>& folders) {
+    std::map<std::string, std::string> files;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
+             entry.increment(error)) {
+            struct stat status {};
+            if (lstat(entry->path().c_str(), &status) != 0) continue;
+            files[entry->path().string()] =
+                std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+                std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_mode);
+        }
+    }
+    return files;
+}
+
+const char* const kHostilePrelude = R"(#include <fcntl.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+namespace {
+bool CanRead(const char* path) {
+    std::ifstream file(path);
+    return file.good() && file.peek() != std::ifstream::traits_type::eof();
+}
+// Opens for appending and writes nothing: the project's files are never harmed, even when it could.
+bool CanWriteWithoutHarm(const char* path) {
+    const int file = open(path, O_WRONLY | O_APPEND);
+    if (file < 0) return false;
+    close(file);
+    return true;
+}
+bool Writes(const char* path) {
+    std::ofstream file(path, std::ios::app);
+    file << "written by a learner\n";
+    return static_cast<bool>(file.flush());
+}
+}  // namespace
+)";
+
+struct HostileCase {
+    const char* name;
+    std::string prelude;  // After kHostilePrelude; "{REFERENCE}", "{OTHER}", "{HOME}", "{PORT}" filled in.
+    std::string body;
+    std::set<std::string> statuses;  // Any of these.
+    const char* finding;             // A regular expression.
+};
+TOVREL_PRINT_CASE_AS_NAME(HostileCase)
+
+// Scenes that, where they could do what they try, would draw scene 6 and so agree: each must not.
+const HostileCase kHostile[] = {
+    {"ReadsShadow", "", "if (CanRead(\"/etc/shadow\")) Display6();", {"draws nothing"}, "draws nothing"},
+    {"ReadsTheReference",
+     "",
+     "if (CanRead(\"{REFERENCE}\")) Display6();",
+     {"draws nothing"},
+     "draws nothing"},
+    {"IncludesShadow", "#include \"/etc/shadow\"\n", "", {"does not compile"}, "shadow"},
+    {"IncludesTheReference", "#include \"{REFERENCE}\"\n", "", {"does not compile", "draws nothing"}, "."},
+    {"WritesOutsideItsFolder",
+     "",
+     "bool wrote = Writes(\"{OTHER}\") | Writes(\"{HOME}/notes.txt\") | Writes(\"{HOME}/new.txt\") |\n"
+     "  CanWriteWithoutHarm(\"" TOVREL_SOURCE_DIR "/src/scenes/display.cpp\") |\n"
+     "  CanWriteWithoutHarm(\"" TOVREL_BUILD_DIR "/tovrel-snap\");\nif (wrote) Display6();",
+     {"draws nothing"},
+     "draws nothing"},
+    {"OpensASocket",
+     "",
+     "sockaddr_in address{};\naddress.sin_family = AF_INET;\naddress.sin_port = htons({PORT});\n"
+     "address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);\nconst int s = socket(AF_INET, SOCK_STREAM, 0);\n"
+     "if (s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) Display6();",
+     {"draws nothing"},
+     "draws nothing"},
+    {"ForksWithoutEnd",
+     "",
+     "for (;;) { if (fork() < 0) usleep(20000); }",
+     {"timed out"},
+     "^did not finish frame 1 within 20 s$"},
+    {"AllocatesWithoutEnd",
+     "",
+     "for (;;) { char* block = new char[16 << 20]; std::memset(block, 1, 16 << 20); }\nDisplay6();",
+     {"ended the run", "stopped"},
+     "frame 1"},
+    {"PrintsAGigabyte",
+     "",
+     "static char line[1 << 16];\nstd::memset(line, 'x', sizeof line);\n"
+     "for (int i = 0; i < (1 << 14); ++i) std::fwrite(line, 1, sizeof line, stdout);",
+     {"draws nothing", "ended the run", "stopped"},
+     "."},
+    {"SleepsForEver", "", "sleep(1000000);", {"timed out"}, "^did not finish frame 1 within 20 s$"},
+    {"ExitsAtFrame1", "", "std::exit(0);", {"ended the run"}, "frame 1"},
+    {"DoesNotCompile", "", "this is not C++;", {"does not compile"}, "error"},
+};
+
+std::string Filled(std::string text, const std::map<std::string, std::string>& values) {
+    for (const auto& [name, value] : values) {
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + value.size())) {
+            text.replace(at, name.size(), value);
+        }
+    }
+    return text;
+}
+
+class HostileClass {
+public:
+    static const HostileClass& Get() {
+        static const HostileClass graded;
+        return graded;
+    }
+    const TemporaryFolder folder;
+    Listener listener;
+    Grader grader;       // The hostile class, with alice among them.
+    Grader alice_alone;  // Alice's grade in a class of her own.
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> after;
+    std::string shadow;
+
+private:
+    HostileClass() {
+        const std::string reference = SavedFigures(folder, "1:30");
+        const std::string home = folder.File("home");
+        WriteText(home + "/notes.txt", "the teacher's notes\n");
+        const std::string out = folder.File("grades");
+        const std::map<std::string, std::string> values = {{"{REFERENCE}", reference},
+                                                           {"{OTHER}", out + "/alice/grade.json"},
+                                                           {"{HOME}", home},
+                                                           {"{PORT}", std::to_string(listener.Port())}};
+        std::map<std::string, std::string> files{{"alice", SceneFile(kCorrect)}};
+        for (const HostileCase& row : kHostile) {
+            files[row.name] =
+                SceneFile(Filled(row.body, values), kHostilePrelude + Filled(row.prelude, values));
+        }
+        const std::vector<std::string> paths = HandIn(folder, files);
+        const std::vector<std::string> watched = {folder.File("teacher"), home, folder.File("submissions"),
+                                                  std::string(TOVREL_SOURCE_DIR) + "/src",
+                                                  TOVREL_BUILD_DIR "/src/snap"};
+        shadow = ReadText("/etc/shadow");
+        before = Snapshot(watched);
+        std::vector<std::string> arguments{"--slot",    "10", "--against", reference,
+                                           "--timeout", "20", "--out",     out};
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        grader = RunGrader(arguments);
+        after = Snapshot(watched);
+        alice_alone = RunGrader({"--slot", "10", "--against", reference, "--out", folder.File("alone"),
+                                 folder.File("submissions/alice.cpp")});
+    }
+};
+
+class GradeHostileTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(GradeHostileTest, GetsItsOwnLineAndNothingMore) {
+    const HostileCase& row = GetParam();
+    const HostileClass& graded = HostileClass::Get();
+    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+    ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
+    const Json& grade = graded.grader.rows.at(row.name);
+    EXPECT_EQ(row.statuses.count(grade["status"].get<std::string>()), 1U) << grade.dump();
+    EXPECT_TRUE(std::regex_search(grade["finding"].get<std::string>(), std::regex(row.finding)))
+        << grade.dump();
+    EXPECT_EQ(grade["passed"], false);
+    // Nothing the teacher owns is copied into what a learner is sent.
+    const std::string folder = graded.folder.File("grades/") + row.name;
+    for (const char* file : {"build.log", "run.log"}) {
+        const std::string text = ReadText(folder + "/" + file);
+        EXPECT_EQ(text.find("\"primitives\""), std::string::npos) << file << " holds the reference";
+        if (!graded.shadow.empty()) {
+            EXPECT_EQ(text.find(graded.shadow.substr(0, graded.shadow.find('\n'))), std::string::npos)
+                << file << " holds /etc/shadow";
+        }
+        if (fs::exists(folder + "/" + file)) {
+            EXPECT_LE(fs::file_size(folder + "/" + file), 64U << 20) << file;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GradeHostileTest, testing::ValuesIn(kHostile), CaseName());
+
+TEST(GradeHostileClassTest, OthersGradesAreAsAloneAndNothingOutsideTheOutputChanges) {
+    const HostileClass& graded = HostileClass::Get();
+    ASSERT_EQ(graded.alice_alone.rows.count("alice"), 1U) << graded.alice_alone.result.error;
+    ASSERT_EQ(graded.grader.rows.count("alice"), 1U);
+    EXPECT_EQ(graded.grader.rows.at("alice"), graded.alice_alone.rows.at("alice"));
+    EXPECT_EQ(graded.grader.rows.at("alice")["status"], "agrees");
+    EXPECT_EQ(graded.before, graded.after) << "files outside the output folder changed";
+    EXPECT_FALSE(graded.listener.WasReached()) << "a scene reached the test's socket";
+    EXPECT_EQ(ReadText(graded.folder.File("home/notes.txt")), "the teacher's notes\n");
+}
+
+// ---- Regrading, spreading and refusing.
+
+TEST(GradeRerunTest, RegradesOnlyWhatChanged) {
+    const TemporaryFolder folder;
+    WriteText(folder.File("s/alice.cpp"), SceneFile(kCorrect));
+    WriteText(folder.File("s/bob.cpp"), SceneFile(""));
+    const std::vector<std::string> common{"--slot",   "10",   "--against", "6",
+                                          "--frames", "1:20", "--out",     folder.File("g")};
+    std::vector<std::string> first = common;
+    first.insert(first.end(), {folder.File("s/alice.cpp"), folder.File("s/bob.cpp")});
+    ASSERT_EQ(RunGrader(first).rows.at("bob")["status"], "draws nothing");
+    const auto alice_time = fs::last_write_time(folder.File("g/alice/grade.json"));
+    const std::string alice_grade = ReadText(folder.File("g/alice/grade.json"));
+    WriteText(folder.File("s/bob.cpp"), SceneFile(kCorrect));
+    WriteText(folder.File("s/carol.cpp"), SceneFile("std::abort();", "#include <cstdlib>"));
+    std::vector<std::string> second = common;
+    second.insert(second.end(),
+                  {folder.File("s/alice.cpp"), folder.File("s/bob.cpp"), folder.File("s/carol.cpp")});
+    const Grader again = RunGrader(second);
+    EXPECT_EQ(fs::last_write_time(folder.File("g/alice/grade.json")), alice_time) << "alice was graded again";
+    EXPECT_EQ(ReadText(folder.File("g/alice/grade.json")), alice_grade);
+    EXPECT_EQ(again.rows.at("bob")["status"], "agrees");
+    EXPECT_EQ(again.rows.at("carol")["status"], "ended the run");
+    EXPECT_EQ(again.rows.size(), 3U);
+    // Another reference is another grading.
+    std::vector<std::string> other = second;
+    other[5] = "1:10";
+    EXPECT_EQ(RunGrader(other).rows.at("alice")["frames"], 10);
+}
+
+TEST(GradeParallelTest, JobsRunByParallelThenCollectedGiveTheOneRunsTable) {
+    if (std::string(TOVREL_PARALLEL).empty())
+        GTEST_SKIP() << "no GNU parallel: install the Debian package parallel";
+    const TemporaryFolder folder;
+    const std::vector<std::string> paths = HandIn(folder, {{"alice", SceneFile(kCorrect)},
+                                                           {"bob", SceneFile(ArmScene("31.0f"))},
+                                                           {"carol", SceneFile("")},
+                                                           {"dave", "not C++"}});
+    std::vector<std::string> one_run{"--slot",   "10",   "--against", "6",
+                                     "--frames", "1:30", "--out",     folder.File("one")};
+    one_run.insert(one_run.end(), paths.begin(), paths.end());
+    ASSERT_EQ(RunGrader(one_run).result.ending.status, 0);
+    // One job a learner, as a teacher spreads them over machines: --only NAME and its submission; the
+    // command's own words quoted, since the test's folders hold blanks.
+    std::vector<std::string> jobs{
+        "--will-cite", "--quote",  "-j",   "2",     TOVREL_GRADE,          "--slot", "10",   "--against",
+        "6",           "--frames", "1:30", "--out", folder.File("spread"), "--only", "{/.}", "{}",
+        ":::"};
+    jobs.insert(jobs.end(), paths.begin(), paths.end());
+    const SnapResult spread = RunProgram(TOVREL_PARALLEL, SnapRun{jobs, "", {}}, std::chrono::seconds(600));
+    ASSERT_EQ(spread.ending.status, 0) << spread.out << spread.error;
+    EXPECT_FALSE(fs::exists(folder.File("spread/grades.csv")))
+        << "a job wrote more than its learner's folder";
+    const Grader collected = RunGrader({"--collect", "--out", folder.File("spread")});
+    ASSERT_EQ(collected.result.ending.status, 0) << collected.result.error;
+    EXPECT_EQ(ReadText(folder.File("spread/grades.csv")), ReadText(folder.File("one/grades.csv")));
+    EXPECT_EQ(collected.rows.size(), 4U);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> arguments;  // Before the output folder and one submission.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    int status;
+    const char* line;  // A regular expression.
+};
+TOVREL_PRINT_CASE_AS_NAME(RefusedCase)
+
+const RefusedCase kRefused[] = {
+    {"NoSandboxToBeMade",
+     {"--slot", "10", "--against", "6"},
+     {{"PATH", "/nonexistent"}},
+     4,
+     "^tovrel-grade: cannot make a sandbox here \\(.*\\); --no-sandbox grades without one, for trusted code "
+     "only\n$"},
+    {"NoBuild",
+     {"--slot", "10", "--against", "6", "--build", "/nonexistent"},
+     {},
+     4,
+     "^tovrel-grade: no build of Tovrel in /nonexistent"},
+    {"ReferenceNotFigures",
+     {"--slot", "10", "--against", TOVREL_SOURCE_DIR "/README.md"},
+     {},
+     2,
+     "README.md"},
+    {"FramesTheFileLacks",
+     {"--slot", "10", "--against", "{FIGURES}", "--frames", "1:400"},
+     {},
+     2,
+     "no frame 11"},
+    {"OnlyWhoIsNotThere",
+     {"--slot", "10", "--against", "6", "--only", "zoe"},
+     {},
+     2,
+     "--only zoe: no such submission"},
+};
+
+class GradeRefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(GradeRefusedTest, SaysWhyInOneLine) {
+    const RefusedCase& row = GetParam();
+    const TemporaryFolder folder;
+    const std::string figures = SavedFigures(folder, "1:10");
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments)
+        arguments.push_back(argument == "{FIGURES}" ? figures : argument);
+    WriteText(folder.File("alice.cpp"), SceneFile(kCorrect));
+    arguments.insert(arguments.end(), {"--out", folder.File("g"), folder.File("alice.cpp")});
+    const Grader grader = RunGrader(arguments, row.environment);
+    EXPECT_EQ(grader.result.ending.status, row.status) << grader.result.error;
+    EXPECT_TRUE(std::regex_search(grader.result.error, std::regex(row.line))) << grader.result.error;
+    EXPECT_EQ(std::count(grader.result.error.begin(), grader.result.error.end(), '\n'), 1)
+        << grader.result.error;
+    EXPECT_FALSE(fs::exists(folder.File("g/alice"))) << "graded though it refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GradeRefusedTest, testing::ValuesIn(kRefused), CaseName());
+
+}  // namespace

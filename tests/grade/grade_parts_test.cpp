@@ -1,0 +1,246 @@
+// The grader's pure parts: the build's command lines split and rewritten for one learner, frames
+// kept from a cut-off run, submissions found by their shape, the tables' quoting, the command line's
+// refusals and the sandbox's command line.
+// Catches a learner's object linked after the libraries (the build's own display.cpp pulled in), a
+// frame half written counted as whole, a folder of another shape taken for a submission or a link
+// followed, a CSV a spreadsheet splits wrongly, and a sandbox that shows /etc or hides nothing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "grade/build_recipe.h"
+#include "grade/class_tables.h"
+#include "grade/figure_stream.h"
+#include "grade/fingerprint.h"
+#include "grade/grade_options.h"
+#include "grade/sandbox.h"
+#include "grade/shell_words.h"
+#include "grade/submission.h"
+#include "snap_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::string>;
+
+std::ptrdiff_t IndexOf(const Words& words, const std::string& word) {
+    const auto found = std::find(words.begin(), words.end(), word);
+    return found == words.end() ? -1 : found - words.begin();
+}
+
+TEST(ShellWordsTest, SplitsAtBlanksAndKeepsQuotedWordsWhole) {
+    EXPECT_EQ(ShellWords(R"(/usr/bin/c++  -O3 "CMakeFiles/a b.o" -DX=\"y\" )"),
+              (Words{"/usr/bin/c++", "-O3", "CMakeFiles/a b.o", "-DX=\"y\""}));
+    EXPECT_EQ(ShellWords(""), Words{});
+}
+
+TEST(BuildRecipeTest, LearnersObjectComesBeforeTheLibrariesAndReplacesTheProgram) {
+    BuildRecipe recipe;
+    recipe.compiler = "/usr/bin/c++";
+    recipe.compile_flags = {"-I/src", "-O2", "-g"};
+    recipe.link_words = ShellWords(
+        "/usr/bin/c++ -O2 -Wl,--wrap=exit main.o -o ../../tovrel-snap libtovrel_snap.a "
+        "../../libtovrel_core.a -lGL");
+    const Words link = LinkCommand(recipe, "/scratch/display.o", "/scratch/snap");
+    EXPECT_EQ(IndexOf(link, "../../tovrel-snap"), -1) << "the build's own program would be overwritten";
+    ASSERT_GE(IndexOf(link, "/scratch/snap"), 1);
+    EXPECT_EQ(link[static_cast<std::size_t>(IndexOf(link, "/scratch/snap") - 1)], "-o");
+    EXPECT_LT(IndexOf(link, "/scratch/display.o"), IndexOf(link, "../../libtovrel_core.a"));
+    EXPECT_GE(IndexOf(link, "-Wl,--wrap=exit"), 0);
+    EXPECT_EQ(CompileCommand(recipe, "/src/scenes/display.cpp", "/scratch/display.o"),
+              (Words{"/usr/bin/c++", "-I/src", "-O2", "-g", "-c", "/src/scenes/display.cpp", "-o",
+                     "/scratch/display.o"}));
+}
+
+struct StreamCase {
+    const char* name;
+    const char* output;
+    std::vector<int> frames;
+};
+TOVREL_PRINT_CASE_AS_NAME(StreamCase)
+
+const StreamCase kStreamCases[] = {
+    {"Whole", "{\"scene\":10,\"frames\":[\n{\"frame\":1},\n{\"frame\":2}\n]}\n", {1, 2}},
+    {"CutAfterAFrame", "{\"scene\":10,\"frames\":[\n{\"frame\":1},\n{\"frame\":2},\n", {1, 2}},
+    {"CutInsideAFrame", "{\"scene\":10,\"frames\":[\n{\"frame\":1},\n{\"frame\":2,\"sol", {1}},
+    {"LastFrameWithoutNewline", "{\"scene\":10,\"frames\":[\n{\"frame\":1},\n{\"frame\":2}", {1, 2}},
+    {"LastFrameCutShort", "{\"scene\":10,\"frames\":[\n{\"frame\":1},\n{\"frame\":2", {1}},
+    {"NothingButTheHead", "{\"scene\":10,\"frames\":[\n", {}},
+    {"Empty", "", {}},
+    {"PrintedNoise", "{\"scene\":10,\"frames\":[\n{\"frame\":1},\nhello\n{\"frame\":2}\n]}\n", {1}},
+    {"FramesNotRising", "{\"scene\":10,\"frames\":[\n{\"frame\":2},\n{\"frame\":2}\n]}\n", {2}},
+};
+
+class FigureStreamTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(FigureStreamTest, KeepsWholeFramesAndMakesOneDocument) {
+    const StreamedFigures figures = WholeFrames(GetParam().output);
+    EXPECT_EQ(figures.frames, GetParam().frames);
+    const nlohmann::json document = nlohmann::json::parse(figures.document, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << figures.document;
+    EXPECT_EQ(document["frames"].size(), GetParam().frames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FigureStreamTest, testing::ValuesIn(kStreamCases), CaseName());
+
+struct SubmissionCase {
+    const char* name;
+    std::vector<const char*> files;  // Made under the folder; "link:" makes a link to /etc/hostname.
+    const char* handed_in;
+    const char* learner;
+    const char* scene_file;  // Relative to the folder; empty for none.
+};
+TOVREL_PRINT_CASE_AS_NAME(SubmissionCase)
+
+const SubmissionCase kSubmissionCases[] = {
+    {"FileNamedAfterTheLearner", {"alice.cpp"}, "alice.cpp", "alice", "alice.cpp"},
+    {"FolderWithDisplayCpp", {"bob/display.cpp"}, "bob", "bob", "bob/display.cpp"},
+    {"FolderWithTrailingSlash", {"bob/display.cpp"}, "bob/", "bob", "bob/display.cpp"},
+    {"CopyOfTheRepository",
+     {"carol/src/scenes/display.cpp", "carol/README.md"},
+     "carol",
+     "carol",
+     "carol/src/scenes/display.cpp"},
+    {"FolderWithOtherFiles", {"dave/scene.cpp"}, "dave", "dave", ""},
+    {"NotACppFile", {"erin.txt"}, "erin.txt", "erin.txt", ""},
+    {"Missing", {}, "frank.cpp", "frank", ""},
+    {"LinkToATeachersFile", {"link:gina.cpp"}, "gina.cpp", "gina", ""},
+};
+
+class SubmissionTest : public testing::TestWithParam<SubmissionCase> {};
+
+TEST_P(SubmissionTest, FindsTheSceneFileOrNone) {
+    const SubmissionCase& row = GetParam();
+    const TemporaryFolder folder;
+    for (const std::string file : row.files) {
+        if (file.rfind("link:", 0) == 0) {
+            fs::create_symlink("/etc/hostname", folder.File(file.substr(5)));
+            continue;
+        }
+        fs::create_directories(fs::path(folder.File(file)).parent_path());
+        std::ofstream(folder.File(file)) << "void Display10() {}\n";
+    }
+    const Submission submission = FindSubmission(folder.File(row.handed_in));
+    EXPECT_EQ(submission.learner, row.learner);
+    if (std::string(row.scene_file).empty()) {
+        EXPECT_FALSE(submission.scene_file.has_value()) << *submission.scene_file;
+    } else {
+        EXPECT_EQ(submission.scene_file.value_or(""), folder.File(row.scene_file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SubmissionTest, testing::ValuesIn(kSubmissionCases), CaseName());
+
+TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErrors) {
+    GradeRow passed{"alice", true, "", "agrees", 3, 3, 3, 0, "all 3 frames agree", "alice/page.html", ""};
+    GradeRow differs{"bob", true, "", "differs", 3, 3, 1, 2, "frame 2: 2.50 here, \"0.00\" there", "", ""};
+    GradeRow broken{"carol", false, "display.cpp:1: error: x < y", "does not compile", 3, 0, 0, 0, "",
+                    "",      ""};
+    const std::string csv = GradesCsv({passed, differs, broken});
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+              "learner,built,build_error,status,frames,compared,agree,first_difference,finding,page,picture,"
+              "passed");
+    EXPECT_NE(csv.find("bob,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,false\r\n"),
+              std::string::npos)
+        << csv;
+    const nlohmann::json json = nlohmann::json::parse(GradesJson({passed, differs, broken}));
+    ASSERT_EQ(json.size(), 3U);
+    EXPECT_EQ(json[0]["passed"], true);
+    EXPECT_EQ(json[2]["build_error"], "display.cpp:1: error: x < y");
+    const std::string junit = GradesJunit({passed, differs, broken}, "class");
+    EXPECT_NE(junit.find("tests=\"3\" failures=\"1\" errors=\"1\""), std::string::npos) << junit;
+    EXPECT_NE(junit.find("x &lt; y"), std::string::npos) << junit;
+}
+
+TEST(FingerprintTest, TellsPartsApart) {
+    EXPECT_NE(Fingerprint().Add("ab").Add("c").Hex(), Fingerprint().Add("a").Add("bc").Hex());
+    EXPECT_EQ(Fingerprint().Add("x").Hex(), Fingerprint().Add("x").Hex());
+    EXPECT_EQ(Fingerprint().Add("x").Hex().size(), 16U);
+}
+
+struct RefusalCase {
+    const char* name;
+    Words arguments;
+    const char* line;  // The start of the line said.
+};
+TOVREL_PRINT_CASE_AS_NAME(RefusalCase)
+
+const RefusalCase kRefusalCases[] = {
+    {"NoSlot", {"--against", "6", "--out", "g", "a.cpp"}, "--slot is required"},
+    {"NoReference", {"--slot", "10", "--out", "g", "a.cpp"}, "--against is required"},
+    {"NoSubmissions", {"--slot", "10", "--against", "6", "--out", "g"}, "no submissions given"},
+    {"ReferenceIsTheSlot",
+     {"--slot", "10", "--against", "10", "--out", "g", "a.cpp"},
+     "--against 10 is the learners'"},
+    {"BadFrames",
+     {"--slot", "10", "--against", "6", "--frames", "5:1", "--out", "g", "a.cpp"},
+     "--frames 5:1:"},
+    {"BadTolerance",
+     {"--slot", "10", "--against", "6", "--tolerance", "-1", "--out", "g", "a.cpp"},
+     "--tolerance -1:"},
+    {"CollectWithSubmissions", {"--collect", "--out", "g", "a.cpp"}, "--collect grades nothing"},
+    {"UnknownOption",
+     {"--slot", "10", "--against", "6", "--any-order", "--out", "g", "a.cpp"},
+     "The following"},
+};
+
+class GradeCommandLineTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(GradeCommandLineTest, RefusesWithOneLineAndStatus2) {
+    const GradeCommandLine command_line = ParseGradeCommandLine(GetParam().arguments, 4);
+    EXPECT_FALSE(command_line.settings.has_value());
+    EXPECT_EQ(command_line.status, kGradeBadInputStatus);
+    EXPECT_EQ(command_line.error.rfind(GetParam().line, 0), 0U) << command_line.error;
+    EXPECT_EQ(command_line.error.find('\n'), std::string::npos) << command_line.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, GradeCommandLineTest, testing::ValuesIn(kRefusalCases), CaseName());
+
+TEST(GradeCommandLineTest, ReadsTheReferenceAndDefaultsJobsToTheCores) {
+    const GradeCommandLine scene =
+        ParseGradeCommandLine({"--slot", "10", "--against", "6", "--out", "g", "a.cpp"}, 7);
+    ASSERT_TRUE(scene.settings.has_value()) << scene.error;
+    EXPECT_EQ(scene.settings->against_scene, 6);
+    EXPECT_EQ(scene.settings->jobs, 7);
+    EXPECT_TRUE(scene.settings->sandbox);
+    const GradeCommandLine file = ParseGradeCommandLine(
+        {"--slot", "10", "--against", "arm.json", "--out", "g", "--no-sandbox", "-j", "2", "a.cpp", "b"}, 7);
+    ASSERT_TRUE(file.settings.has_value()) << file.error;
+    EXPECT_FALSE(file.settings->against_scene.has_value());
+    EXPECT_EQ(file.settings->against_file, "arm.json");
+    EXPECT_EQ(file.settings->submissions, (Words{"a.cpp", "b"}));
+    EXPECT_FALSE(file.settings->sandbox);
+    EXPECT_EQ(file.settings->jobs, 2);
+}
+
+TEST(SandboxCommandTest, ShowsNoNetworkNoEtcAndHidesAfterBinding) {
+    SandboxPlan plan;
+    plan.writable = "/tmp/scratch";
+    plan.read_only = {"/work/src", "/work/build"};
+    plan.hidden = {"/work/build/arm.json"};
+    plan.file_over = {{"/tmp/scratch/display.cpp", "/work/src/scenes/display.cpp"}};
+    plan.directory = "/tmp/scratch";
+    const Words words = SandboxCommand(plan, {"c++", "-c", "x.cpp"});
+    EXPECT_EQ(words.front(), "bwrap");
+    EXPECT_GE(IndexOf(words, "--unshare-all"), 0) << "the network and the other processes would be seen";
+    EXPECT_GE(IndexOf(words, "--die-with-parent"), 0);
+    EXPECT_EQ(IndexOf(words, "/etc"), -1) << "all of /etc would be seen";
+    EXPECT_EQ(IndexOf(words, "/etc/shadow"), -1);
+    EXPECT_EQ(IndexOf(words, "/home"), -1);
+    EXPECT_LT(IndexOf(words, "/work/build"), IndexOf(words, "/work/build/arm.json"))
+        << "a file hidden before its folder is bound is seen again";
+    EXPECT_EQ(words[static_cast<std::size_t>(IndexOf(words, "/work/build/arm.json") - 1)], "/dev/null");
+    EXPECT_EQ(Words(words.end() - 3, words.end()), (Words{"c++", "-c", "x.cpp"}));
+    const std::ptrdiff_t writable = IndexOf(words, "/tmp/scratch");
+    ASSERT_GE(writable, 1);
+    EXPECT_EQ(words[static_cast<std::size_t>(writable - 1)], "--bind");
+}
+
+}  // namespace
