@@ -229,7 +229,9 @@ TEST_P(HostileSavedFileTest, GetsOneLineAndStatusTwoWithMemoryNearTheBaseline) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileSavedFileTest, testing::ValuesIn(kHostileCases), CaseName());
 
-// A writer that sends spaces into a FIFO for as long as it is read, stopped at the end of the case.
+// A writer that sends 64 MiB of spaces into a FIFO and then keeps it open without end, stopped at the
+// end of the case: a reader that kept what it reads would hang with 64 MiB, never run the machine
+// out of memory.
 class EndlessWriter {
 public:
     explicit EndlessWriter(const std::string& fifo) {
@@ -238,9 +240,11 @@ public:
             signal(SIGPIPE, SIG_DFL);
             std::FILE* file = std::fopen(fifo.c_str(), "w");
             const std::string spaces(4096, ' ');
-            while (file != nullptr && std::fwrite(spaces.data(), 1, spaces.size(), file) == spaces.size()) {
+            for (long written = 0; file != nullptr && written < 64 * kMiB; written += 4096) {
+                if (std::fwrite(spaces.data(), 1, spaces.size(), file) != spaces.size()) _exit(0);
             }
-            _exit(0);
+            if (file != nullptr) std::fflush(file);
+            for (;;) pause();
         }
     }
     ~EndlessWriter() {
@@ -256,11 +260,11 @@ private:
 
 struct NotRegularCase {
     const char* name;
-    bool endless_writer;  // A FIFO that a writer fills for ever; otherwise one nobody writes to.
+    bool endless_writer;  // A FIFO that a writer fills and never closes; otherwise one nobody writes to.
 };
 TOVREL_PRINT_CASE_AS_NAME(NotRegularCase)
 
-const NotRegularCase kNotRegularCases[] = {{"FifoWithoutWriter", false}, {"FifoWrittenForEver", true}};
+const NotRegularCase kNotRegularCases[] = {{"FifoWithoutWriter", false}, {"FifoNeverClosed", true}};
 
 class NotRegularFileTest : public testing::TestWithParam<NotRegularCase> {};
 

@@ -145,8 +145,10 @@ private:
     }
 
     Json Value(int depth) {
-        if (depth > kMostDepth)
-            Refuse(At("lists and objects nested more than " + std::to_string(kMostDepth) + " deep"));
+        if (depth > kMostDepth) {
+            Refuse("at byte " + std::to_string(offset_ + 1) + ", lists and objects nested more than " +
+                   std::to_string(kMostDepth) + " deep");
+        }
         const int next = Peek();
         switch (next) {
             case '{':
@@ -163,7 +165,7 @@ private:
                 return Literal("null", Json(nullptr));
             default:
                 if (next == '-' || (next >= '0' && next <= '9')) return Number();
-                Unexpected(next == kEnd ? Get() : next);
+                Unexpected(Get());
         }
     }
 
@@ -284,12 +286,13 @@ private:
             if (lead == 0xF0) low = 0x90;
             if (lead == 0xF4) high = 0x8F;
         } else {
-            InvalidUtf8(lead);
+            InvalidUtf8(lead, offset_);
         }
         text += static_cast<char>(lead);
         for (int i = 0; i < count; ++i) {
             const int byte = Peek();
-            if (byte < low || byte > high) InvalidUtf8(byte == kEnd ? Get() : byte);
+            if (byte == kEnd) Get();  // Cut short.
+            if (byte < low || byte > high) InvalidUtf8(byte, offset_ + 1);
             text += static_cast<char>(Get());
             low = 0x80;
             high = 0xBF;
@@ -305,7 +308,7 @@ private:
             text += static_cast<char>(Get());
         };
         const auto digits = [&] {
-            if (Peek() < '0' || Peek() > '9') Unexpected(Peek() == kEnd ? Get() : Peek(), "in a number");
+            if (Peek() < '0' || Peek() > '9') Unexpected(Get(), "in a number");
             while (Peek() >= '0' && Peek() <= '9') take();
         };
         if (Peek() == '-') take();
@@ -433,9 +436,10 @@ private:
                (where.empty() ? "" : " " + where) + " where it cannot be");
     }
 
-    [[noreturn]] void InvalidUtf8(int byte) {
-        Refuse("not JSON: at byte " + std::to_string(offset_ + (byte == kEnd ? 0 : 1)) +
-               ", an invalid UTF-8 " + ByteText(byte));
+    [[noreturn]] void InvalidUtf8(int byte, long long at) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+        Refuse("not JSON: at byte " + std::to_string(at) + ", an invalid UTF-8 byte " + text);
     }
 
     [[noreturn]] void Twice(const std::string& key) {
