@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
         submissions.push_back(path.string());
     }
 
-    // By hand: one correct submission compiled, linked and compared, the median of three.
+    // By hand: one correct submission compiled, linked (from the folder its link line names paths
+    // from) and compared, the median of three.
+    fs::current_path(recipe->link_directory);
     const std::string log = (folder / "log").string();
     std::vector<double> by_hand;
     for (int round = 0; round < 3; ++round) {
