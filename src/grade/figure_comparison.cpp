@@ -1,5 +1,7 @@
 #include "grade/figure_comparison.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -10,16 +12,17 @@
 
 FigureComparison EmptyComparison(int slot, const std::string& reference_name, double tolerance) {
     FigureComparison result;
-    result.document = {{"scene", slot},
-                       {"against", {{"file", reference_name}}},
-                       {"tolerance", tolerance},
-                       {"pixels", false},
-                       {"pixel_tolerance", 0},
-                       {"differences", nlohmann::ordered_json::array()},
-                       {"compared", 0},
-                       {"agree", 0},
-                       {"first_difference", nullptr},
-                       {"diff", nullptr}};
+    const nlohmann::ordered_json document = {{"scene", slot},
+                                             {"against", {{"file", reference_name}}},
+                                             {"tolerance", tolerance},
+                                             {"pixels", false},
+                                             {"pixel_tolerance", 0},
+                                             {"differences", nlohmann::ordered_json::array()},
+                                             {"compared", 0},
+                                             {"agree", 0},
+                                             {"first_difference", nullptr},
+                                             {"diff", nullptr}};
+    result.document = document.dump(2) + "\n";
     result.text = "Scene " + std::to_string(slot) + " against " + reference_name + ": 0 frames compared.\n";
     return result;
 }
@@ -62,24 +65,10 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             result.first_finding = difference->sentence;
         }
     });
-    if (result.compared == 0) {
-        result.document = {{"scene", slot},
-                           {"against", {{"file", reference_name}}},
-                           {"tolerance", tolerance},
-                           {"pixels", false},
-                           {"pixel_tolerance", 0},
-                           {"differences", nlohmann::ordered_json::array()},
-                           {"compared", 0},
-                           {"agree", 0},
-                           {"first_difference", nullptr},
-                           {"diff", nullptr}};
-        result.text =
-            "Scene " + std::to_string(slot) + " against " + reference_name + ": 0 frames compared.\n";
-        return result;
-    }
+    if (result.compared == 0) return EmptyComparison(slot, reference_name, tolerance);
     json_report.Finish("");
     text_report.Finish("");
-    result.document = nlohmann::ordered_json::parse(json_out.str());
+    result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
     result.text = text_out.str();
     return result;
 }

@@ -4,14 +4,12 @@
 // FILE --json` writes (ComparisonReport), so that a teacher reads one format.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
 struct FigureComparison {
-    nlohmann::ordered_json document;  // As --against --json: differences, compared, agree, ...
-    std::string text;                 // As --against without --json: a line a differing frame, a summary.
+    std::string document;  // As --against --json writes it: differences, compared, agree, ...
+    std::string text;      // As --against without --json: a line a differing frame, a summary.
     int compared = 0;
     int agree = 0;
     int first_difference = 0;   // 0 when none differs.

@@ -82,6 +82,7 @@ FrameRange CoveringRange(const std::vector<int>& frames) {
 
 std::vector<int> RangeFrames(const FrameRange& range) {
     std::vector<int> frames;
+    frames.reserve(static_cast<std::size_t>(range.Count()));
     for (int index = 0; index < range.Count(); ++index) frames.push_back(range.At(index));
     return frames;
 }
@@ -164,7 +165,7 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings) {
             const std::string one(1, character);
             if (!IsUsableLearnerName("a" + one)) character = '_';
         }
-        if (!IsUsableLearnerName(name)) name = "_" + name;
+        if (!IsUsableLearnerName(name)) name.insert(0, "_");
         const int count = ++seen[name];
         if (count > 1) name += "-" + std::to_string(count);
         found.push_back(submission);
@@ -243,6 +244,7 @@ void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
     std::sort(rows.begin(), rows.end(),
               [](const GradeRow& a, const GradeRow& b) { return a.learner < b.learner; });
     std::vector<std::string> thumbnails;
+    thumbnails.reserve(rows.size());
     for (const GradeRow& row : rows) thumbnails.push_back(Thumbnail(out, row));
     WriteWhole(out + "/grades.csv", GradesCsv(rows));
     WriteWhole(out + "/grades.json", GradesJson(rows));

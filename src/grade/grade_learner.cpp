@@ -278,7 +278,7 @@ private:
             row_.compared = comparison.compared;
             row_.agree = comparison.agree;
             row_.first_difference = comparison.first_difference;
-            WriteText((folder_ / "findings.json").string(), comparison.document.dump(2) + "\n");
+            WriteText((folder_ / "findings.json").string(), comparison.document);
             std::string text = comparison.text;
             if (!reached_end) text += row_.finding + "\n";
             WriteText((folder_ / "findings.txt").string(), text);

@@ -43,6 +43,23 @@ namespace {
     _exit(127);
 }
 
+// Signals by the names a teacher reads.
+struct SignalName {
+    int signal;
+    const char* words;
+};
+const SignalName kSignalNames[] = {
+    {SIGSEGV, "segmentation fault"},
+    {SIGABRT, "aborted"},
+    {SIGFPE, "arithmetic error"},
+    {SIGBUS, "bus error"},
+    {SIGILL, "illegal instruction"},
+    {SIGKILL, "killed"},
+    {SIGXFSZ, "file size limit exceeded"},
+    {SIGXCPU, "processor time limit exceeded"},
+    {SIGTERM, "terminated"},
+};
+
 int OpenForAppend(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
@@ -61,6 +78,7 @@ ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string
         return end;
     }
     std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
     for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
     arguments.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
@@ -103,22 +121,7 @@ ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string
 }
 
 std::string SignalWords(int signal) {
-    struct Name {
-        int signal;
-        const char* words;
-    };
-    static const Name kNames[] = {
-        {SIGSEGV, "segmentation fault"},
-        {SIGABRT, "aborted"},
-        {SIGFPE, "arithmetic error"},
-        {SIGBUS, "bus error"},
-        {SIGILL, "illegal instruction"},
-        {SIGKILL, "killed"},
-        {SIGXFSZ, "file size limit exceeded"},
-        {SIGXCPU, "processor time limit exceeded"},
-        {SIGTERM, "terminated"},
-    };
-    for (const Name& name : kNames) {
+    for (const SignalName& name : kSignalNames) {
         if (name.signal == signal) return name.words;
     }
     return "signal " + std::to_string(signal);

@@ -107,7 +107,7 @@ std::vector<std::string> HandIn(const TemporaryFolder& folder,
 }
 
 std::string SavedFigures(const TemporaryFolder& folder, const std::string& frames) {
-    const std::string path = folder.File("teacher/arm.json");
+    std::string path = folder.File("teacher/arm.json");
     fs::create_directories(folder.File("teacher"));
     const SnapResult saved = RunSnap({{"6", "--explain", "--frames", frames, "--json"}, "", {}});
     EXPECT_EQ(saved.ending.status, 0) << saved.error;
@@ -300,8 +300,8 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(socket_, 16);
+        EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(socket_, 16), 0);
         socklen_t length = sizeof address;
         getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
@@ -464,7 +464,7 @@ private:
         const std::vector<std::string> paths = HandIn(folder, files);
         const std::vector<std::string> watched = {folder.File("teacher"), home, folder.File("submissions"),
                                                   std::string(TOVREL_SOURCE_DIR) + "/src",
-                                                  TOVREL_BUILD_DIR "/src/snap"};
+                                                  std::string(TOVREL_BUILD_DIR) + "/src/snap"};
         shadow = ReadText("/etc/shadow");
         before = Snapshot(watched);
         std::vector<std::string> arguments{"--slot",    "10", "--against", reference,

@@ -1,0 +1,154 @@
+// What tovrel-grade costs, measured on the real programs: a generated class of learners' scenes in slot
+// 10 (correct ones, one degree off, the calls in another order, crashes at frame 40, empty slots,
+// compile errors) graded against scene 6 over 1:360, once one submission at a time and once with -j
+// N; against the cost of doing one submission by hand: compiling its display.cpp, linking it with the
+// rest of tovrel-snap and one `tovrel-snap 10 --frames 1:360 --against 6 --json` run. Prints the wall
+// times, the cost per submission as a ratio to the hand-made one, and the speed-up of -j N.
+//   tovrel-grade-benchmark [class size, default 100] [jobs, default 6]
+// Never a pass/fail check.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "grade/build_recipe.h"
+#include "grade/limited_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The project's display.cpp with slot 10 holding `body`.
+std::string SceneFile(const std::string& source, const std::string& body) {
+    std::string text = source;
+    const std::string slot = "void Display10() {}";
+    return text.replace(text.find(slot), slot.size(), "void Display10() {\n" + body + "\n}");
+}
+
+std::string Arm(const std::string& tilt, bool lift_first) {
+    const std::string lift = "glTranslatef(0.0f, 3.0f, 0.0f);\n";
+    return "StartStandardFrame();\nDrawBase();\nglPushMatrix();\nstatic int theta = 0;\n" +
+           std::string(lift_first ? lift : "") +
+           "glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);\n" + "glRotatef(" + tilt +
+           ", 0.0f, 0.0f, 1.0f);\n" + (lift_first ? "" : lift) +
+           "DrawPillar();\ntheta = AdvanceDegrees(theta, "
+           "1);\nglPopMatrix();\nFinishFrame();\nglutPostRedisplay();";
+}
+
+// The mix of a class, by share of a hundred.
+struct Kind {
+    const char* name;
+    int share;
+    std::string body;
+};
+
+double Seconds(const std::chrono::steady_clock::time_point& start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Run(const std::vector<std::string>& command, const std::string& log) {
+    ProcessLimits limits;
+    limits.seconds = 600;
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessEnd end = RunLimited(command, "/dev/null", log, limits);
+    if (!end.exited) std::fprintf(stderr, "%s: ended by signal %d\n", command.front().c_str(), end.signal);
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int class_size = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int jobs = argc > 2 ? std::atoi(argv[2]) : 6;
+    std::string reason;
+    const std::optional<BuildRecipe> recipe = ReadBuildRecipe(TOVREL_BUILD_DIR, &reason);
+    if (!recipe) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 1;
+    }
+    char name[] = "/tmp/tovrel-grade-benchmark.XXXXXX";
+    const fs::path folder = mkdtemp(name);
+    const std::string source = ReadText(recipe->source_directory + "/src/scenes/display.cpp");
+    const Kind kinds[] = {
+        {"correct", 40, Arm("30.0f", true)},
+        {"one degree off", 20, Arm("31.0f", true)},
+        {"another order", 15, Arm("30.0f", false)},
+        {"crash at frame 40", 10,
+         "static int frame = 0;\nif (++frame == 40) { volatile int* nowhere = nullptr; *nowhere = 1; }\n" +
+             Arm("30.0f", true)},
+        {"empty slot", 10, ""},
+        {"compile error", 5, "int x = ;"},
+    };
+    std::vector<std::string> submissions;
+    for (int index = 0; index < class_size; ++index) {
+        int place = index % 100;
+        const Kind* kind = &kinds[0];
+        for (const Kind& candidate : kinds) {
+            if (place < candidate.share) {
+                kind = &candidate;
+                break;
+            }
+            place -= candidate.share;
+        }
+        char learner[32];
+        std::snprintf(learner, sizeof learner, "learner%03d.cpp", index);
+        const fs::path path = folder / "class" / learner;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << SceneFile(source, kind->body);
+        submissions.push_back(path.string());
+    }
+
+    // By hand: one correct submission compiled, linked (from the folder its link line names paths
+    // from) and compared, the median of three.
+    fs::current_path(recipe->link_directory);
+    const std::string log = (folder / "log").string();
+    std::vector<double> by_hand;
+    for (int round = 0; round < 3; ++round) {
+        const std::string object = (folder / "display.o").string();
+        const std::string program = (folder / "tovrel-snap").string();
+        double total = Run(CompileCommand(*recipe, submissions.front(), object), log);
+        total += Run(LinkCommand(*recipe, object, program), log);
+        total += Run({program, "10", "--frames", "1:360", "--against", "6", "--json", "--quiet"}, log);
+        by_hand.push_back(total);
+    }
+    std::sort(by_hand.begin(), by_hand.end());
+    const double hand = by_hand[1];
+
+    const auto grade = [&](int with_jobs) {
+        std::vector<std::string> command{TOVREL_GRADE,
+                                         "--slot",
+                                         "10",
+                                         "--against",
+                                         "6",
+                                         "-j",
+                                         std::to_string(with_jobs),
+                                         "--out",
+                                         (folder / ("grades-j" + std::to_string(with_jobs))).string()};
+        command.insert(command.end(), submissions.begin(), submissions.end());
+        return Run(command, log);
+    };
+    const double one_at_a_time = grade(1);
+    const double side_by_side = grade(jobs);
+
+    std::printf("class of %d submissions against scene 6 over 1:360\n", class_size);
+    std::printf("by hand, one correct submission (compile, link, --against): %.2f s\n", hand);
+    std::printf("-j 1: %.1f s, %.2f s a submission, %.2fx by hand\n", one_at_a_time,
+                one_at_a_time / class_size, one_at_a_time / class_size / hand);
+    std::printf("-j %d: %.1f s, speed-up %.2f of an ideal %d (%.0f%%)\n", jobs, side_by_side,
+                one_at_a_time / side_by_side, jobs, 100.0 * one_at_a_time / side_by_side / jobs);
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return 0;
+}
