@@ -148,7 +148,7 @@ const ChainFaultCase kChainFaultCases[] = {
      "with GL_PROJECTION current: it is not the camera", "gluLookAt"},
     {"MultiplyThroughAPointer", 11, 1, kChainCheck, kModeCheck,
      "solid 1: its chain's product differs from its model "
-     "matrix by up to 4.0000",
+     "matrix by 4 in row",
      nullptr},
     {"LoadThroughADisplayList", 14, 2, kChainCheck, kModeCheck, "solid 1: ", nullptr},
     {"LoadThroughADisplayListAsItIsCompiled", 14, 1, kChainCheck, kModeCheck, "solid 1: ", nullptr},
@@ -167,7 +167,8 @@ TEST_P(ExplainChainFaultTest, CheckFailsNamingTheCause) {
     const std::string detail = failed.at("detail");
     EXPECT_NE(detail.find(row.detail_holds), std::string::npos) << detail;
     if (row.call_at_source != nullptr) {
-        EXPECT_TRUE(SourceHolds(SourceAfter(detail, ") at "), "tests/scenes/chain_scenes.cpp", row.call_at_source))
+        EXPECT_TRUE(
+            SourceHolds(SourceAfter(detail, ") at "), "tests/scenes/chain_scenes.cpp", row.call_at_source))
             << detail;
     }
     EXPECT_EQ(CheckNamed(report, row.passed_check).at("ok"), true) << CheckNamed(report, row.passed_check);

@@ -87,9 +87,6 @@ inline constexpr char kAnimatedCheck[] = "animated or still";
 inline constexpr char kChainCheck[] = "chain explains the matrix";
 inline constexpr char kModelviewModeCheck[] = "modelview calls in modelview mode";
 
-// How far a chain's product may be from the recorded model matrix, in any element.
-inline constexpr double kChainTolerance = 1e-4;
-
 // Where a call was made, "src/scenes/display.cpp:118", from the address inside its call instruction;
 // nothing when unknown.
 using SourceOf = std::function<std::optional<std::string>(std::uintptr_t address)>;
