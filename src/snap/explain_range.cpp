@@ -17,16 +17,14 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     FramePlan plan;
     plan.range = request.frames;
     plan.progress = !request.quiet;
+    plan.past_the_last_shown = true;
     bool passed = true;
     bool first = true;
-    std::size_t printed_before = 0;  // The capture holds all the scene printed: each frame gets its own part.
     // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
     WatchPlannedFrames(
         capture, request.test_number, plan, false, [&](const FrameReport& watched, const Image*) {
             FrameReport report = watched;
-            const std::string printed = guard.Printed();
-            report.printed = printed.substr(std::min(printed_before, printed.size()));
-            printed_before = printed.size();
+            report.printed = guard.Printed();  // From frame 1 on, as the heading says.
             if (request.json) {
                 std::string document = ReportJson(report);
                 document.pop_back();  // Its newline: the separator follows.

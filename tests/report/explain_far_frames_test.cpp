@@ -1,4 +1,4 @@
-// "chain explains the matrix" far into every built-in scene's animation, to frame 10^6: GL makes the
+// "chain explains the matrix" far into every animated built-in scene, to frame 10^6: GL makes the
 // modelview in float, the tool its chains in double, and the difference grows with the angles and
 // translations (at frame 5 568 of the walk and about 58 672 of the spinning scenes it passed 10^-4).
 // The sample starts at 5 568 and steps by 53 104, so it holds 58 672; the scenes run side by side,
@@ -21,11 +21,12 @@ namespace {
 
 using std::chrono::minutes;
 
-constexpr int kBuiltInScenes[] = {1, 2, 3, 4, 5, 6, 7, 9};  // 8 is an open slot.
+// The animated built-in scenes: 1 and 2 are still (frame 1 only), 8 is an open slot.
+constexpr int kBuiltInScenes[] = {3, 4, 5, 6, 7, 9};
 constexpr char kFarFrames[] = "5568:1000000:53104";
 constexpr int kFarFrameCount = (1000000 - 5568) / 53104 + 1;
 
-TEST(ExplainFarFramesTest, EveryBuiltInSceneIsExplainedByItsChainsToFrameOneMillion) {
+TEST(ExplainFarFramesTest, EveryAnimatedSceneIsExplainedByItsChainsToFrameOneMillion) {
     std::vector<std::unique_ptr<Program>> runs;
     for (const int scene : kBuiltInScenes) {
         runs.push_back(StartSnap(

@@ -12,6 +12,7 @@
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/temporary_files.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ OutputFile::OutputFile(std::string path)
     if (target_.kind == OutputTarget::Kind::kStream) {
         descriptor_ = CreateUnnamedFile();
         if (descriptor_ < 0) {
-            throw SnapError(kCannotRenderStatus,
-                            "cannot make a temporary file for \"" + path_ + "\": " + std::strerror(errno));
+            throw SnapError(kCannotRenderStatus, "cannot make a temporary file for " + QuotedInput(path_) +
+                                                     ": " + std::strerror(errno));
         }
         // The writers open the file in memory again through its descriptor.
         temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -49,7 +50,7 @@ OutputFile::OutputFile(std::string path)
     RemoveStaleTemporaries(target_.folder);
     descriptor_ = CreateTemporary(target_.folder, &temporary_);
     if (descriptor_ < 0) {
-        const std::string folder = "\"" + target_.folder + "\"";
+        const std::string folder = QuotedInput(target_.folder);
         if (IsOutOfRoom(errno)) {
             throw SnapError(kCannotRenderStatus,
                             "cannot write in the folder " + folder + ": " + std::strerror(errno));
@@ -78,7 +79,7 @@ OutputFile::~OutputFile() {
 void OutputFile::Commit() { complete_ = true; }
 
 void OutputFile::Fail(const std::string& reason) {
-    EmergencyExit(("cannot write \"" + path_ + "\": " + reason).c_str(), kCannotRenderStatus);
+    EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRenderStatus);
 }
 
 void OutputFile::PutFileInPlace() {

@@ -11,12 +11,13 @@
 
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
 SnapError Refused(const std::string& line) { return SnapError(kBadInputStatus, line); }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return QuotedInput(text); }
 
 // A long name cut short enough for a one-line message.
 std::string Shortened(const std::string& name) {

@@ -1,0 +1,116 @@
+// The scenes of scenes/value_scenes.cpp through the real tool: a still scene's later frames refused by
+// every mode that shows frames as the PNG refuses them (--explain reports them, and says the scene
+// is still), and a scene that prints a megabyte a frame, whose printing the
+// report keeps to its first 64 KiB and counts beyond, with the tool's files bounded (a file size limit
+// a few megabytes above one frame's printing). Catches a mode that reports frames the program never
+// shows, and a capture that keeps everything the scene printed.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "snap_helpers.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr char kStillSlot[] = "15";
+constexpr char kPrintingSlot[] = "13";
+constexpr long long kPrintedPerFrame = 1 << 20;  // Besides its "frame N:".
+constexpr long long kShownPrinting = 65536;
+
+SnapResult RunValueSnap(const std::vector<std::string>& arguments, const std::string& folder = "") {
+    return RunProgram(TOVREL_VALUE_SNAP, {arguments, folder, {}}, std::chrono::seconds(120));
+}
+
+struct StillCase {
+    const char* name;
+    std::vector<std::string> arguments;  // After the slot; the frame asked for is frame 3.
+};
+TOVREL_PRINT_CASE_AS_NAME(StillCase)
+
+const StillCase kStillCases[] = {
+    {"Png", {"--frame", "3", "-o", "still.png"}},
+    {"Gif", {"--frames", "1:3", "--gif", "still.gif"}},
+    {"Annotate", {"--frame", "3", "--annotate", "-o", "still.png"}},
+    {"PageOfOneFrame", {"--frame", "3", "--html", "still.html"}},
+    {"PageOfARange", {"--frames", "1:3", "--html", "still.html"}},
+    {"AgainstItself", {"--frames", "1:3", "--against", "15"}},
+    {"AgainstAnAnimatedScene", {"--frame", "3", "--against", "3"}},
+};
+
+class StillSceneTest : public testing::TestWithParam<StillCase> {};
+
+TEST_P(StillSceneTest, LaterFramesAreRefusedAsThePngRefusesThem) {
+    const TemporaryFolder folder;
+    std::vector<std::string> arguments = {kStillSlot, "--quiet"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const SnapResult result = RunValueSnap(arguments, folder.Path());
+    ASSERT_TRUE(result.ending.exited);
+    EXPECT_EQ(result.ending.status, 2);
+    EXPECT_EQ(result.error, "tovrel-snap: scene 15 is still: it has frame 1 only, not frame 3\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "a file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StillSceneTest, testing::ValuesIn(kStillCases), CaseName());
+
+std::string FramePrefix(int frame) { return "frame " + std::to_string(frame) + ":"; }
+
+// Each frame's report holds the printing of frames 1 to N, as its heading says: the first 64 KiB and
+// the count of the rest. The tool runs with files limited to 8 MiB: 40 frames of printing kept whole
+// would pass it (SIGXFSZ).
+TEST(PrintedTest, ReportKeepsTheFirst64KibAndCountsTheRestWithinBoundedFiles) {
+    const TemporaryFolder folder;
+    const SnapResult result = RunProgram("/usr/bin/prlimit",
+                                         {{"--fsize=8388608", TOVREL_VALUE_SNAP, kPrintingSlot, "--explain",
+                                           "--json", "--frames", "1:40:39", "--quiet"},
+                                          folder.Path(),
+                                          {}},
+                                         std::chrono::seconds(120));
+    ASSERT_TRUE(result.ending.exited) << "ended by a signal: " << result.ending.status;
+    ASSERT_EQ(result.ending.status, 0) << result.error;
+    const Json document = Json::parse(result.out);
+    ASSERT_EQ(document.at("frames").size(), 2U);
+    long long printed = 0;
+    int frame = 0;
+    for (const Json& report : document.at("frames")) {
+        for (; frame < report.at("frame").get<int>(); ++frame)
+            printed += static_cast<long long>(FramePrefix(frame + 1).size()) + kPrintedPerFrame;
+        const std::string text = report.at("printed");
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_EQ(text.rfind(FramePrefix(1), 0), 0U) << "not from frame 1 on";
+        const std::string note =
+            "\n[" + std::to_string(printed - kShownPrinting) + " more bytes not shown]\n";
+        EXPECT_EQ(text.size(), static_cast<std::size_t>(kShownPrinting) + note.size());
+        EXPECT_EQ(text.substr(text.size() - note.size()), note);
+    }
+}
+
+// With --frames, each report's printing is of the frames its heading names, 1 to N: the JSON
+// `printed` of frame 2 holds both frames' lines, and the text headings say so.
+TEST(PrintedTest, EachFrameHoldsThePrintingOfTheFramesItsHeadingNames) {
+    const SnapResult json = RunValueSnap({"14", "--explain", "--json", "--frames", "1:2", "--quiet"});
+    ASSERT_EQ(json.ending.status, 0) << json.error;
+    const Json document = Json::parse(json.out);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string printed = document.at("frames").at(i).at("printed");
+        std::size_t lines = 0;
+        for (std::size_t at = printed.find(" end\n"); at != std::string::npos;
+             at = printed.find(" end\n", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, i + 1) << "frame " << i + 1 << ": " << printed;
+    }
+    const SnapResult text = RunValueSnap({"14", "--explain", "--frames", "1:2", "--quiet"});
+    ASSERT_EQ(text.ending.status, 0) << text.error;
+    for (const char* heading : {"Printed by the scene (its standard output in frames 1 to 1):\n",
+                                "Printed by the scene (its standard output in frames 1 to 2):\n"})
+        EXPECT_NE(text.out.find(heading), std::string::npos) << heading;
+}
+
+}  // namespace
