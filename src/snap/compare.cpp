@@ -44,7 +44,10 @@ std::vector<int> FramesToCompare(const SavedFigures& saved, const SnapRequest& r
 
 int CompareFrames(const SnapRequest& request, std::ostream& out) {
     std::unique_ptr<OutputFile> diff;
-    if (!request.diff.empty()) diff = std::make_unique<OutputFile>(request.diff);
+    if (!request.diff.empty()) {
+        diff = std::make_unique<OutputFile>(request.diff);
+        diff->RefuseStandardOutputBeside("the comparison's report");
+    }
     const std::string there_name =
         request.against_scene ? "scene " + std::to_string(*request.against_scene) : request.against_file;
     std::optional<DisplayServer> display;

@@ -19,7 +19,10 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (request.range) return ExplainFrames(request, out);
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     std::unique_ptr<OutputFile> picture;
-    if (!request.output.empty()) picture = std::make_unique<OutputFile>(request.output);
+    if (!request.output.empty()) {
+        picture = std::make_unique<OutputFile>(request.output);
+        picture->RefuseStandardOutputBeside("the report");
+    }
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     capture.SetOnDrawnOver(picture ? SceneCapture::OnDrawnOver::kThrow : SceneCapture::OnDrawnOver::kIgnore);

@@ -58,6 +58,7 @@ OutputFile::OutputFile(std::string path)
         throw SnapError(kBadInputStatus,
                         "the folder " + folder + " cannot be written: " + std::strerror(errno));
     }
+    lock_ = fcntl(descriptor_, F_DUPFD_CLOEXEC, 3);  // Shares the open file and so its lock.
     RegisterTemporaryForCleanup(temporary_.c_str());
 }
 
@@ -74,9 +75,22 @@ OutputFile::~OutputFile() {
         RegisterTemporaryForCleanup(nullptr);
         unlink(temporary_.c_str());
     }
+    ReleaseLock();
 }
 
 void OutputFile::Commit() { complete_ = true; }
+
+void OutputFile::ReleaseLock() {
+    if (lock_ >= 0) close(lock_);
+    lock_ = -1;
+}
+
+void OutputFile::RefuseStandardOutputBeside(const std::string& beside) const {
+    if (target_.standard_descriptor != STDOUT_FILENO) return;
+    throw SnapError(kBadInputStatus, "the picture " + QuotedInput(path_) +
+                                         " would go to standard output with " + beside +
+                                         "; name another file for it");
+}
 
 void OutputFile::Fail(const std::string& reason) {
     EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRenderStatus);
@@ -95,6 +109,7 @@ void OutputFile::PutFileInPlace() {
     descriptor_ = -1;
     const InterruptsHeld held;  // Renamed and no longer to be removed, in one step for a signal.
     if (rename(temporary_.c_str(), target_.file.c_str()) != 0) Fail(std::strerror(errno));
+    ReleaseLock();
     RegisterTemporaryForCleanup(nullptr);
     RegisterWrittenForCleanup(path_.c_str());
     temporary_.clear();

@@ -158,6 +158,11 @@ OutputTarget ExamineOutput(const std::string& path) {
         throw Refused("the output " + Quoted(path) + " is " + (*what != '\0' ? what : "not a file") +
                       "; a picture goes to a file, a character device or a FIFO");
     }
+    // Renaming onto the file needs only the folder's permission; replacing it needs the file's too, as
+    // for cp or an editor (in a sticky folder the rename would fail only after the frame is drawn).
+    if (access(path.c_str(), W_OK) != 0) {
+        throw Refused(Quoted(path) + " cannot be written: " + std::strerror(errno));
+    }
     OutputTarget target = FileIn(linked ? ResolvedPath(path) : path, OutputTarget::Kind::kExistingFile);
     target.mode = node.st_mode & 07777;
     target.owner = node.st_uid;
