@@ -113,4 +113,58 @@ TEST(PrintedTest, EachFrameHoldsThePrintingOfTheFramesItsHeadingNames) {
         EXPECT_NE(text.out.find(heading), std::string::npos) << heading;
 }
 
+// Hostile input quoted by the real tool: each message is one line of bounded length with no control
+// character or invalid byte, and says what it quotes escaped. Catches a message that echoes its input
+// raw or whole.
+struct HostileInputCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error_holds;
+};
+TOVREL_PRINT_CASE_AS_NAME(HostileInputCase)
+
+const HostileInputCase kHostileInputCases[] = {
+    {"FolderWithAnEscapeAndANewline",
+     {"3", "-o", "no\x1b[31m\nsuch/x.png"},
+     "tovrel-snap: the folder \"no\\e[31m\\nsuch\" does not exist\n"},
+    {"FrameRangeOfAHundredKilobytes",
+     {"3", "--explain", "--frames", std::string(100000, 'x')},
+     "tovrel-snap: frame range \"" + std::string(200, 'x') + "... (100000 bytes in all)\" is not FIRST:LAST"},
+    {"FrameNumberOfAHundredKilobytes",
+     {"3", "--frame", std::string(100000, '9')},
+     "tovrel-snap: frame " + std::string(200, '9') + "... (100000 bytes in all) is beyond the last frame"},
+    {"FileNameNotUtf8",
+     {"3", "-o", "gone\xff\xfe/x.png"},
+     "tovrel-snap: the folder \"gone\\xFF\\xFE\" does not exist\n"},
+};
+
+class HostileInputTest : public testing::TestWithParam<HostileInputCase> {};
+
+TEST_P(HostileInputTest, MessageIsOneSafeLine) {
+    const SnapResult result = RunValueSnap(GetParam().arguments);
+    EXPECT_EQ(result.ending.status, 2);
+    EXPECT_EQ(result.error.rfind(GetParam().error_holds, 0), 0U) << result.error.substr(0, 600);
+    EXPECT_EQ(result.error.find('\n'), result.error.size() - 1);
+    EXPECT_LT(result.error.size(), 1000U);
+    for (const char c : result.error.substr(0, result.error.size() - 1)) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << static_cast<int>(byte);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileInputTest, testing::ValuesIn(kHostileInputCases), CaseName());
+
+// What a scene prints reaches the text report as text: an escape sequence, a carriage return and a
+// byte that is not UTF-8 escaped, its newlines kept. Catches a report that lets the scene drive the
+// terminal.
+TEST(PrintedTest, TextReportEscapesWhatWouldDriveATerminal) {
+    const SnapResult result = RunValueSnap({"14", "--explain", "--quiet"});
+    ASSERT_EQ(result.ending.status, 0) << result.error;
+    EXPECT_NE(result.out.find("\n  red \\e[31mtext\\r\\xFF end\n"), std::string::npos) << result.out;
+    for (const char c : result.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << "byte " << static_cast<int>(byte);
+    }
+}
+
 }  // namespace
