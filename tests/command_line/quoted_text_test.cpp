@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuotedTextTest, testing::ValuesIn(kHostileCases)
 
 // A message of 50 MB (a number, say) becomes one line of a few kilobytes.
 TEST(OneLineTest, MegabytesBecomeABoundedLine) {
-    const std::string huge(50 * 1024 * 1024, '7');
+    const std::string huge(std::size_t{50} * 1024 * 1024, '7');
     const std::string line = OneLine("frame " + huge + " is beyond the last frame");
     EXPECT_LE(line.size(), 4200U);
     EXPECT_NE(line.find("... (52428831 bytes in all)"), std::string::npos) << line.substr(4000);
