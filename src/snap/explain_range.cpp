@@ -10,7 +10,7 @@
 #include "snap/scene_run/watched_frames.h"
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
-    const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
+    SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);  // No picture is kept.
@@ -20,11 +20,16 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     plan.past_the_last_shown = true;
     bool passed = true;
     bool first = true;
+    int printed_from = 1;
     // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
     WatchPlannedFrames(
         capture, request.test_number, plan, false, [&](const FrameReport& watched, const Image*) {
             FrameReport report = watched;
-            report.printed = guard.Printed();  // From frame 1 on, as the heading says.
+            // Each report holds what the scene printed since the report before it, as its heading says.
+            report.printed = guard.Printed();
+            report.printed_from = printed_from;
+            guard.ClearPrinted();
+            printed_from = report.frame + 1;
             if (request.json) {
                 std::string document = ReportJson(report);
                 document.pop_back();  // Its newline: the separator follows.

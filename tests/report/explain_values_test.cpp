@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, StillSceneTest, testing::ValuesIn(kStillCases), 
 
 std::string FramePrefix(int frame) { return "frame " + std::to_string(frame) + ":"; }
 
-// Each frame's report holds the printing of frames 1 to N, as its heading says: the first 64 KiB and
-// the count of the rest. The tool runs with files limited to 8 MiB: 40 frames of printing kept whole
-// would pass it (SIGXFSZ).
+// Each frame's report holds the printing of the frames its heading names (1 to 1, then 2 to 40): the
+// first 64 KiB and the count of the rest. The tool runs with files limited to 8 MiB: 40 frames of
+// printing kept whole would pass it (SIGXFSZ).
 TEST(PrintedTest, ReportKeepsTheFirst64KibAndCountsTheRestWithinBoundedFiles) {
     const TemporaryFolder folder;
     const SnapResult result = RunProgram("/usr/bin/prlimit",
@@ -77,14 +77,15 @@ TEST(PrintedTest, ReportKeepsTheFirst64KibAndCountsTheRestWithinBoundedFiles) {
     ASSERT_EQ(result.ending.status, 0) << result.error;
     const Json document = Json::parse(result.out);
     ASSERT_EQ(document.at("frames").size(), 2U);
-    long long printed = 0;
     int frame = 0;
     for (const Json& report : document.at("frames")) {
+        const int first = frame + 1;
+        long long printed = 0;
         for (; frame < report.at("frame").get<int>(); ++frame)
             printed += static_cast<long long>(FramePrefix(frame + 1).size()) + kPrintedPerFrame;
         const std::string text = report.at("printed");
         SCOPED_TRACE("frame " + std::to_string(frame));
-        EXPECT_EQ(text.rfind(FramePrefix(1), 0), 0U) << "not from frame 1 on";
+        EXPECT_EQ(text.rfind(FramePrefix(first), 0), 0U) << "not from frame " << first << " on";
         const std::string note =
             "\n[" + std::to_string(printed - kShownPrinting) + " more bytes not shown]\n";
         EXPECT_EQ(text.size(), static_cast<std::size_t>(kShownPrinting) + note.size());
@@ -92,25 +93,31 @@ TEST(PrintedTest, ReportKeepsTheFirst64KibAndCountsTheRestWithinBoundedFiles) {
     }
 }
 
-// With --frames, each report's printing is of the frames its heading names, 1 to N: the JSON
-// `printed` of frame 2 holds both frames' lines, and the text headings say so.
+// With --frames, each report's heading names the frames since the report before, and its printing,
+// in the text and in the JSON `printed`, is of those frames only.
 TEST(PrintedTest, EachFrameHoldsThePrintingOfTheFramesItsHeadingNames) {
-    const SnapResult json = RunValueSnap({"14", "--explain", "--json", "--frames", "1:2", "--quiet"});
+    const SnapResult json = RunValueSnap({"14", "--explain", "--json", "--frames", "1:3:2", "--quiet"});
     ASSERT_EQ(json.ending.status, 0) << json.error;
     const Json document = Json::parse(json.out);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const std::string printed = document.at("frames").at(i).at("printed");
-        std::size_t lines = 0;
+    const auto lines = [](const std::string& printed) {
+        std::size_t count = 0;
         for (std::size_t at = printed.find(" end\n"); at != std::string::npos;
              at = printed.find(" end\n", at + 1))
-            ++lines;
-        EXPECT_EQ(lines, i + 1) << "frame " << i + 1 << ": " << printed;
-    }
-    const SnapResult text = RunValueSnap({"14", "--explain", "--frames", "1:2", "--quiet"});
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(lines(document.at("frames").at(0).at("printed")), 1U) << "frame 1";
+    EXPECT_EQ(lines(document.at("frames").at(1).at("printed")), 2U) << "frames 2 and 3";
+    const SnapResult text = RunValueSnap({"14", "--explain", "--frames", "1:3:2", "--quiet"});
     ASSERT_EQ(text.ending.status, 0) << text.error;
-    for (const char* heading : {"Printed by the scene (its standard output in frames 1 to 1):\n",
-                                "Printed by the scene (its standard output in frames 1 to 2):\n"})
-        EXPECT_NE(text.out.find(heading), std::string::npos) << heading;
+    const std::string line = "  red \\e[31mtext\\r\\xFF end\n";
+    EXPECT_NE(text.out.find("Printed by the scene (its standard output in frames 1 to 1):\n" + line + "\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(
+        text.out.find("Printed by the scene (its standard output in frames 2 to 3):\n" + line + line + "\n"),
+        std::string::npos)
+        << text.out;
 }
 
 // Hostile input quoted by the real tool: each message is one line of bounded length with no control

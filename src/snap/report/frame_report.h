@@ -73,7 +73,8 @@ struct FrameReport {
     int window_width = 800;
     int window_height = 600;
     bool line_information = true;  // False: the build has none, and no chain entry has a source.
-    std::string printed;           // What the scene wrote to standard output in the frames up to this one.
+    std::string printed;           // What the scene wrote to standard output in frames printed_from to this.
+    int printed_from = 1;          // 1, or in a range of reports the frame after the report before.
 
     bool AllPassed() const;
 };

@@ -242,8 +242,8 @@ std::string ReportText(const FrameReport& report) {
         text += "\n";
     }
     if (!report.printed.empty()) {
-        text += "Printed by the scene (its standard output in frames 1 to " + std::to_string(report.frame) +
-                "):\n" + Indented(report.printed, "  ") + "\n";
+        text += "Printed by the scene (its standard output in frames " + std::to_string(report.printed_from) +
+                " to " + std::to_string(report.frame) + "):\n" + Indented(report.printed, "  ") + "\n";
     }
     text += "Checks:\n";
     std::size_t name_width = 0;

@@ -242,6 +242,12 @@ std::string SceneGuard::Printed() const {
     return text;
 }
 
+void SceneGuard::ClearPrinted() {
+    printed_beyond = 0;
+    if (capture == nullptr || forwarding != 0) return;
+    if (ftruncate(captured_output, 0) == 0) lseek(captured_output, 0, SEEK_SET);
+}
+
 void CallScene(SceneCallback scene, int frame) {
     if (guarded == 0) {
         scene();
