@@ -511,4 +511,48 @@ TEST_P(ValuePageTest, WritesThePageWithTheValuesShownAsSuch) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValuePageTest, testing::ValuesIn(kValuePageCases), CaseName());
 
+// The page's script reads values that are not finite numbers however the report spells them: the
+// tool's page of the NaN scene with frame 2's values rewritten as "NaN", "Infinity" and "-Infinity"
+// (the embedded reports are data, outside the page's script hashes). Catches a script that calls
+// number methods on strings, or shows a string as if it were a number.
+TEST(ValuePageTest, ScriptShowsValuesSpelledAsStrings) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    const std::string path = folder.File("strings.html");
+    const SnapResult result =
+        RunProgram(TOVREL_VALUE_SNAP, {{"10", "--frames", "1:2", "--html", path, "--quiet"}, "", {}},
+                   std::chrono::seconds(120));
+    ASSERT_EQ(result.ending.status, 0) << result.error;
+    std::string page = ReadText(path);
+    const std::string open = "<script type=\"application/json\" id=\"reports\">";
+    const std::size_t start = page.find(open) + open.size();
+    const std::size_t end = page.find("</script>", start);
+    nlohmann::ordered_json reports = nlohmann::ordered_json::parse(page.substr(start, end - start));
+    nlohmann::ordered_json& solid = reports.at(1).at("solids").at(0);
+    solid["model"][0] = "NaN";
+    solid["model"][4] = "Infinity";
+    solid["model"][8] = "-Infinity";
+    solid["centre"] = {"NaN", "Infinity", "-Infinity"};
+    solid["chain"].push_back({{"call", "glScalef"}, {"args", {"NaN", "Infinity", 1}}, {"source", nullptr}});
+    page.replace(start, end - start, reports.dump());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << page;
+
+    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=2&solid=1", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    EXPECT_NE(Between(run.result.out, "<body", ">").find("data-state=\"ready\""), std::string::npos)
+        << "the script did not finish";
+    EXPECT_NE(Between(run.result.out, "<tbody>", "</tbody>")
+                  .find("<td>edge 2</td><td>1</td><td>(nan, inf, -inf)</td>"),
+              std::string::npos)
+        << Between(run.result.out, "<tbody>", "</tbody>");
+    const std::string model = Between(run.result.out, "<div id=\"model\">", "</div>");
+    for (const char* row : {"<tr><td>nan</td>", "<tr><td>inf</td>", "<tr><td>-inf</td>"})
+        EXPECT_NE(model.find(row), std::string::npos) << row << " not in " << model;
+    EXPECT_NE(Between(run.result.out, "<div id=\"chain\">", "</div>").find("<td>glScalef(nan, inf, 1)</td>"),
+              std::string::npos)
+        << Between(run.result.out, "<div id=\"chain\">", "</div>");
+}
+
 }  // namespace
