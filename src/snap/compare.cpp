@@ -74,7 +74,10 @@ SnapRequest AsJsonNames(const SnapRequest& request) {
 
 int CompareFrames(const SnapRequest& request, std::ostream& out) {
     std::unique_ptr<OutputFile> diff;
-    if (!request.diff.empty()) diff = std::make_unique<OutputFile>(request.diff);
+    if (!request.diff.empty()) {
+        diff = std::make_unique<OutputFile>(request.diff);
+        diff->RefuseStandardOutputBeside("the comparison's report");
+    }
     const SnapRequest shown = request.json ? AsJsonNames(request) : request;
     const std::string there_name =
         request.against_scene ? "scene " + std::to_string(*request.against_scene) : shown.against_file;

@@ -13,18 +13,23 @@
 #include "snap/scene_run/scene_guard.h"
 #include "snap/output/snap_error.h"
 #include "snap/scene_run/watched_frames.h"
+#include "snap/command_line/quoted_text.h"
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (request.range) return ExplainFrames(request, out);
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     std::unique_ptr<OutputFile> picture;
-    if (!request.output.empty()) picture = std::make_unique<OutputFile>(request.output);
+    if (!request.output.empty()) {
+        picture = std::make_unique<OutputFile>(request.output);
+        picture->RefuseStandardOutputBeside("the report");
+    }
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     capture.SetOnDrawnOver(picture ? SceneCapture::OnDrawnOver::kThrow : SceneCapture::OnDrawnOver::kIgnore);
     FramePlan plan;
     plan.range = FrameRange{request.frame, request.frame, 1};
     plan.progress = !request.quiet;
+    plan.past_the_last_shown = true;
     bool passed = true;
     WatchPlannedFrames(
         capture, request.test_number, plan, true, [&](const FrameReport& watched, const Image* kept) {
@@ -42,7 +47,7 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
                     WritePng(picture->TemporaryPath(), *kept);
                 } catch (const std::runtime_error& error) {
                     throw SnapError(kCannotRenderStatus,
-                                    "cannot write \"" + request.output + "\": " + error.what());
+                                    "cannot write " + QuotedInput(request.output) + ": " + error.what());
                 }
                 picture->Commit();
             }

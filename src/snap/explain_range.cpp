@@ -10,23 +10,26 @@
 #include "snap/scene_run/watched_frames.h"
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
-    const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
+    SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);  // No picture is kept.
     FramePlan plan;
     plan.range = request.frames;
     plan.progress = !request.quiet;
+    plan.past_the_last_shown = true;
     bool passed = true;
     bool first = true;
-    std::size_t printed_before = 0;  // The capture holds all the scene printed: each frame gets its own part.
+    int printed_from = 1;
     // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
     WatchPlannedFrames(
         capture, request.test_number, plan, false, [&](const FrameReport& watched, const Image*) {
             FrameReport report = watched;
-            const std::string printed = guard.Printed();
-            report.printed = printed.substr(std::min(printed_before, printed.size()));
-            printed_before = printed.size();
+            // Each report holds what the scene printed since the report before it, as its heading says.
+            report.printed = guard.Printed();
+            report.printed_from = printed_from;
+            guard.ClearPrinted();
+            printed_from = report.frame + 1;
             if (request.json) {
                 std::string document = ReportJson(report);
                 document.pop_back();  // Its newline: the separator follows.

@@ -15,6 +15,7 @@
 #include "snap/explain.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/command_line/options.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/write_page.h"
 #include "snap/snap.h"
 #include "snap/output/snap_error.h"
@@ -25,7 +26,7 @@ namespace {
 // What was printed, or the line saying it could not be: never a success with an empty report.
 int EndWith(int status) {
     if (const std::optional<std::string> failure = StandardOutputFailure()) {
-        std::cerr << "tovrel-snap: cannot write standard output: " << *failure << std::endl;
+        std::cerr << "tovrel-snap: cannot write standard output: " << OneLine(*failure) << std::endl;
         return kCannotRenderStatus;
     }
     return status;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     const CommandLine command_line = ParseCommandLine(argc, argv, StandardOutputColumns());
     if (!command_line.request) {
         StandardOutput() << command_line.out;
-        if (!command_line.error.empty()) std::cerr << "tovrel-snap: " << command_line.error << std::endl;
+        if (!command_line.error.empty())
+            std::cerr << "tovrel-snap: " << OneLine(command_line.error) << std::endl;
         return EndWith(command_line.status);
     }
     InstallInterruptHandlers();
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
             WriteSnapshot(request);
         }
     } catch (const SnapError& error) {
-        std::cerr << "tovrel-snap: " << error.what() << std::endl;
+        std::cerr << "tovrel-snap: " << OneLine(error.what()) << std::endl;
         return error.ExitStatus();
     } catch (const DrawnOverDiscardedFrame&) {
         // The scene keeps what a discarded frame drew: this run is undone (no temporary, window or

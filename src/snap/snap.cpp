@@ -16,8 +16,10 @@
 #include "snap/image/resample.h"
 #include "snap/output/output_file.h"
 #include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/watched_frames.h"
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -57,18 +59,6 @@ SceneCapture::Call FirstFrame(SceneCapture& capture, const SnapRequest& request,
     return call;
 }
 
-// A frame that asks to be drawn no more is the last the program shows, as frame 1 is for a still scene.
-void CheckThereIsAnotherFrame(const SceneCapture::Call& call, const SnapRequest& request, int frame,
-                              int last_frame) {
-    if (call.posted_redisplay || frame >= last_frame) return;
-    const std::string frame_text = std::to_string(frame);
-    const std::string frames = frame == 1 ? " is still: it has frame 1 only"
-                                          : " stops asking to be drawn again after frame " + frame_text +
-                                                ": it has frames 1 to " + frame_text + " only";
-    throw SnapError(kBadInputStatus,
-                    SceneName(request) + frames + ", not frame " + std::to_string(last_frame));
-}
-
 void CheckKeptFrameSwapped(const SceneCapture::Call& call, const SnapRequest& request, int frame) {
     if (call.swapped) return;
     throw SnapError(kDrawsNothingStatus, "frame " + std::to_string(frame) + " of " + SceneName(request) +
@@ -80,7 +70,7 @@ void WriteOrFail(const std::string& final_path, const Write& write) {
     try {
         write();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRenderStatus, "cannot write \"" + final_path + "\": " + error.what());
+        throw SnapError(kCannotRenderStatus, "cannot write " + QuotedInput(final_path) + ": " + error.what());
     }
 }
 
@@ -103,7 +93,7 @@ int WriteSnapshot(const SnapRequest& request) {
         SetSolidRecording(request.annotate && keep);  // The overlay needs the kept frame's solids.
         const SceneCapture::Call call =
             frame == 1 ? FirstFrame(capture, request, keep) : capture.NextFrame(keep);
-        CheckThereIsAnotherFrame(call, request, frame, kept.last);
+        CheckThereIsAnotherFrame(call, request.test_number, frame, kept.last);
         if (keep) CheckKeptFrameSwapped(call, request, frame);
         if (keep && request.gif) {
             WriteOrFail(request.output, [&] {

@@ -21,6 +21,7 @@
 #include "snap/scene_run/scene_guard.h"
 #include "snap/output/snap_error.h"
 #include "snap/scene_run/watched_frames.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -79,14 +80,15 @@ int WriteReportPage(const SnapRequest& request) {
     try {
         pictures = encodings.Finish();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRenderStatus, "cannot write \"" + request.output + "\": " + error.what());
+        throw SnapError(kCannotRenderStatus,
+                        "cannot write " + QuotedInput(request.output) + ": " + error.what());
     }
     for (std::size_t i = 0; i < frames.size(); ++i) frames[i].png = std::move(pictures[i]);
     const std::string page = ReportPage(frames);
     std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
     file.write(page.data(), static_cast<std::streamsize>(page.size()));
     file.close();
-    if (!file) throw SnapError(kCannotRenderStatus, "cannot write \"" + request.output + "\"");
+    if (!file) throw SnapError(kCannotRenderStatus, "cannot write " + QuotedInput(request.output));
     output.Commit();
     return 0;
 }

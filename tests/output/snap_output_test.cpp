@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -930,5 +932,124 @@ INSTANTIATE_TEST_SUITE_P(Moments, SnapLostDisplayTest,
                                              "WhileTheWindowCloses", false, 4,
                                              "tovrel-snap: lost the connection to the X display\n"}),
                          CaseName());
+
+// Another user's file in a folder this user may write: replacing it by a rename would work in a plain
+// folder (as mv does, where cp and editors refuse) and fail only after the frame was drawn in a sticky
+// one. Both are refused before drawing, and the file is left as it was. Catches a permission checked
+// on the folder alone.
+struct OtherUsersFileCase {
+    const char* name;
+    mode_t folder_mode;
+};
+TOVREL_PRINT_CASE_AS_NAME(OtherUsersFileCase)
+
+class SnapOtherUsersFileTest : public testing::TestWithParam<OtherUsersFileCase> {};
+
+TEST_P(SnapOtherUsersFileTest, IsRefusedBeforeDrawingAndLeftAsItWas) {
+    if (!IsRoot()) GTEST_SKIP() << "makes another user's file: root only";
+    constexpr uid_t kNobody = 65534;
+    if (!UserCanRun(kNobody, SnapProgram())) GTEST_SKIP() << "user nobody cannot reach " << SnapProgram();
+    // Under /tmp: the test's own $TMPDIR is closed to other users.
+    char name[] = "/tmp/tovrel-snap-other-user-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name;
+    ASSERT_EQ(chmod(folder.c_str(), GetParam().folder_mode), 0);
+    const std::string file = folder + "/theirs.png";
+    std::ofstream(file) << "their picture";
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);  // Root's, readable by all, writable by root only.
+    StreamsProgram snap({kNeverReached[0], kNeverReached[1], kNeverReached[2], "-o", file}, Stream::kCaptured,
+                        Stream::kCaptured, false, kNobody);
+    const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+    std::ifstream read(file);
+    const std::string content((std::istreambuf_iterator<char>(read)), {});
+    struct stat node {};
+    const bool still_there = stat(file.c_str(), &node) == 0;
+    const std::vector<std::string> left = Tree(folder);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(ending && ending->exited) << snap.Stderr();
+    EXPECT_EQ(ending->status, 2);
+    EXPECT_EQ(snap.Stderr(), "tovrel-snap: \"" + file + "\" cannot be written: Permission denied\n");
+    EXPECT_EQ(content, "their picture");
+    EXPECT_TRUE(still_there && node.st_uid == 0);
+    EXPECT_EQ(left, std::vector<std::string>{"theirs.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SnapOtherUsersFileTest,
+                         testing::Values(OtherUsersFileCase{"WritableFolder", 0777},
+                                         OtherUsersFileCase{"StickyFolder", 01777}),
+                         CaseName());
+
+// A picture and a report never share standard output: -o /dev/stdout or the very file standard output
+// goes to, beside a report, and a --diff there beside the comparison's, are refused before anything
+// is drawn or written. Catches JSON and PNG mixed in one stream with status 0.
+struct SharedOutputCase {
+    const char* name;
+    std::string command;  // For sh -c, "$0" the tool, run in a fresh folder.
+    const char* beside;
+};
+TOVREL_PRINT_CASE_AS_NAME(SharedOutputCase)
+
+class SnapSharedOutputTest : public testing::TestWithParam<SharedOutputCase> {};
+
+TEST_P(SnapSharedOutputTest, PictureBesideAReportOnStandardOutputIsRefused) {
+    const SharedOutputCase& row = GetParam();
+    const TemporaryFolder folder;
+    const SnapResult result = RunProgram(
+        "/bin/sh", {{"-c", row.command + " 2>error.txt", SnapProgram()}, folder.Path(), {}}, seconds(60));
+    std::ifstream error_file(folder.File("error.txt"));
+    const std::string error((std::istreambuf_iterator<char>(error_file)), {});
+    EXPECT_EQ(result.ending.status, 2) << error;
+    EXPECT_NE(error.find(std::string(" would go to standard output with ") + row.beside +
+                         "; name another file for it\n"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+    EXPECT_EQ(result.out, "") << "something was written";
+    for (const std::string& entry : folder.Entries()) {
+        if (entry == "error.txt") continue;
+        struct stat node {};
+        ASSERT_EQ(stat(folder.File(entry).c_str(), &node), 0);
+        EXPECT_EQ(node.st_size, 0) << entry << " was written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SnapSharedOutputTest,
+    testing::Values(SharedOutputCase{"ExplainJsonWithPictureOnDevStdout",
+                                     "exec \"$0\" 3 --explain --json -o /dev/stdout", "the report"},
+                    SharedOutputCase{"ExplainWithPictureOnItsOwnStandardOutputFile",
+                                     "exec \"$0\" 3 --explain -o same.png > same.png", "the report"},
+                    SharedOutputCase{
+                        "ExplainThroughALinkToStandardOutputsFile",
+                        "ln -s same.png link.png && exec \"$0\" 3 --explain -o link.png > same.png",
+                        "the report"},
+                    SharedOutputCase{"DiffOnDevStdoutBesideTheComparison",
+                                     "exec \"$0\" 3 --frames 1:2 --against 4 --diff /dev/stdout",
+                                     "the comparison's report"}),
+    CaseName());
+
+// A run in another PID namespace writing to the same folder has a process id that means nothing here:
+// its live temporary, locked while it is open, is never taken for a killed run's. Catches stale
+// temporaries told by their process id alone.
+TEST(SnapStaleTemporaryTest, LiveTemporaryOfARunElsewhereIsKept) {
+    const TemporaryFolder folder;
+    const pid_t gone = fork();  // A process id that is free here, as another namespace's run's may be.
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string live = folder.File(".tovrel-snap-" + std::to_string(gone) + "-LiVe01");
+    const int held = open(live.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // As that run holds its temporary.
+    const std::string dead = folder.File(".tovrel-snap-" + std::to_string(gone) + "-DeAd01");
+    std::ofstream(dead) << "left by a killed run";
+    const SnapResult result = RunSnap({{"3", "-o", folder.File("next.png")}, "", {}});
+    EXPECT_EQ(result.ending.status, 0) << result.error;
+    struct stat node {};
+    EXPECT_EQ(stat(live.c_str(), &node), 0) << "the live temporary was removed";
+    EXPECT_EQ(node.st_mode & 07777, 0600U);
+    EXPECT_NE(stat(dead.c_str(), &node), 0) << "the killed run's temporary stayed";
+    close(held);
+}
 
 }  // namespace

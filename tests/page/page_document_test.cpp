@@ -86,4 +86,27 @@ TEST(ReportPageTest, FirstFrameIsPlainHtmlWhereTheReportPutsIt) {
         << "a rectangle for the solid off screen";
 }
 
+// Values that are not finite numbers, as the report may give them (null, or "NaN", "Infinity",
+// "-Infinity"), and a size beyond any 64-bit integer: written as such, never read as a number.
+// Catches an abort on null or a string, and a size that went through an integer.
+TEST(ReportPageTest, ValuesThatAreNotFiniteNumbersAreShownAsSuch) {
+    Json report = Json::parse(R"({"scene": 10, "frame": 1, "camera": null, "solids": [
+        {"kind": "cube", "size": 1e30, "depth": 1, "model": [null,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+         "centre": [null, "NaN", "Infinity"], "bounds": [[-1,-1,-1],[1,1,1]], "screen": null},
+        {"kind": "sphere", "size": "-Infinity", "depth": 1, "model": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+         "centre": ["-Infinity", 0, 0], "bounds": [[-1,-1,-1],[1,1,1]], "screen": null},
+        {"kind": "cube", "size": null, "depth": 1, "model": [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+         "centre": [0, 0, 0], "bounds": [[-1,-1,-1],[1,1,1]], "screen": null}],
+        "primitives": [], "checks": []})");
+    const std::string page = ReportPage({PageFrame{report, "", {}}});
+    for (const char* expected : {
+             "<td>1</td><td>cube</td><td>edge 1000000000000000019884624838656</td><td>1</td>"
+             "<td>(not finite, nan, inf)</td>",
+             "<td>2</td><td>sphere</td><td>radius -inf</td><td>1</td><td>(-inf, 0.00, 0.00)</td>",
+             "<td>3</td><td>cube</td><td>edge not finite</td>",
+         }) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected;
+    }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "documented_scenes.h"
 #include "snap_helpers.h"
 #include "view.h"
@@ -508,6 +509,106 @@ TEST(SnapPageBrowserTest, ManualPagesDeepLinkOpensThatFrameAndSolid) {
         << "frame " << frame << " not shown for " << expanded.out;
     EXPECT_NE(run.result.out.find("<tr data-solid=\"" + solid + "\" class=\"chosen\">"), std::string::npos)
         << "solid " << solid << " not chosen for " << expanded.out;
+}
+
+// Pages of scenes whose values are beyond what a report's numbers hold: a model matrix of NaN, one
+// overflowing to infinity, a cube of edge 10^30. Each page is written (not an abort), shows the values
+// as such in its markup and, opened at frame 2 with the solid chosen, in what its script renders;
+// the huge edge in full, not as an overflowed integer. Catches numbers read from the report as
+// numbers whatever they are, and an edge written through a 64-bit integer.
+struct ValuePageCase {
+    const char* name;
+    const char* slot;      // Of the copy with scenes/value_scenes.cpp.
+    const char* row;       // The solid's table row, from its size on.
+    const char* model_td;  // A cell of its model matrix, or nullptr when all are finite.
+};
+TOVREL_PRINT_CASE_AS_NAME(ValuePageCase)
+
+const ValuePageCase kValuePageCases[] = {
+    {"ScaledByNaN", "10",
+     "<td>edge 2</td><td>1</td><td>(not finite, not finite, not finite)</td><td>off screen</td>",
+     "<td>not finite</td>"},
+    {"ScaledToInfinity", "11",
+     "<td>edge 2</td><td>1</td><td>(not finite, not finite, not finite)</td><td>off screen</td>",
+     "<td>not finite</td>"},
+    {"CubeOfEdgeTenToTheThirty", "12",
+     "<td>edge 1000000000000000019884624838656</td><td>1</td><td>(0.00, 0.00, 0.00)</td>", nullptr},
+};
+
+class ValuePageTest : public testing::TestWithParam<ValuePageCase> {};
+
+TEST_P(ValuePageTest, WritesThePageWithTheValuesShownAsSuch) {
+    const ValuePageCase& row = GetParam();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("values.html");
+    const SnapResult result =
+        RunProgram(TOVREL_VALUE_SNAP, {{row.slot, "--frames", "1:2", "--html", path, "--quiet"}, "", {}},
+                   std::chrono::seconds(120));
+    ASSERT_TRUE(result.ending.exited);
+    ASSERT_EQ(result.ending.status, 0) << result.error;
+    const std::string page = ReadText(path);
+    EXPECT_NE(Between(page, "<tbody>", "</tbody>").find(row.row), std::string::npos) << "in the markup";
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=2&solid=1", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    EXPECT_NE(Between(run.result.out, "<body", ">").find("data-state=\"ready\""), std::string::npos)
+        << "the script did not finish";
+    EXPECT_NE(run.result.out.find("<output id=\"frame-number\">2</output>"), std::string::npos);
+    EXPECT_NE(Between(run.result.out, "<tbody>", "</tbody>").find(row.row), std::string::npos)
+        << "as the script renders frame 2: " << Between(run.result.out, "<tbody>", "</tbody>");
+    if (row.model_td != nullptr) {
+        EXPECT_NE(Between(run.result.out, "<div id=\"model\">", "</div>").find(row.model_td),
+                  std::string::npos)
+            << Between(run.result.out, "<div id=\"model\">", "</div>");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValuePageTest, testing::ValuesIn(kValuePageCases), CaseName());
+
+// The page's script reads values that are not finite numbers however the report spells them: the
+// tool's page of the NaN scene with frame 2's values rewritten as "NaN", "Infinity" and "-Infinity"
+// (the embedded reports are data, outside the page's script hashes). Catches a script that calls
+// number methods on strings, or shows a string as if it were a number.
+TEST(ValuePageTest, ScriptShowsValuesSpelledAsStrings) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    const std::string path = folder.File("strings.html");
+    const SnapResult result =
+        RunProgram(TOVREL_VALUE_SNAP, {{"10", "--frames", "1:2", "--html", path, "--quiet"}, "", {}},
+                   std::chrono::seconds(120));
+    ASSERT_EQ(result.ending.status, 0) << result.error;
+    std::string page = ReadText(path);
+    const std::string open = "<script type=\"application/json\" id=\"reports\">";
+    const std::size_t start = page.find(open) + open.size();
+    const std::size_t end = page.find("</script>", start);
+    nlohmann::ordered_json reports = nlohmann::ordered_json::parse(page.substr(start, end - start));
+    nlohmann::ordered_json& solid = reports.at(1).at("solids").at(0);
+    solid["model"][0] = "NaN";
+    solid["model"][4] = "Infinity";
+    solid["model"][8] = "-Infinity";
+    solid["centre"] = {"NaN", "Infinity", "-Infinity"};
+    solid["chain"].push_back({{"call", "glScalef"}, {"args", {"NaN", "Infinity", 1}}, {"source", nullptr}});
+    page.replace(start, end - start, reports.dump());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << page;
+
+    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=2&solid=1", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    EXPECT_NE(Between(run.result.out, "<body", ">").find("data-state=\"ready\""), std::string::npos)
+        << "the script did not finish";
+    EXPECT_NE(Between(run.result.out, "<tbody>", "</tbody>")
+                  .find("<td>edge 2</td><td>1</td><td>(nan, inf, -inf)</td>"),
+              std::string::npos)
+        << Between(run.result.out, "<tbody>", "</tbody>");
+    const std::string model = Between(run.result.out, "<div id=\"model\">", "</div>");
+    for (const char* row : {"<tr><td>nan</td>", "<tr><td>inf</td>", "<tr><td>-inf</td>"})
+        EXPECT_NE(model.find(row), std::string::npos) << row << " not in " << model;
+    EXPECT_NE(Between(run.result.out, "<div id=\"chain\">", "</div>").find("<td>glScalef(nan, inf, 1)</td>"),
+              std::string::npos)
+        << Between(run.result.out, "<div id=\"chain\">", "</div>");
 }
 
 }  // namespace

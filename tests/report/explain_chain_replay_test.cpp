@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "snap/report/frame_report.h"
 #include "snap/report/matrix_chain.h"
 #include "snap/report/report_format.h"
+#include "case_name.h"
 
 namespace {
 
@@ -157,38 +162,84 @@ TEST(ChainReplayTest, OnlyTheModelviewsOwnCallsAreWrongInProjectionMode) {
     }
 }
 
-// A solid whose modelview is its chain's product moved along x by `off`: the check passes up to 1e-4
-// and names the solid and the difference beyond.
-TEST(ChainReplayTest, ChainCheckAllowsOneTenThousandth) {
-    struct {
-        double off;
-        bool ok;
-        const char* detail;
-    } const cases[] = {
-        {0.00009, true, "each solid's chain gives its model matrix to 1e-4"},
-        {0.0002, false, "solid 2: its chain's product differs from its model matrix by up to 0.0002"},
-        {0.5, false, "solid 2: its chain's product differs from its model matrix by up to 0.5000"},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.off);
+const CheckReport& ChainCheckOf(const FrameReport& report) {
+    const auto check = std::find_if(report.checks.begin(), report.checks.end(),
+                                    [](const CheckReport& entry) { return entry.name == kChainCheck; });
+    if (check == report.checks.end()) throw std::runtime_error("no chain check");
+    return *check;
+}
+
+SolidCall CubeWithModelview(const std::array<float, 16>& modelview) {
+    return {"cube", {{"size", 2.0}}, modelview, 1, {1, 0, 0, 1}, true, {}, {}};
+}
+
+// A solid whose modelview is its chain's product, glTranslatef(0, 3, 0), moved by `off` in one element:
+// the check allows the float rounding of that product (none where the product is exact, a few ulps of
+// 3 in y) and names the solid, the element and the difference found beyond.
+struct ChainOffCase {
+    const char* name;
+    int element;  // In the column-major modelview: 12 is x's translation, 13 y's.
+    double off;
+    bool ok;
+    const char* detail;
+};
+TOVREL_PRINT_CASE_AS_NAME(ChainOffCase)
+
+const ChainOffCase kChainOffCases[] = {
+    {"OneUlpOfThreeInY", 13, std::nextafter(3.0F, 4.0F) - 3.0F, true,
+     "each solid's chain gives its model matrix to float rounding"},
+    {"SixtyFourUlpsOfThreeInY", 13, 1.0 / 65536, false,
+     "solid 2: its chain's product differs from its model matrix by 1.526e-05 in row 2, column 4 (float "
+     "rounding makes at most "},
+    {"OneMillionthInXWhereTheProductIsExact", 12, 1e-6, false,
+     "solid 2: its chain's product differs from its model matrix by 1e-06 in row 1, column 4"},
+    {"HalfInX", 12, 0.5, false, "solid 2: its chain's product differs from its model matrix by 0.5 in row 1"},
+};
+
+class ChainOffTest : public testing::TestWithParam<ChainOffCase> {};
+
+TEST_P(ChainOffTest, AllowsFloatRoundingAndGivesTheDifferenceFound) {
+    const ChainOffCase& row = GetParam();
+    MadeUpLog made;
+    made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
+    std::vector<SolidCall> solids(2, CubeWithModelview({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1}));
+    solids[1].modelview[static_cast<std::size_t>(row.element)] += static_cast<float>(row.off);
+    const CheckReport check = ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log));
+    EXPECT_EQ(check.ok, row.ok) << check.detail;
+    EXPECT_EQ(check.detail.substr(0, std::string(row.detail).size()), row.detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChainOffTest, testing::ValuesIn(kChainOffCases), CaseName());
+
+// glRotatef(angle, 0, 1, 0) as GL makes it in float, after a glTranslatef(0, 0, -5): the sine and
+// cosine of the angle in radians rounded to float, the product in float.
+std::array<float, 16> FloatRotationAfterTranslation(float degrees) {
+    const auto radians = static_cast<float>(static_cast<double>(degrees) * 3.14159265358979323846 / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
+    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, -5, 1};
+}
+
+// Far into an animation the angle is large and its rounding to float moves the sine by up to u times
+// the angle in radians (10^-4 at 10^5 degrees, 10^-3 at 10^6): still float rounding, passed; a hidden
+// change a few times that is still seen.
+TEST(ChainCheckTest, AllowsTheRoundingOfLargeAnglesAndSeesAHiddenChange) {
+    const std::pair<float, float> cases[] = {{30.0F, 1e-4F}, {123456.7F, 1e-3F}, {1e6F, 1e-2F}};
+    for (const auto& [degrees, hidden_change] : cases) {
+        SCOPED_TRACE(degrees);
         MadeUpLog made;
-        made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
-        const SolidCall cube{"cube",
-                             {{"size", 2.0}},
-                             {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1},
-                             1,
-                             {1, 0, 0, 1},
-                             true,
-                             {},
-                             {}};
-        std::vector<SolidCall> solids{cube, cube};
-        solids[1].modelview[12] = static_cast<float>(row.off);
-        const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
-        const auto check = std::find_if(report.checks.begin(), report.checks.end(),
-                                        [](const CheckReport& entry) { return entry.name == kChainCheck; });
-        ASSERT_NE(check, report.checks.end());
-        EXPECT_EQ(check->ok, row.ok);
-        EXPECT_EQ(check->detail.substr(0, std::string(row.detail).size()), row.detail);
+        made.Call("glTranslatef", {0, 0, -5}).Call("glRotatef", {degrees, 0, 1, 0}).Solid().Solid();
+        std::vector<SolidCall> solids(2, CubeWithModelview(FloatRotationAfterTranslation(degrees)));
+        EXPECT_TRUE(ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log)).ok);
+        solids[1].modelview[0] += hidden_change;
+        const CheckReport hidden =
+            ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log));
+        EXPECT_FALSE(hidden.ok);
+        EXPECT_EQ(hidden.detail.rfind("solid 2: its chain's product differs from its model matrix by ", 0),
+                  0U)
+            << hidden.detail;
+        EXPECT_NE(hidden.detail.find(" in row 1, column 1 (float rounding makes at most "), std::string::npos)
+            << hidden.detail;
     }
 }
 

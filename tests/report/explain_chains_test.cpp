@@ -148,7 +148,7 @@ const ChainFaultCase kChainFaultCases[] = {
      "with GL_PROJECTION current: it is not the camera", "gluLookAt"},
     {"MultiplyThroughAPointer", 11, 1, kChainCheck, kModeCheck,
      "solid 1: its chain's product differs from its model "
-     "matrix by up to 4.0000",
+     "matrix by 4 in row",
      nullptr},
     {"LoadThroughADisplayList", 14, 2, kChainCheck, kModeCheck, "solid 1: ", nullptr},
     {"LoadThroughADisplayListAsItIsCompiled", 14, 1, kChainCheck, kModeCheck, "solid 1: ", nullptr},

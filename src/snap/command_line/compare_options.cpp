@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "snap/command_line/decimal_text.h"
+#include "snap/command_line/quoted_text.h"
 #include "tovrel.h"
 
 namespace {
@@ -29,12 +30,12 @@ std::optional<int> AgainstScene(std::string_view text) {
 std::optional<double> ParseTolerance(std::string_view text, std::string* reason) {
     const std::string copy(text);
     if (!text.empty() && text[0] == '-' && ReadDecimal(text.substr(1))) {
-        *reason = "tolerance " + copy + " is below 0";
+        *reason = "tolerance " + ShownInput(copy) + " is below 0";
         return std::nullopt;
     }
     if (!ReadDecimal(text)) {
-        *reason = "tolerance \"" + copy +
-                  "\" is not a number: digits with at most one point, then e and an exponent if wanted "
+        *reason = "tolerance " + QuotedInput(copy) +
+                  " is not a number: digits with at most one point, then e and an exponent if wanted "
                   "(0.0001, 1e-4)";
         return std::nullopt;
     }
@@ -45,18 +46,18 @@ std::optional<double> ParseTolerance(std::string_view text, std::string* reason)
 std::optional<int> ParsePixelTolerance(std::string_view text, std::string* reason) {
     const std::string copy(text);
     if (!AllDigits(text)) {
-        *reason = "pixel tolerance \"" + copy + "\" is not a number: digits 0-9 only";
+        *reason = "pixel tolerance " + QuotedInput(copy) + " is not a number: digits 0-9 only";
         return std::nullopt;
     }
     // Leading zeros are fine; anything longer than three digits after them is beyond 255.
     const std::size_t first = copy.find_first_not_of('0');
     if (first != std::string::npos && copy.size() - first > 3) {
-        *reason = "pixel tolerance " + copy + " is beyond 255";
+        *reason = "pixel tolerance " + ShownInput(copy) + " is beyond 255";
         return std::nullopt;
     }
     const int value = std::atoi(copy.c_str());
     if (value > kMostChannelDifference) {
-        *reason = "pixel tolerance " + copy + " is beyond 255";
+        *reason = "pixel tolerance " + ShownInput(copy) + " is beyond 255";
         return std::nullopt;
     }
     return value;

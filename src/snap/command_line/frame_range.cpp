@@ -1,4 +1,5 @@
 #include "snap/command_line/frame_range.h"
+#include "snap/command_line/quoted_text.h"
 
 #include <limits>
 
@@ -21,21 +22,21 @@ std::optional<int> ParseFrameNumber(std::string_view text, std::string_view what
     long long value = 0;
     for (const char c : text) {
         if (!IsDigit(c))
-            return Refuse(reason, name + " \"" + std::string(text) + "\" is not a number: digits 0-9 only");
+            return Refuse(reason, name + " " + QuotedInput(text) + " is not a number: digits 0-9 only");
         value = value * 10 + (c - '0');
         if (value > kLargestFrame) {
-            return Refuse(reason, name + " " + std::string(text) + " is beyond the last frame, " +
+            return Refuse(reason, name + " " + ShownInput(text) + " is beyond the last frame, " +
                                       std::to_string(kLargestFrame));
         }
     }
-    if (value < 1) return Refuse(reason, name + " " + std::string(text) + " is below 1");
+    if (value < 1) return Refuse(reason, name + " " + ShownInput(text) + " is below 1");
     return static_cast<int>(value);
 }
 
 std::optional<FrameRange> ParseFrameRange(std::string_view text, std::string* reason) {
     const std::size_t first_colon = text.find(':');
     if (first_colon == std::string_view::npos) {
-        *reason = "frame range \"" + std::string(text) + "\" is not FIRST:LAST or FIRST:LAST:STEP";
+        *reason = "frame range " + QuotedInput(text) + " is not FIRST:LAST or FIRST:LAST:STEP";
         return std::nullopt;
     }
     const std::size_t second_colon = text.find(':', first_colon + 1);

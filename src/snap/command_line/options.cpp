@@ -10,6 +10,7 @@
 #include "snap/command_line/compare_options.h"
 #include "snap/command_line/decimal_text.h"
 #include "snap/command_line/help_format.h"
+#include "snap/command_line/quoted_text.h"
 #include "tovrel.h"
 #include "tovrel_version.h"
 
@@ -44,12 +45,13 @@ std::optional<double> ParseScale(std::string_view text, std::string* reason) {
     const std::string copy(text);
     const std::optional<DecimalText> number = ReadDecimal(text);
     if (!number) {
-        *reason = "scale \"" + copy + "\" is not a number: digits with at most one point, then e and an " +
+        *reason = "scale " + QuotedInput(copy) +
+                  " is not a number: digits with at most one point, then e and an " +
                   "exponent if wanted (0.5, .25, 5e-1)";
         return std::nullopt;
     }
     if (number->IsZero() || number->IsAboveOne()) {
-        *reason = "scale " + copy + " is outside (0, 1]: a GIF can be made smaller, not larger";
+        *reason = "scale " + ShownInput(copy) + " is outside (0, 1]: a GIF can be made smaller, not larger";
         return std::nullopt;
     }
     // The text is a number strtod reads whole; one too small for a double still shrinks to 1 pixel.

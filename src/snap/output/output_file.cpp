@@ -12,6 +12,7 @@
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/temporary_files.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ OutputFile::OutputFile(std::string path)
     if (target_.kind == OutputTarget::Kind::kStream) {
         descriptor_ = CreateUnnamedFile();
         if (descriptor_ < 0) {
-            throw SnapError(kCannotRenderStatus,
-                            "cannot make a temporary file for \"" + path_ + "\": " + std::strerror(errno));
+            throw SnapError(kCannotRenderStatus, "cannot make a temporary file for " + QuotedInput(path_) +
+                                                     ": " + std::strerror(errno));
         }
         // The writers open the file in memory again through its descriptor.
         temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -49,7 +50,7 @@ OutputFile::OutputFile(std::string path)
     RemoveStaleTemporaries(target_.folder);
     descriptor_ = CreateTemporary(target_.folder, &temporary_);
     if (descriptor_ < 0) {
-        const std::string folder = "\"" + target_.folder + "\"";
+        const std::string folder = QuotedInput(target_.folder);
         if (IsOutOfRoom(errno)) {
             throw SnapError(kCannotRenderStatus,
                             "cannot write in the folder " + folder + ": " + std::strerror(errno));
@@ -57,6 +58,7 @@ OutputFile::OutputFile(std::string path)
         throw SnapError(kBadInputStatus,
                         "the folder " + folder + " cannot be written: " + std::strerror(errno));
     }
+    lock_ = fcntl(descriptor_, F_DUPFD_CLOEXEC, 3);  // Shares the open file and so its lock.
     RegisterTemporaryForCleanup(temporary_.c_str());
 }
 
@@ -73,12 +75,25 @@ OutputFile::~OutputFile() {
         RegisterTemporaryForCleanup(nullptr);
         unlink(temporary_.c_str());
     }
+    ReleaseLock();
 }
 
 void OutputFile::Commit() { complete_ = true; }
 
+void OutputFile::ReleaseLock() {
+    if (lock_ >= 0) close(lock_);
+    lock_ = -1;
+}
+
+void OutputFile::RefuseStandardOutputBeside(const std::string& beside) const {
+    if (target_.standard_descriptor != STDOUT_FILENO) return;
+    throw SnapError(kBadInputStatus, "the picture " + QuotedInput(path_) +
+                                         " would go to standard output with " + beside +
+                                         "; name another file for it");
+}
+
 void OutputFile::Fail(const std::string& reason) {
-    EmergencyExit(("cannot write \"" + path_ + "\": " + reason).c_str(), kCannotRenderStatus);
+    EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRenderStatus);
 }
 
 void OutputFile::PutFileInPlace() {
@@ -94,6 +109,7 @@ void OutputFile::PutFileInPlace() {
     descriptor_ = -1;
     const InterruptsHeld held;  // Renamed and no longer to be removed, in one step for a signal.
     if (rename(temporary_.c_str(), target_.file.c_str()) != 0) Fail(std::strerror(errno));
+    ReleaseLock();
     RegisterTemporaryForCleanup(nullptr);
     RegisterWrittenForCleanup(path_.c_str());
     temporary_.clear();

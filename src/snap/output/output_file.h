@@ -27,9 +27,13 @@ public:
     // connection and the private server, which are made after it, are gone: so a failure of theirs can
     // never follow a picture already in place.
     void Commit();
+    // Throws SnapError (status 2) when the picture would go to the tool's standard output, where
+    // `beside`, a report, goes too: the two would be mixed in one stream.
+    void RefuseStandardOutputBeside(const std::string& beside) const;
 
 private:
     void PutFileInPlace();
+    void ReleaseLock();
     void WriteThrough();
     [[noreturn]] void Fail(const std::string& reason);
 
@@ -37,6 +41,7 @@ private:
     OutputTarget target_;
     std::string temporary_;
     int descriptor_ = -1;  // The temporary, kept open to set its mode and, for a stream, to be copied.
+    int lock_ = -1;        // The temporary's lock, held until it is renamed or removed (temporary_files.h).
     bool complete_ = false;
     int uncaught_at_start_ = 0;  // Not put in place while an exception leaves the scope that made it.
 };

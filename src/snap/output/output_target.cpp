@@ -11,12 +11,13 @@
 
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
 SnapError Refused(const std::string& line) { return SnapError(kBadInputStatus, line); }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return QuotedInput(text); }
 
 // A long name cut short enough for a one-line message.
 std::string Shortened(const std::string& name) {
@@ -156,6 +157,11 @@ OutputTarget ExamineOutput(const std::string& path) {
                                                    : "";
         throw Refused("the output " + Quoted(path) + " is " + (*what != '\0' ? what : "not a file") +
                       "; a picture goes to a file, a character device or a FIFO");
+    }
+    // Renaming onto the file needs only the folder's permission; replacing it needs the file's too, as
+    // for cp or an editor (in a sticky folder the rename would fail only after the frame is drawn).
+    if (access(path.c_str(), W_OK) != 0) {
+        throw Refused(Quoted(path) + " cannot be written: " + std::strerror(errno));
     }
     OutputTarget target = FileIn(linked ? ResolvedPath(path) : path, OutputTarget::Kind::kExistingFile);
     target.mode = node.st_mode & 07777;

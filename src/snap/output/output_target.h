@@ -24,5 +24,6 @@ struct OutputTarget {
 
 // Throws SnapError with status 2 and one line for a path that cannot take a picture: too long, a name too
 // long for its folder, a folder, a folder that does not exist or cannot be written, a dangling link, a
-// socket, a block device; with status 4 for a folder out of inodes or space.
+// socket, a block device, an existing file this user may not write; with status 4 for a folder out of inodes
+// or space.
 OutputTarget ExamineOutput(const std::string& path);

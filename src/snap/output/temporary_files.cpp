@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +37,15 @@ int MakeUnique(std::string pattern, std::string* path) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor >= 0) *path = name.data();
+    if (descriptor < 0) return -1;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {  // A new file: only a stale-temporary check can hold it.
+        const int error = errno;
+        unlink(name.data());
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    *path = name.data();
     return descriptor;
 }
 
@@ -47,8 +56,8 @@ int CreateTemporary(const std::string& folder, std::string* path) {
 }
 
 void RemoveStaleTemporaries(const std::string& folder) {
-    const auto close = [](DIR* open) { closedir(open); };
-    const std::unique_ptr<DIR, decltype(close)> entries(opendir(folder.c_str()), close);
+    const auto close_folder = [](DIR* open) { closedir(open); };
+    const std::unique_ptr<DIR, decltype(close_folder)> entries(opendir(folder.c_str()), close_folder);
     if (!entries) return;
     const int folder_descriptor = dirfd(entries.get());
     while (const dirent* entry = readdir(entries.get())) {
@@ -59,7 +68,12 @@ void RemoveStaleTemporaries(const std::string& folder) {
             !S_ISREG(node.st_mode) || node.st_uid != geteuid()) {
             continue;
         }
-        unlinkat(folder_descriptor, entry->d_name, 0);
+        // Its lock is free only when no run holds the temporary open, in whatever PID namespace.
+        const int descriptor =
+            openat(folder_descriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0) continue;
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) unlinkat(folder_descriptor, entry->d_name, 0);
+        close(descriptor);
     }
 }
 

@@ -14,8 +14,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Fields of a solid that are not its shape's parameters.
-const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "model", "centre",
-                                                 "bounds", "screen", "chain"};
+const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "colour", "lit",  "model",
+                                                 "centre", "bounds", "screen", "chain"};
 constexpr char kFactCheck[] = "animated or still";  // Always true: a fact about the scene, no check.
 
 // As the text report and the page's script write it: a number that rounds to 0 has no minus sign.
@@ -27,9 +27,30 @@ std::string Fixed(double value, int decimals) {
     return result;
 }
 
+// A value the report could not give as a finite number: null, or "NaN", "Infinity" or "-Infinity".
+// Shown as the text report shows such values ("not finite" when the report does not say which).
+std::string NonFinite(const Json& value) {
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        return std::isnan(number) ? "nan" : number > 0 ? "inf" : "-inf";
+    }
+    if (value == "NaN") return "nan";
+    if (value == "Infinity") return "inf";
+    if (value == "-Infinity") return "-inf";
+    return "not finite";
+}
+
+bool IsFinite(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
+
+std::string FixedOf(const Json& value, int decimals) {
+    return IsFinite(value) ? Fixed(value.get<double>(), decimals) : NonFinite(value);
+}
+
+// A whole number in full, however large (10^30 has 31 digits); another as the report has it.
 std::string Number(const Json& value) {
+    if (!IsFinite(value)) return NonFinite(value);
     const double number = value.get<double>();
-    return number == std::floor(number) ? std::to_string(static_cast<long long>(number)) : value.dump();
+    return number == std::floor(number) ? Fixed(number, 0) : value.dump();
 }
 
 std::string SizeText(const Json& solid) {
@@ -55,8 +76,8 @@ Json SolidView(const Json& solid, std::size_t number) {
     view["kind"] = solid.at("kind");
     view["size"] = SizeText(solid);
     view["depth"] = solid.at("depth");
-    view["centre"] = "(" + Fixed(centre.at(0).get<double>(), 2) + ", " +
-                     Fixed(centre.at(1).get<double>(), 2) + ", " + Fixed(centre.at(2).get<double>(), 2) + ")";
+    view["centre"] = "(" + FixedOf(centre.at(0), 2) + ", " + FixedOf(centre.at(1), 2) + ", " +
+                     FixedOf(centre.at(2), 2) + ")";
     if (screen.is_array()) {
         const int left = screen.at(0).get<int>();
         const int top = screen.at(1).get<int>();

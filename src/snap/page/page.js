@@ -11,7 +11,7 @@
   const tbody = document.querySelector("#solids tbody");
   const svgNamespace = "http://www.w3.org/2000/svg";
   const factCheck = "animated or still";
-  const solidFields = new Set(["kind", "depth", "model", "centre", "bounds", "screen", "chain"]);
+  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
   let shown = 0;   // Index into reports.
   let chosen = 0;  // Solid number, 0 for none.
   let hovered = 0;
@@ -25,9 +25,24 @@
     return made;
   }
 
+  // A number of the report as the text report writes it. The report may give a value that is not a
+  // finite number as null or as "NaN", "Infinity" or "-Infinity": shown as such, never as a number.
+  const nonFinite = { NaN: "nan", Infinity: "inf", "-Infinity": "-inf" };
+  function nonFiniteText(value) {
+    if (typeof value === "number") return Number.isNaN(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    return Object.prototype.hasOwnProperty.call(nonFinite, value) ? nonFinite[value] : "not finite";
+  }
+
   function fixed(value, decimals) {
+    if (!Number.isFinite(value)) return nonFiniteText(value);
     const text = value.toFixed(decimals);
     return Number(text) === 0 ? (0).toFixed(decimals) : text;
+  }
+
+  // A size as written in the report: a whole number in full (10^30 too, without an exponent).
+  function numberText(value) {
+    if (!Number.isFinite(value)) return nonFiniteText(value);
+    return Number.isInteger(value) ? BigInt(value).toString() : String(value);
   }
 
   function sizeText(solid) {
@@ -35,7 +50,7 @@
       if (solidFields.has(name)) continue;
       let shownName = name;
       if (name === "size") shownName = solid.kind.includes("cube") ? "edge" : solid.kind.includes("sphere") ? "radius" : "size";
-      return shownName + " " + solid[name];
+      return shownName + " " + numberText(solid[name]);
     }
     return "";
   }
@@ -58,7 +73,7 @@
     const table = element("table", undefined, "chain");
     for (const entry of chain) {
       const line = element("tr");
-      line.appendChild(element("td", entry.call + "(" + (entry.args || []).join(", ") + ")"));
+      line.appendChild(element("td", entry.call + "(" + (entry.args || []).map(numberText).join(", ") + ")"));
       line.appendChild(element("td", entry.source || "", "source"));
       table.appendChild(line);
     }

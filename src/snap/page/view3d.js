@@ -195,12 +195,23 @@ window.TovrelView = (function () {
       { buffers: lines([0, 0, 0, 0, 0, 20]), colour: [0, 0, 1] },
     ];
 
+    // A value the report could not give as a number (null, or "NaN", "Infinity", "-Infinity") leaves
+    // the solid or camera out of the view: the table shows it as it is.
+    function allFinite(values) {
+      return values.every(function (value) { return Array.isArray(value) ? allFinite(value) : Number.isFinite(value); });
+    }
+    const notParameters = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+    function drawable(solid) {
+      const parameters = Object.keys(solid).filter(function (name) { return !notParameters.has(name); });
+      return allFinite([solid.model, solid.bounds, parameters.map(function (name) { return solid[name]; })]);
+    }
+
     let report = null;
     let chosen = 0;
     let yaw = 0, pitch = 0, zoom = 1;
     function render() {
       if (!report) return;
-      const camera = report.camera ? fromRows(report.camera) : translation(0, 0, -50);
+      const camera = report.camera && allFinite(report.camera) ? fromRows(report.camera) : translation(0, 0, -50);
       // The frame's camera looks at the point of its view axis nearest the world origin: turn about it.
       const distance = Math.max(1, -(camera[14]));
       const turnAbout = translation(0, 0, distance);
@@ -217,6 +228,7 @@ window.TovrelView = (function () {
       gl.uniformMatrix4fv(where.projection, false, perspective(40, canvas.width / canvas.height, 1, 1500));
       for (const axis of axes) draw(axis.buffers, gl.LINES, view, axis.colour, false);
       report.solids.forEach(function (solid, i) {
+        if (!drawable(solid)) return;
         const colour = i + 1 === chosen ? chosenColour : solidColour;
         const shape = shapeOf(solid);
         if (shape) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "snap/report/chain_rounding.h"
 #include "snap/report/report_format.h"
 
 namespace {
@@ -194,33 +195,73 @@ CheckReport SwapCheck(int swaps) {
             "glutSwapBuffers " + std::to_string(swaps) + " times: only the last picture stays on screen"};
 }
 
-// The number of decimals the report gives figures with.
-std::string Figure(double value) {
+// A difference or bound as the chain check gives it: four significant digits, small ones with an
+// exponent.
+std::string Difference(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
+    std::snprintf(text, sizeof text, "%.4g", value);
     return text;
 }
 
+// None where both are the same: the same infinity, or both not a number (a scale by NaN explained).
+double ElementDifference(double made, double recorded) {
+    if (made == recorded || (std::isnan(made) && std::isnan(recorded))) return 0.0;
+    return std::fabs(made - recorded);
+}
+
+// The modelview a chain starts from, as GL held it.
+glm::dmat4 ChainBase(ChainStart start, const FrameLog& log) {
+    if (start == ChainStart::kCamera && log.camera) return FromColumnMajor(log.camera->data());
+    if (start == ChainStart::kFrameStart) return FromColumnMajor(log.modelview_at_start.data());
+    return glm::dmat4(1.0);
+}
+
+// The chain's product and the recorded model matrix may differ by the rounding of GL's float arithmetic
+// on the chain's values (ChainRoundingBound), seen through the same world-from-eye matrix, and by the
+// double rounding of both products here (a few ulps of double of the terms' magnitudes).
 CheckReport ChainCheck(const std::vector<SolidReport>& solids, const std::vector<SolidChain>& chains,
-                       const glm::dmat4& world_from_eye) {
+                       const glm::dmat4& world_from_eye, const FrameLog& log) {
+    constexpr double kDoubleRounding = 16.0 * std::numeric_limits<double>::epsilon();
+    glm::dmat4 world_magnitudes(0.0);
+    for (int column = 0; column < 4; ++column) world_magnitudes[column] = glm::abs(world_from_eye[column]);
     std::vector<std::string> faults;
     for (std::size_t i = 0; i < solids.size() && i < chains.size(); ++i) {
         if (!chains[i].modelview) continue;  // It starts from a matrix of an earlier frame.
         const glm::dmat4 made = world_from_eye * *chains[i].modelview;
-        double largest = 0.0;
+        glm::dmat4 modelview_magnitudes(0.0);
+        for (int column = 0; column < 4; ++column)
+            modelview_magnitudes[column] = glm::abs((*chains[i].modelview)[column]);
+        const glm::dmat4 bound =
+            world_magnitudes * ChainRoundingBound(ChainBase(chains[i].start, log), chains[i].entries) +
+            kDoubleRounding * (world_magnitudes * modelview_magnitudes);
+        // The element furthest beyond its bound.
+        double worst_excess = 0.0;
+        double worst = 0.0;
+        int worst_row = 0;
+        int worst_column = 0;
         for (int column = 0; column < 4; ++column) {
-            for (int row = 0; row < 4; ++row)
-                largest = std::max(largest, std::fabs(made[column][row] - solids[i].model[column][row]));
+            for (int row = 0; row < 4; ++row) {
+                const double difference = ElementDifference(made[column][row], solids[i].model[column][row]);
+                const double excess = difference - bound[column][row];
+                if (!(excess <= 0.0) && !(excess <= worst_excess)) {  // NaN counts as beyond.
+                    worst_excess = std::isnan(excess) ? std::numeric_limits<double>::infinity() : excess;
+                    worst = difference;
+                    worst_row = row;
+                    worst_column = column;
+                }
+            }
         }
-        if (!(largest <= kChainTolerance)) {
+        if (worst_excess > 0.0) {
             faults.push_back("solid " + std::to_string(i + 1) +
-                             ": its chain's product differs from its model " + "matrix by up to " +
-                             Figure(largest));
+                             ": its chain's product differs from its model " + "matrix by " +
+                             Difference(worst) + " in row " + std::to_string(worst_row + 1) + ", column " +
+                             std::to_string(worst_column + 1) + " (float rounding makes at most " +
+                             Difference(bound[worst_column][worst_row]) + " there)");
         }
     }
     if (faults.empty()) {
         return {kChainCheck, true,
-                solids.empty() ? "no solids" : "each solid's chain gives its model matrix to 1e-4"};
+                solids.empty() ? "no solids" : "each solid's chain gives its model matrix to float rounding"};
     }
     return {kChainCheck, false, Joined(faults) + " (a call the tool does not observe changed the matrix)"};
 }
@@ -405,7 +446,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
                      ErrorCheck(log),
                      ClearCheck(log, solids.size()),
                      SwapCheck(facts.swaps),
-                     ChainCheck(report.solids, replay.solids, world_from_eye),
+                     ChainCheck(report.solids, replay.solids, world_from_eye, log),
                      ModeCheck(log, replay.off_mode_calls, source_of),
                      AnimatedFact(facts.posted_redisplay)};
     return report;

@@ -73,7 +73,8 @@ struct FrameReport {
     int window_width = 800;
     int window_height = 600;
     bool line_information = true;  // False: the build has none, and no chain entry has a source.
-    std::string printed;           // What the scene wrote to standard output in the frames up to this one.
+    std::string printed;           // What the scene wrote to standard output in frames printed_from to this.
+    int printed_from = 1;          // 1, or in a range of reports the frame after the report before.
 
     bool AllPassed() const;
 };
@@ -86,9 +87,6 @@ inline constexpr char kSwappedOnceCheck[] = "swapped once";
 inline constexpr char kAnimatedCheck[] = "animated or still";
 inline constexpr char kChainCheck[] = "chain explains the matrix";
 inline constexpr char kModelviewModeCheck[] = "modelview calls in modelview mode";
-
-// How far a chain's product may be from the recorded model matrix, in any element.
-inline constexpr double kChainTolerance = 1e-4;
 
 // Where a call was made, "src/scenes/display.cpp:118", from the address inside its call instruction;
 // nothing when unknown.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "snap/command_line/quoted_text.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -18,8 +20,9 @@ bool IsCount(std::string_view name) {
     return std::find(std::begin(kCounts), std::end(kCounts), name) != std::end(kCounts);
 }
 
-// A fixed-point number; -0 shows as 0.
+// A fixed-point number; -0 shows as 0, and NaN as nan whatever its sign bit.
 std::string Fixed(double value, int decimals) {
+    if (std::isnan(value)) return "nan";
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string result = text;
@@ -166,7 +169,7 @@ std::string Indented(const std::string& text, const std::string& indent) {
 Json Rounded(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    if (!std::isfinite(value * 1e5)) return value;  // Too large to round: whole already.
+    if (!(std::fabs(value) < 1e15)) return value;  // No decimals to round, and value * 1e5 may overflow.
     const double rounded = std::round(value * 1e5) / 1e5;
     return rounded == 0.0 ? 0.0 : rounded;  // No -0 in the document.
 }
@@ -242,8 +245,8 @@ std::string ReportText(const FrameReport& report) {
         text += "\n";
     }
     if (!report.printed.empty()) {
-        text += "Printed by the scene (its standard output in frames 1 to " + std::to_string(report.frame) +
-                "):\n" + Indented(report.printed, "  ") + "\n";
+        text += "Printed by the scene (its standard output in frames " + std::to_string(report.printed_from) +
+                " to " + std::to_string(report.frame) + "):\n" + Indented(report.printed, "  ") + "\n";
     }
     text += "Checks:\n";
     std::size_t name_width = 0;
@@ -256,7 +259,7 @@ std::string ReportText(const FrameReport& report) {
                             : "FAILED  ") +
                 Padded(check.name, name_width) + check.detail + "\n";
     }
-    return text;
+    return TerminalSafe(text);  // What the scene printed and names from outside reach a terminal as text.
 }
 
 std::string ReportJson(const FrameReport& report) {

@@ -19,6 +19,7 @@
 
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void DisplayServer::StartPrivateServer() {
     const char* name = std::getenv("DISPLAY");
     const std::string why = name == nullptr || *name == '\0'
                                 ? std::string("no X display ($DISPLAY is empty)")
-                                : "the X display \"" + std::string(name) + "\" cannot be opened";
+                                : "the X display " + QuotedInput(name) + " cannot be opened";
     const XvfbSearch search = XvfbFolders();
     const std::string xvfb = FindXvfb(search.folders);
     if (xvfb.empty()) {

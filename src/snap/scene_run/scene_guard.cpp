@@ -23,6 +23,7 @@ volatile sig_atomic_t scene_frame = 0;
 volatile sig_atomic_t captured_output = -1;  // The descriptor of the file the scene's printing goes to.
 volatile sig_atomic_t forwarding = 0;        // The capture is passed on to standard error after each call.
 volatile sig_atomic_t error_mid_line = 0;    // What was passed on ends without a newline.
+long long printed_beyond = 0;  // Bytes of a capture for the report beyond kMostPrintedBytes, dropped.
 
 int tool_output = -1;   // The tool's own standard output, kept while the scene's is elsewhere.
 int scene_output = -1;  // Where the scene's standard output goes.
@@ -109,6 +110,17 @@ void ForwardPrinting() {
     if (ftruncate(captured_output, 0) == 0) lseek(captured_output, 0, SEEK_SET);
 }
 
+// A capture for the report keeps what the report shows, its first kMostPrintedBytes, and counts the
+// rest: a scene that prints megabytes a frame leaves at most one call's printing in the file.
+void BoundCapture() {
+    if (forwarding != 0 || captured_output < 0) return;
+    struct stat status {};
+    if (fstat(captured_output, &status) != 0 || status.st_size <= kMostPrintedBytes) return;
+    if (ftruncate(captured_output, kMostPrintedBytes) != 0) return;
+    printed_beyond += static_cast<long long>(status.st_size) - kMostPrintedBytes;
+    lseek(captured_output, kMostPrintedBytes, SEEK_SET);
+}
+
 // The tool's own line starts a line of its own.
 void EndPrintingLine() {
     if (error_mid_line == 0) return;
@@ -174,6 +186,7 @@ void LeaveScene() {
     in_scene = 0;
     RouteStandardOutput(false);
     ForwardPrinting();
+    BoundCapture();
 }
 
 [[noreturn]] void EndForException(const char* what) {
@@ -189,6 +202,7 @@ void LeaveScene() {
 
 SceneGuard::SceneGuard(int test_number, ScenePrinting printing) {
     scene_number = test_number;
+    printed_beyond = 0;
     InstallFatalSignalHandlers();
     // With no standard output to begin with there is nothing to keep apart.
     tool_output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -229,13 +243,18 @@ std::string SceneGuard::Printed() const {
     std::string text(static_cast<std::size_t>(size < kMostPrintedBytes ? size : kMostPrintedBytes), '\0');
     const ssize_t count = pread(captured_output, text.data(), text.size(), 0);
     text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-    if (size > kMostPrintedBytes) {
-        text += "\n[" + std::to_string(size - kMostPrintedBytes) + " more bytes not shown]\n";
-    }
+    const long long beyond = printed_beyond + (size > kMostPrintedBytes ? size - kMostPrintedBytes : 0);
+    if (beyond > 0) text += "\n[" + std::to_string(beyond) + " more bytes not shown]\n";
     return text;
 }
 
 void SetSceneEndHandler(SceneEndHandler end) { scene_end = end; }
+
+void SceneGuard::ClearPrinted() {
+    printed_beyond = 0;
+    if (capture == nullptr || forwarding != 0) return;
+    if (ftruncate(captured_output, 0) == 0) lseek(captured_output, 0, SEEK_SET);
+}
 
 void CallScene(SceneCallback scene, int frame) {
     if (guarded == 0) {

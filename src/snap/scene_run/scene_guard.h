@@ -30,6 +30,8 @@ public:
     // What the scene has printed so far, when captured: its first kMostPrintedBytes, then a note of
     // how much more there was.
     std::string Printed() const;
+    // Starts the capture again empty: Printed() then gives what the scene prints from now on.
+    void ClearPrinted();
 };
 
 // The most of the scene's printing a report holds.

@@ -5,6 +5,7 @@
 
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
+#include "snap/command_line/options.h"
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/source_lines.h"
@@ -36,17 +37,30 @@ int FramePlan::After(int frame) const {
     return next > range.last ? 0 : static_cast<int>(next);
 }
 
+void CheckThereIsAnotherFrame(const SceneCapture::Call& call, int test_number, int frame, int wanted) {
+    if (call.posted_redisplay || frame >= wanted) return;
+    const std::string frame_text = std::to_string(frame);
+    const std::string frames = frame == 1 ? " is still: it has frame 1 only"
+                                          : " stops asking to be drawn again after frame " + frame_text +
+                                                ": it has frames 1 to " + frame_text + " only";
+    throw SnapError(kBadInputStatus, "scene " + std::to_string(test_number) + frames + ", not frame " +
+                                         std::to_string(wanted));
+}
+
 void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan& plan, bool keep_pictures,
                         const std::function<void(const FrameReport&, const Image*)>& on_frame) {
     SetSolidRecording(false);  // Only the watched frames record their solids.
     SourceLines source_lines;  // Reads the program's line information at the first chain it names.
     int next = plan.After(0);
-    FrameProgress progress(plan.listed.empty() ? plan.range.At(plan.range.Count() - 1) : plan.listed.back(),
-                           !plan.progress);
+    const int last = plan.listed.empty() ? plan.range.At(plan.range.Count() - 1) : plan.listed.back();
+    const auto check_there_is_another_frame = [&](const SceneCapture::Call& call, int frame) {
+        if (!plan.past_the_last_shown) CheckThereIsAnotherFrame(call, test_number, frame, last);
+    };
+    FrameProgress progress(last, !plan.progress);
     for (int frame = 1; next != 0; ++frame) {
         progress.Done(frame - 1);
         if (frame != 1 && frame != next) {
-            capture.NextFrame(false);
+            check_there_is_another_frame(capture.NextFrame(false), frame);
             continue;
         }
         const bool planned = frame == next;
@@ -54,6 +68,7 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
         if (frame == 1 && !FrameDrewAnything(watched.facts, RecordedSolids(), LoggedFrame())) {
             throw SnapError(kDrawsNothingStatus, "scene " + std::to_string(test_number) + " draws nothing");
         }
+        check_there_is_another_frame(watched.call, frame);
         if (!planned) continue;
         FrameReport report =
             BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),

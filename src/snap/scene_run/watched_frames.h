@@ -23,13 +23,22 @@ struct FramePlan {
     FrameRange range;
     std::vector<int> listed;  // When not empty, these instead of the range.
     bool progress = false;    // A progress line on standard error when it is a terminal (progress.h).
+    // Frames after the last the program shows (a still scene's frame 1) are run and reported too, as
+    // --explain does; otherwise they are refused as the pictures refuse them.
+    bool past_the_last_shown = false;
 
     // The first planned frame after `frame`; 0 when there is none.
     int After(int frame) const;
 };
 
+// A frame that asks to be drawn no more is the last the program shows, as frame 1 is for a still
+// scene: throws SnapError (status 2, "scene 15 is still: it has frame 1 only, not frame 3") when
+// `wanted`, a later frame, was asked for.
+void CheckThereIsAnotherFrame(const SceneCapture::Call& call, int test_number, int frame, int wanted);
+
 // Runs the scene to the plan's last frame and hands each planned frame's report to on_frame, with
 // its picture when keep_pictures is set (nullptr otherwise). Throws SnapError (status 1, "scene 10
-// draws nothing") when frame 1 draws nothing.
+// draws nothing") when frame 1 draws nothing, and, unless past_the_last_shown, as
+// CheckThereIsAnotherFrame does when the scene stops before the plan's last frame.
 void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan& plan, bool keep_pictures,
                         const std::function<void(const FrameReport&, const Image*)>& on_frame);
