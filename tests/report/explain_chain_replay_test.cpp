@@ -193,10 +193,11 @@ TEST(ChainReplayTest, ChainCheckAllowsOneTenThousandth) {
 }
 
 TEST(ChainEntryTextTest, ReadsAsTheSceneWroteTheCall) {
-    EXPECT_EQ(ChainEntryText({"glTranslatef", {0, 4, 0}, 0, "src/scenes/display.cpp:301"}),
+    EXPECT_EQ(ChainEntryText({"glTranslatef", {0, 4, 0}, 0, "src/scenes/display.cpp:301", std::nullopt}),
               "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301");
-    EXPECT_EQ(ChainEntryText({"glScalef", {static_cast<double>(0.7f), -0.0, 3}, 0, std::nullopt}),
-              "glScalef(0.7, 0, 3)");
+    EXPECT_EQ(
+        ChainEntryText({"glScalef", {static_cast<double>(0.7f), -0.0, 3}, 0, std::nullopt, std::nullopt}),
+        "glScalef(0.7, 0, 3)");
 }
 
 }  // namespace

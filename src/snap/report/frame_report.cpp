@@ -231,13 +231,46 @@ CheckReport ModeCheck(const FrameLog& log, const std::vector<std::size_t>& off_m
     for (const std::size_t index : off_mode_calls) {
         const MatrixCall& call = log.matrix_calls[index];
         const std::optional<std::string> source = source_of ? source_of(call.address) : std::nullopt;
-        std::string what = ChainEntryText({call.name, call.arguments, call.address, source}) + " with " +
-                           MatrixModeName(call.mode) + " current";
+        std::string what = ChainEntryText({call.name, call.arguments, call.address, source, std::nullopt}) +
+                           " with " + MatrixModeName(call.mode) + " current";
         if (call.name == "gluLookAt") what += ": it is not the camera";
         faults.push_back(what);
     }
     if (faults.empty()) return {kModelviewModeCheck, true, "every modelview call with GL_MODELVIEW current"};
     return {kModelviewModeCheck, false, Joined(faults)};
+}
+
+// Largest difference between two matrices in any element.
+double LargestDifference(const glm::dmat4& a, const glm::dmat4& b) {
+    double largest = 0.0;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row)
+            largest = std::max(largest, std::fabs(a[column][row] - b[column][row]));
+    }
+    return largest;
+}
+
+// Turns each entry's modelview after the call into the model matrix after it. A chain that explains
+// the solid's matrix ends on that matrix exactly; one that starts from a matrix of an earlier frame
+// is worked back from it, call by call, as far as each call can be undone.
+void PlaceChainInWorld(SolidReport* solid, const glm::dmat4& world_from_eye) {
+    std::vector<ChainEntry>& chain = solid->chain;
+    if (chain.empty()) return;
+    for (ChainEntry& entry : chain) {
+        if (entry.after) entry.after = world_from_eye * *entry.after;
+    }
+    if (chain.back().after) {
+        if (LargestDifference(*chain.back().after, solid->model) <= kChainTolerance)
+            chain.back().after = solid->model;
+        return;
+    }
+    glm::dmat4 after = solid->model;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        chain[i].after = after;
+        const glm::dmat4 call = CallMatrix(chain[i].call, chain[i].arguments);
+        if (i == 0 || glm::determinant(call) == 0.0) break;
+        after = after * glm::inverse(call);
+    }
 }
 
 CheckReport AnimatedFact(bool posted_redisplay) {
@@ -395,6 +428,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
         SolidReport& entry = report.solids[i];
         entry.chain_start = replay.solids[i].start;
         entry.chain = replay.solids[i].entries;
+        PlaceChainInWorld(&entry, world_from_eye);
         if (!source_of) continue;
         for (ChainEntry& call : entry.chain) call.source = source_of(call.address);
     }

@@ -53,7 +53,7 @@ glm::dmat4 MatrixFromRows(const std::array<double, 16>& rows) {
     glm::dmat4 matrix(1.0);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column)
-            matrix[column][row] = rows[static_cast<std::size_t>(row * 4 + column)];
+            matrix[column][row] = rows[static_cast<std::size_t>(row) * 4 + static_cast<std::size_t>(column)];
     }
     return matrix;
 }
@@ -108,6 +108,9 @@ ChainEntry ReadChainEntry(const Json& entry, const std::string& name) {
     }
     if (const Json* source = Field(entry, "source"); source != nullptr && !source->is_null()) {
         call.source = Text(*source, name, "source");
+    }
+    if (const Json* after = Field(entry, "after"); after != nullptr && !after->is_null()) {
+        call.after = Matrix(*after, name, "after");
     }
     return call;
 }
