@@ -90,7 +90,7 @@ TEST(ChainReplayTest, PopBelowTheFramesOwnPushesIsNotJudged) {
 
     std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, {}, {}}};
     solids[0].modelview[12] = 9.0f;  // Whatever the earlier frame pushed.
-    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
+    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log);
     const auto check = std::find_if(report.checks.begin(), report.checks.end(),
                                     [](const CheckReport& entry) { return entry.name == kChainCheck; });
     ASSERT_NE(check, report.checks.end());
@@ -103,7 +103,7 @@ TEST(ChainReplayTest, LoadsPassInProjectionModeWhileATextureRotateFails) {
     made.Call("glRotatef", {10, 0, 0, 1}, kTexture).Solid();
     std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, {}, {}}};
     solids[0].modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log,
+    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log,
                                                 [](std::uintptr_t) { return std::string("scene.cpp:7"); });
     const auto check = std::find_if(report.checks.begin(), report.checks.end(), [](const CheckReport& entry) {
         return entry.name == kModelviewModeCheck;
@@ -183,7 +183,7 @@ TEST(ChainReplayTest, ChainCheckAllowsOneTenThousandth) {
                              {}};
         std::vector<SolidCall> solids{cube, cube};
         solids[1].modelview[12] = static_cast<float>(row.off);
-        const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
+        const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log);
         const auto check = std::find_if(report.checks.begin(), report.checks.end(),
                                         [](const CheckReport& entry) { return entry.name == kChainCheck; });
         ASSERT_NE(check, report.checks.end());

@@ -1,0 +1,83 @@
+// Scenes of a learner's own, put into the open slots 10 to 14 of a copy of tovrel-snap that links with
+// -Wl,--wrap for Display10 ... Display14 and keeps their lines: a push left without its pop, unlit
+// magenta solids (a colour no other part of the picture uses) moved by chains of translates, rotates,
+// scales and a multiply, to be watched call by call, and a small turned solid.
+#include <GL/freeglut.h>
+
+#include "slot_scenes.h"
+#include "tovrel.h"
+
+namespace {
+
+void Magenta() {
+    DisableLighting();
+    glColor3f(1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+// The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
+// NOLINTBEGIN(readability-identifier-naming)
+extern "C" {
+
+// Pushes without popping: the modelview stack is one deeper at the end of every frame until it is
+// full.
+void __wrap__Z9Display10v() {
+    StandardStart();
+    glPushMatrix();
+    glTranslatef(0.0f, 1.0f, 0.0f);
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// A planet that orbits: turned first, then moved out along its turned x axis.
+void __wrap__Z9Display11v() {
+    StandardStart();
+    Magenta();
+    glRotatef(60.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(12.0f, 0.0f, 0.0f);
+    glScalef(2.0f, 2.0f, 2.0f);
+    glutSolidCube(2.0);
+    EnableLighting();
+    Finish();
+}
+
+// Each kind of call once: a slide, a turn about z, a stretch and a whole matrix that lifts by 3.
+void __wrap__Z9Display12v() {
+    StandardStart();
+    Magenta();
+    glTranslatef(-6.0f, 0.0f, 0.0f);
+    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    glScalef(1.0f, 3.0f, 1.0f);
+    const GLfloat lift[16] = {1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1, 0, 0, 0, 0, 1};  // Row by row.
+    glMultTransposeMatrixf(lift);
+    glutSolidCube(2.0);
+    EnableLighting();
+    Finish();
+}
+
+// Draws nothing at frame 2 and after: only the first frame has a solid.
+void __wrap__Z9Display13v() {
+    static int frame = 0;
+    StandardStart();
+    if (++frame == 1) {
+        Magenta();
+        glTranslatef(4.0f, 0.0f, 0.0f);
+        glutSolidCube(2.0);
+        EnableLighting();
+    }
+    Finish();
+}
+
+// A small moon: a cube of edge 0.2, turned 30 degrees about z, a few pixels wide on screen.
+void __wrap__Z9Display14v() {
+    StandardStart();
+    Magenta();
+    glTranslatef(-8.0f, 4.0f, 0.0f);
+    glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+    glutSolidCube(0.2);
+    EnableLighting();
+    Finish();
+}
+}
+// NOLINTEND(readability-identifier-naming)
