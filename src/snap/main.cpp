@@ -17,6 +17,7 @@
 #include "snap/command_line/options.h"
 #include "snap/write_page.h"
 #include "snap/snap.h"
+#include "snap/steps.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/standard_streams.h"
 
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
     try {
         if (request.explain) return EndWith(ExplainFrame(request, StandardOutput()));
         if (request.compare) return EndWith(CompareFrames(request, StandardOutput()));
-        if (request.html) {
+        if (request.steps) {
+            WriteSteps(request);
+        } else if (request.html) {
             WriteReportPage(request);
         } else {
             WriteSnapshot(request);

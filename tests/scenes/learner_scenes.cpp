@@ -1,6 +1,6 @@
 // Scenes of a learner's own, put into the open slots 10 to 14 of a copy of tovrel-snap that links with
 // -Wl,--wrap for Display10 ... Display14 and keeps their lines: a push left without its pop, unlit
-// magenta solids (a colour no other part of the picture uses) moved by chains of translates, rotates,
+// cyan solids (a colour no other part of the picture uses) moved by chains of translates, rotates,
 // scales and a multiply, to be watched call by call, and a small turned solid.
 #include <GL/freeglut.h>
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-void Magenta() {
+void Cyan() {
     DisableLighting();
-    glColor3f(1.0f, 0.0f, 1.0f);
+    glColor3f(0.0f, 1.0f, 1.0f);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void __wrap__Z9Display10v() {
 // A planet that orbits: turned first, then moved out along its turned x axis.
 void __wrap__Z9Display11v() {
     StandardStart();
-    Magenta();
+    Cyan();
     glRotatef(60.0f, 0.0f, 1.0f, 0.0f);
     glTranslatef(12.0f, 0.0f, 0.0f);
     glScalef(2.0f, 2.0f, 2.0f);
@@ -45,7 +45,7 @@ void __wrap__Z9Display11v() {
 // Each kind of call once: a slide, a turn about z, a stretch and a whole matrix that lifts by 3.
 void __wrap__Z9Display12v() {
     StandardStart();
-    Magenta();
+    Cyan();
     glTranslatef(-6.0f, 0.0f, 0.0f);
     glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
     glScalef(1.0f, 3.0f, 1.0f);
@@ -61,7 +61,7 @@ void __wrap__Z9Display13v() {
     static int frame = 0;
     StandardStart();
     if (++frame == 1) {
-        Magenta();
+        Cyan();
         glTranslatef(4.0f, 0.0f, 0.0f);
         glutSolidCube(2.0);
         EnableLighting();
@@ -72,7 +72,7 @@ void __wrap__Z9Display13v() {
 // A small moon: a cube of edge 0.2, turned 30 degrees about z, a few pixels wide on screen.
 void __wrap__Z9Display14v() {
     StandardStart();
-    Magenta();
+    Cyan();
     glTranslatef(-8.0f, 4.0f, 0.0f);
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
     glutSolidCube(0.2);
