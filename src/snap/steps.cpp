@@ -78,12 +78,13 @@ int WriteSteps(const SnapRequest& request) {
     plan.progress = !request.quiet;
     std::optional<ChosenSolid> chosen;
     WatchPlannedFrames(
-        capture, request.test_number, plan, false,
+        capture, request.test_number, plan, true,
         [&](const FrameReport& report, const Image*) { chosen = ChooseSolid(request, report); });
     if (!chosen)
         throw SnapError(kBadInputStatus, "frame " + std::to_string(request.frame) + " was never drawn");
 
     const ChainSteps steps = PlanChainSteps(chosen->report, request.world_reading);
+    capture.EndCheapFrames();
     try {
         GifWriter gif(output.TemporaryPath(), kHoldCentiseconds);
         std::vector<glm::dmat4> earlier;

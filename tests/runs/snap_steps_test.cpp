@@ -40,15 +40,22 @@ glm::dmat4 Scale(double x, double y, double z) { return glm::scale(glm::dmat4(1.
 struct StepsCase {
     const char* name;
     int slot;
+    int frame;  // After frames the tool drew cheaply, a later frame's steps are drawn in full too.
     std::vector<glm::dmat4> calls;
     std::vector<bool> smooth;  // Whether each call moves in pictures of its own.
 };
 TOVREL_PRINT_CASE_AS_NAME(StepsCase)
 
 const StepsCase kStepsCases[] = {
-    {"Planet", 11, {Rotate(60, 0, 1, 0), Translate(12, 0, 0), Scale(2, 2, 2)}, {true, true, true}},
+    {"Planet", 11, 1, {Rotate(60, 0, 1, 0), Translate(12, 0, 0), Scale(2, 2, 2)}, {true, true, true}},
+    {"PlanetAtALaterFrame",
+     11,
+     45,
+     {Rotate(60, 0, 1, 0), Translate(12, 0, 0), Scale(2, 2, 2)},
+     {true, true, true}},
     {"EveryKindOfCall",
      12,
+     1,
      {Translate(-6, 0, 0), Rotate(90, 0, 0, 1), Scale(1, 3, 1), Translate(0, 3, 0)},
      {true, true, true, false}},
 };
@@ -65,7 +72,10 @@ std::optional<Rect> CyanRect(const Image& image) {
     std::optional<Rect> rect;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* pixel = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                    static_cast<std::size_t>(x)) *
+                                   3;
+            const std::uint8_t* pixel = &image.rgb[at];
             if (!(pixel[0] < 8 && pixel[1] > 247 && pixel[2] > 247)) continue;
             if (!rect) rect = Rect{x, y, x + 1, y + 1};
             rect->left = std::min(rect->left, x);
@@ -113,10 +123,11 @@ struct Steps {
     std::vector<int> moving;  // Pictures between one held picture and the next.
 };
 
-Steps RunSteps(int slot, const std::vector<std::string>& more) {
+Steps RunSteps(const StepsCase& row, const std::vector<std::string>& more) {
     const TemporaryFolder folder;
     const std::string path = folder.File("steps.gif");
-    std::vector<std::string> arguments{std::to_string(slot), "--steps", path};
+    std::vector<std::string> arguments{std::to_string(row.slot), "--frame", std::to_string(row.frame),
+                                       "--steps", path};
     arguments.insert(arguments.end(), more.begin(), more.end());
     const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {arguments, "", {}}, std::chrono::seconds(120));
     EXPECT_EQ(run.ending.status, 0) << run.error;
@@ -144,7 +155,7 @@ class SnapStepsTest : public testing::TestWithParam<StepsCase> {};
 
 TEST_P(SnapStepsTest, EachHeldPictureIsTheProductOfTheCallsSoFar) {
     const StepsCase& row = GetParam();
-    const Steps steps = RunSteps(row.slot, {});
+    const Steps steps = RunSteps(row, {});
     ASSERT_EQ(steps.held.size(), row.calls.size() + 1) << "one held picture per call, and the start";
     glm::dmat4 model(1.0);
     for (std::size_t k = 0; k < steps.held.size(); ++k) {
@@ -171,11 +182,12 @@ TEST_P(SnapStepsTest, EachHeldPictureIsTheProductOfTheCallsSoFar) {
 
 TEST_P(SnapStepsTest, LastHeldPictureIsWhereTheReportHasTheSolid) {
     const StepsCase& row = GetParam();
-    const Steps steps = RunSteps(row.slot, {});
+    const Steps steps = RunSteps(row, {});
     ASSERT_FALSE(steps.held.empty());
-    const SnapResult report =
-        RunProgram(TOVREL_LEARNER_SCENES, {{std::to_string(row.slot), "--explain", "--json"}, "", {}},
-                   std::chrono::seconds(120));
+    const SnapResult report = RunProgram(
+        TOVREL_LEARNER_SCENES,
+        {{std::to_string(row.slot), "--frame", std::to_string(row.frame), "--explain", "--json"}, "", {}},
+        std::chrono::seconds(120));
     const nlohmann::json screen = nlohmann::json::parse(report.out).at("solids").at(0).at("screen");
     ASSERT_TRUE(screen.is_array()) << screen;
     const Rect reported{screen.at(0).get<int>(), screen.at(1).get<int>(), screen.at(2).get<int>(),
@@ -185,7 +197,7 @@ TEST_P(SnapStepsTest, LastHeldPictureIsWhereTheReportHasTheSolid) {
 
 TEST_P(SnapStepsTest, WorldReadingAppliesTheLastCallsFirst) {
     const StepsCase& row = GetParam();
-    const Steps steps = RunSteps(row.slot, {"--reading", "world"});
+    const Steps steps = RunSteps(row, {"--reading", "world"});
     ASSERT_EQ(steps.held.size(), row.calls.size() + 1);
     glm::dmat4 model(1.0);
     for (std::size_t k = 0; k < steps.held.size(); ++k) {

@@ -1,7 +1,8 @@
-// Scenes of a learner's own, put into the open slots 10 to 14 of a copy of tovrel-snap that links with
-// -Wl,--wrap for Display10 ... Display14 and keeps their lines: a push left without its pop, unlit
+// Scenes of a learner's own, put into the open slots 10 to 16 of a copy of tovrel-snap that links with
+// -Wl,--wrap for Display10 ... Display16 and keeps their lines: a push left without its pop, unlit
 // cyan solids (a colour no other part of the picture uses) moved by chains of translates, rotates,
-// scales and a multiply, to be watched call by call, and a small turned solid.
+// scales and a multiply, to be watched call by call, a small turned solid, and a sun with a planet
+// that orbits it, then the same planet with its two calls the other way round.
 #include <GL/freeglut.h>
 
 #include "slot_scenes.h"
@@ -77,6 +78,36 @@ void __wrap__Z9Display14v() {
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
     glutSolidCube(0.2);
     EnableLighting();
+    Finish();
+}
+
+// The sun, and a planet turned about the sun's y axis, then moved out along its own turned x axis:
+// it orbits. One degree more each frame: 44 at frame 45.
+void __wrap__Z9Display15v() {
+    static float angle = 0.0f;
+    StandardStart();
+    glutSolidSphere(3.0, 24, 16);
+    glPushMatrix();
+    glRotatef(angle, 0.0f, 1.0f, 0.0f);
+    glTranslatef(12.0f, 0.0f, 0.0f);
+    glutSolidSphere(1.0, 16, 12);
+    glPopMatrix();
+    angle += 1.0f;
+    Finish();
+}
+
+// The same two calls the other way round: moved out first, then turned about its own y axis. It
+// spins where it stands, at (12, 0, 0).
+void __wrap__Z9Display16v() {
+    static float angle = 0.0f;
+    StandardStart();
+    glutSolidSphere(3.0, 24, 16);
+    glPushMatrix();
+    glTranslatef(12.0f, 0.0f, 0.0f);
+    glRotatef(angle, 0.0f, 1.0f, 0.0f);
+    glutSolidSphere(1.0, 16, 12);
+    glPopMatrix();
+    angle += 1.0f;
     Finish();
 }
 }
