@@ -5,7 +5,8 @@
 // that gives the depths alone, the line of another call, and a "since" that is not the first frame that found
 // it full. The annotated picture of a small turned cube (slot 14) draws its own axes at least 30 pixels long
 // along the directions the test projects with GLM; the cube itself is a few pixels wide. Catches own
-// axes only as long as the solid is, which no one can see turn.
+// axes only as long as the solid is, which no one can see turn. The README's chains of the planet
+// that orbits (slot 15) and the one that spins in place (slot 16) are the real ones of frame 45.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -136,6 +137,40 @@ TEST(LearnerAnnotateTest, SmallSolidsOwnAxesAreLongEnoughToSee) {
         EXPECT_EQ(seen, probes) << "axis of colour (" << colour.r << ", " << colour.g << ", " << colour.b
                                 << ") 10 to 26 pixels from the centre";
     }
+}
+
+// The block of text in the README between ```text and ``` after the line that holds `marker`.
+std::string ReadmeBlockAfter(const std::string& marker) {
+    std::ifstream readme(std::string(TOVREL_SOURCE_DIR) + "/README.md");
+    std::string line;
+    while (std::getline(readme, line) && line.find(marker) == std::string::npos) {
+    }
+    while (std::getline(readme, line) && line != "```text") {
+    }
+    std::string block;
+    while (std::getline(readme, line) && line != "```") block += line + "\n";
+    return block;
+}
+
+// The chain lines of solid 2 in the text report of frame 45 of a slot, its heading first.
+std::string PlanetChain(int slot) {
+    Program program({TOVREL_LEARNER_SCENES, std::to_string(slot), "--frame", "45", "--explain"});
+    const auto ending = program.WaitForEnd(std::chrono::seconds(120));
+    EXPECT_TRUE(ending && ending->exited && ending->status == 0) << program.Stderr();
+    const std::string text = program.Stdout();
+    const std::size_t solid = text.find("\nSolid 2:");
+    const std::size_t start = text.find("  chain, from", solid);
+    const std::size_t end = text.find("\n\n", start);
+    if (solid == std::string::npos || start == std::string::npos || end == std::string::npos) return text;
+    return text.substr(start, end + 1 - start);
+}
+
+TEST(LearnerReadmeTest, PlanetsChainsAreTheRealOnes) {
+    const std::string orbits = ReadmeBlockAfter("Frame 45 of the");
+    const std::string spins = ReadmeBlockAfter("and of the one that spins in place:");
+    ASSERT_FALSE(orbits.empty() || spins.empty()) << "the README shows no planet";
+    EXPECT_EQ(orbits, PlanetChain(15));
+    EXPECT_EQ(spins, PlanetChain(16));
 }
 
 }  // namespace
