@@ -157,7 +157,7 @@ std::string PlanetChain(int slot) {
     Program program({TOVREL_LEARNER_SCENES, std::to_string(slot), "--frame", "45", "--explain"});
     const auto ending = program.WaitForEnd(std::chrono::seconds(120));
     EXPECT_TRUE(ending && ending->exited && ending->status == 0) << program.Stderr();
-    const std::string text = program.Stdout();
+    std::string text = program.Stdout();
     const std::size_t solid = text.find("\nSolid 2:");
     const std::size_t start = text.find("  chain, from", solid);
     const std::size_t end = text.find("\n\n", start);
