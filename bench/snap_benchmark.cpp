@@ -3,8 +3,9 @@
 // frame 1000 with every frame drawn in full, the GIF of one full turn of scene 3 against 360 frames
 // drawn in full and swapped as the program draws them, explaining a frame against writing its PNG,
 // comparing the walk with itself over 360 frames against writing its GIF, comparing it with its
-// saved figures against explaining those frames, annotating a frame against its plain PNG, and the
-// report page of the walk against its GIF. The runs of each comparison alternate, in turn order, so
+// saved figures against explaining those frames, annotating a frame against its plain PNG, the
+// report page of the walk against its GIF, and the steps of a solid's chain against a GIF of as many
+// frames. The runs of each comparison alternate, in turn order, so
 // that drift of a shared machine hits every side alike; the figures are medians.
 // Run it on a display (a private Xvfb will do): without one each run would also start a server.
 // Never a pass/fail check.
@@ -165,6 +166,13 @@ void WritePageOfTheWalk(benchmark::State& state) {
                          {"page_walk", {"9", "--frames", "1:360:2", "--html"}, false}});
 }
 
+// The steps of the arm of scene 6 (five calls that move smoothly: 101 pictures, 6 of them held)
+// against a GIF of as many frames of the same scene.
+void WriteStepsOfTheArm(benchmark::State& state) {
+    TimeVariants(state, {{"gif101_arm", {"6", "--frames", "1:101", "--gif"}, false},
+                         {"steps_arm", {"6", "--solid", "2", "--steps"}, false}});
+}
+
 }  // namespace
 
 BENCHMARK(WriteFrameThousand)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -174,6 +182,7 @@ BENCHMARK(CompareTwoScenes)->Iterations(kRounds)->UseManualTime()->Unit(benchmar
 BENCHMARK(CompareWithSavedFigures)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AnnotateAFrame)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WritePageOfTheWalk)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteStepsOfTheArm)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -205,5 +214,7 @@ int main(int argc, char** argv) {
                 ratio("annotated150", "plain150"));
     std::printf("  page of scene 9, frames 1:360:2 / its GIF:        %.2f (target 2 or less)\n",
                 ratio("page_walk", "gif_walk"));
+    std::printf("  steps of scene 6's arm, 101 pictures / a GIF of 101 frames: %.2f (target 2 or less)\n",
+                ratio("steps_arm", "gif101_arm"));
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "snap/command_line/quoted_text.h"
 #include "snap/write_page.h"
 #include "snap/snap.h"
+#include "snap/steps.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/standard_streams.h"
 
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     try {
         if (request.explain) return EndWith(ExplainFrame(request, StandardOutput()));
         if (request.compare) return EndWith(CompareFrames(request, StandardOutput()));
-        if (request.html) {
+        if (request.steps) {
+            WriteSteps(request);
+        } else if (request.html) {
             WriteReportPage(request);
         } else {
             WriteSnapshot(request);

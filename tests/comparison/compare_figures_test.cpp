@@ -38,7 +38,9 @@ FrameReport ArmOnBase() {
     return report;
 }
 
-ChainEntry Translation(double y, const char* source) { return {"glTranslatef", {0.0, y, 0.0}, 0, source}; }
+ChainEntry Translation(double y, const char* source) {
+    return {"glTranslatef", {0.0, y, 0.0}, 0, source, std::nullopt};
+}
 
 struct DifferenceCase {
     const char* name;
@@ -127,15 +129,15 @@ const ChainCase kChainCases[] = {
      "7.33 in scene 6; here glTranslatef(0, 4, 0) at src/scenes/display.cpp:301, there glTranslatef(0, 3, "
      "0)"},
     {"OtherLine",
-     {{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:2"}, Translation(4, "a.cpp:3")},
-     {{"glRotatef", {30, 0, 0, 1}, 0, "b.cpp:7"}, Translation(3, "b.cpp:8")},
+     {{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:2", std::nullopt}, Translation(4, "a.cpp:3")},
+     {{"glRotatef", {30, 0, 0, 1}, 0, "b.cpp:7", std::nullopt}, Translation(3, "b.cpp:8")},
      "; here glTranslatef(0, 4, 0) at a.cpp:3, there glTranslatef(0, 3, 0) at b.cpp:8"},
     {"OneCallMore",
      {Translation(3, "a.cpp:3"), Translation(1, "a.cpp:4")},
      {Translation(3, "a.cpp:3")},
      "; here glTranslatef(0, 1, 0) at a.cpp:4, there nothing"},
     {"UnknownSource",
-     {{"glRotatef", {30, 0, 0, 1}, 0, std::nullopt}},
+     {{"glRotatef", {30, 0, 0, 1}, 0, std::nullopt, std::nullopt}},
      {Translation(3, "a.cpp:3")},
      "; here glRotatef(30, 0, 0, 1), there glTranslatef(0, 3, 0) at a.cpp:3"},
     {"OnlyOneSideKnown", {Translation(4, "a.cpp:3")}, {}, "8.33 here and 7.33 in scene 6"},

@@ -611,4 +611,80 @@ TEST(ValuePageTest, ScriptShowsValuesSpelledAsStrings) {
         << Between(run.result.out, "<div id=\"chain\">", "</div>");
 }
 
+// Scene 9's head (solid 2) at frame 45, step by step: a deep link to each step marks that call of the
+// chain (aria-current="step") and says which step it is, and the 3-D view has the chosen solid, in its
+// orange, at the origin of the product of the documented calls so far (GLM), where a step has moved it
+// clear of the other solids; once it has left the world's origin, a faded copy stays there.
+TEST(SnapPageBrowserTest, DeepLinkToEachStepMarksItsCallAndPlacesTheSolid) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    const std::string path = Page({"9", "--frames", "44:46"}, folder);
+    const std::vector<ExpectedSolid> solids = DocumentedSolids(9, 45);
+    const std::vector<ExpectedCall>& calls = solids.at(1).chain;
+    ASSERT_EQ(calls.size(), 4U);
+    const auto orange = [](const Rgb& c) {
+        return c.r > 0.4f && std::fabs(c.g - c.r / 2) < 0.05f && c.b < 0.02f;
+    };
+    const auto faded = [](const Rgb& c) { return c.r > 0.4f && c.g > 0.7f * c.r && c.b > 0.5f * c.r; };
+    glm::dmat4 model(1.0);
+    for (std::size_t step = 0; step <= calls.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (step > 0) {
+            const ExpectedCall& call = calls[step - 1];
+            const std::vector<double>& a = call.arguments;
+            if (call.call == "glTranslatef") model = glm::translate(model, {a[0], a[1], a[2]});
+            if (call.call == "glRotatef") model = glm::rotate(model, glm::radians(a[0]), {a[1], a[2], a[3]});
+            if (call.call == "glScalef") model = glm::scale(model, {a[0], a[1], a[2]});
+        }
+        const BrowserRun run =
+            OpenInBrowser("file://" + path + "#frame=45&solid=2&step=" + std::to_string(step), folder);
+        ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+        EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+        const std::string& dom = run.result.out;
+        const std::string said =
+            step == 0 ? "step 0 of 4: the start" : "step " + std::to_string(step) + " of 4";
+        EXPECT_NE(dom.find("<output id=\"step-number\">" + said + "</output>"), std::string::npos)
+            << Between(dom, "<div id=\"steps\"", "</div>");
+        const std::string chain = Between(dom, "<div id=\"chain\">", "</div>");
+        const std::size_t marked = chain.find("aria-current=\"step\"");
+        if (step == 0) {
+            EXPECT_EQ(marked, std::string::npos) << chain;
+        } else {
+            ASSERT_NE(marked, std::string::npos) << chain;
+            EXPECT_EQ(chain.find("aria-current", marked + 1), std::string::npos)
+                << "one call marked: " << chain;
+            EXPECT_EQ(
+                chain.compare(marked,
+                              std::string("aria-current=\"step\"><td>").size() + calls[step - 1].call.size(),
+                              "aria-current=\"step\"><td>" + calls[step - 1].call),
+                0)
+                << chain;
+            std::size_t rows_before = 0;
+            for (std::size_t at = chain.find("<tr"); at < marked; at = chain.find("<tr", at + 1))
+                ++rows_before;
+            EXPECT_EQ(rows_before, step) << "the marked row is call " << step << "'s: " << chain;
+        }
+        const std::vector<int> view = Numbers(Between(Between(dom, "<body", ">"), "data-view=\"", "\""));
+        ASSERT_EQ(view.size(), 4U);
+        const auto near = [&](const glm::dvec3& world, const auto& test) {
+            const glm::dvec3 at =
+                glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
+            return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
+                             view[1] + 300 - 1 - static_cast<int>(std::floor(at.y)), test);
+        };
+        const glm::dvec3 origin(model * glm::dvec4(0, 0, 0, 1));
+        if (step == 0) {
+            EXPECT_TRUE(near(origin, orange)) << "the head at the world's origin";
+        }
+        if (step > 0) {
+            EXPECT_TRUE(near(glm::dvec3(0.0), faded)) << "a faded copy at the world's origin";
+        }
+        if (step >= 3) {  // Lifted clear of the torso.
+            EXPECT_TRUE(near(origin, orange))
+                << "the head at (" << origin.x << ", " << origin.y << ", " << origin.z << ")";
+        }
+    }
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ TEST(ChainReplayTest, PopBelowTheFramesOwnPushesIsNotJudged) {
 
     std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, {}, {}}};
     solids[0].modelview[12] = 9.0f;  // Whatever the earlier frame pushed.
-    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log);
+    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log);
     const auto check = std::find_if(report.checks.begin(), report.checks.end(),
                                     [](const CheckReport& entry) { return entry.name == kChainCheck; });
     ASSERT_NE(check, report.checks.end());
@@ -108,7 +108,7 @@ TEST(ChainReplayTest, LoadsPassInProjectionModeWhileATextureRotateFails) {
     made.Call("glRotatef", {10, 0, 0, 1}, kTexture).Solid();
     std::vector<SolidCall> solids{SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, {}, {}}};
     solids[0].modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log,
+    const FrameReport report = BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log,
                                                 [](std::uintptr_t) { return std::string("scene.cpp:7"); });
     const auto check = std::find_if(report.checks.begin(), report.checks.end(), [](const CheckReport& entry) {
         return entry.name == kModelviewModeCheck;
@@ -204,7 +204,7 @@ TEST_P(ChainOffTest, AllowsFloatRoundingAndGivesTheDifferenceFound) {
     made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
     std::vector<SolidCall> solids(2, CubeWithModelview({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1}));
     solids[1].modelview[static_cast<std::size_t>(row.element)] += static_cast<float>(row.off);
-    const CheckReport check = ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log));
+    const CheckReport check = ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log));
     EXPECT_EQ(check.ok, row.ok) << check.detail;
     EXPECT_EQ(check.detail.substr(0, std::string(row.detail).size()), row.detail);
 }
@@ -230,10 +230,10 @@ TEST(ChainCheckTest, AllowsTheRoundingOfLargeAnglesAndSeesAHiddenChange) {
         MadeUpLog made;
         made.Call("glTranslatef", {0, 0, -5}).Call("glRotatef", {degrees, 0, 1, 0}).Solid().Solid();
         std::vector<SolidCall> solids(2, CubeWithModelview(FloatRotationAfterTranslation(degrees)));
-        EXPECT_TRUE(ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log)).ok);
+        EXPECT_TRUE(ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log)).ok);
         solids[1].modelview[0] += hidden_change;
         const CheckReport hidden =
-            ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600}, solids, made.log));
+            ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log));
         EXPECT_FALSE(hidden.ok);
         EXPECT_EQ(hidden.detail.rfind("solid 2: its chain's product differs from its model matrix by ", 0),
                   0U)
@@ -244,10 +244,11 @@ TEST(ChainCheckTest, AllowsTheRoundingOfLargeAnglesAndSeesAHiddenChange) {
 }
 
 TEST(ChainEntryTextTest, ReadsAsTheSceneWroteTheCall) {
-    EXPECT_EQ(ChainEntryText({"glTranslatef", {0, 4, 0}, 0, "src/scenes/display.cpp:301"}),
+    EXPECT_EQ(ChainEntryText({"glTranslatef", {0, 4, 0}, 0, "src/scenes/display.cpp:301", std::nullopt}),
               "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301");
-    EXPECT_EQ(ChainEntryText({"glScalef", {static_cast<double>(0.7f), -0.0, 3}, 0, std::nullopt}),
-              "glScalef(0.7, 0, 3)");
+    EXPECT_EQ(
+        ChainEntryText({"glScalef", {static_cast<double>(0.7f), -0.0, 3}, 0, std::nullopt, std::nullopt}),
+        "glScalef(0.7, 0, 3)");
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 // README's report of scene 6 frame 1 is the real one; a build without line information says so once.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -121,6 +123,57 @@ TEST_P(ExplainChainsTest, ChainsAreTheDocumentedCallsAtTheirLines) {
             ASSERT_TRUE(chain.at(j).at("source").is_string());
             EXPECT_TRUE(SourceHolds(chain.at(j).at("source"), "src/scenes/display.cpp", call.call));
         }
+    }
+}
+
+// The matrix a documented call multiplies by, made with GLM from its arguments.
+glm::dmat4 CallProduct(const ExpectedCall& call) {
+    const std::vector<double>& a = call.arguments;
+    if (call.call == "glTranslatef") return glm::translate(glm::dmat4(1.0), {a[0], a[1], a[2]});
+    if (call.call == "glRotatef") return glm::rotate(glm::dmat4(1.0), glm::radians(a[0]), {a[1], a[2], a[3]});
+    if (call.call == "glScalef") return glm::scale(glm::dmat4(1.0), {a[0], a[1], a[2]});
+    ADD_FAILURE() << "no product for " << call.call;
+    return glm::dmat4(1.0);
+}
+
+// A coordinate with two decimals, a -0 as 0.
+std::string Hundredths(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+// Each entry's "after" is the product of the documented calls up to it (the chains start from the
+// camera, so the model matrix starts at the identity), and the last one is the solid's "model" to the
+// digit; the text report gives each call's origin, the product's last column.
+TEST_P(ExplainChainsTest, AfterEachCallIsTheProductOfTheCallsSoFar) {
+    const ChainCase& row = GetParam();
+    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, row.scene, row.frame);
+    EXPECT_EQ(run.status, 0) << run.error;
+    const std::string text = Explain(TOVREL_EXPLAIN_SNAP, row.scene, row.frame, {}).out;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    const std::vector<ExpectedSolid> expected = DocumentedSolids(row.scene, row.frame);
+    const nlohmann::json& solids = report.at("solids");
+    ASSERT_EQ(solids.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("solid " + std::to_string(i + 1));
+        const nlohmann::json& chain = solids.at(i).at("chain");
+        ASSERT_EQ(chain.size(), expected[i].chain.size()) << chain.dump();
+        ASSERT_FALSE(chain.empty());
+        glm::dmat4 product(1.0);
+        for (std::size_t j = 0; j < chain.size(); ++j) {
+            SCOPED_TRACE("entry " + std::to_string(j + 1) + ": " + chain.at(j).dump());
+            product = product * CallProduct(expected[i].chain[j]);
+            const nlohmann::json& after = chain.at(j).at("after");
+            ASSERT_TRUE(after.is_array() && after.size() == 16U) << after;
+            for (int k = 0; k < 16; ++k)
+                EXPECT_NEAR(after.at(static_cast<std::size_t>(k)).get<double>(), product[k % 4][k / 4], 1e-4)
+                    << "row " << k / 4 + 1 << ", column " << k % 4 + 1;
+            const std::string shown = "   origin (" + Hundredths(product[3][0]) + ", " +
+                                      Hundredths(product[3][1]) + ", " + Hundredths(product[3][2]) + ")\n";
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << text;
+        }
+        EXPECT_EQ(chain.back().at("after"), solids.at(i).at("model"));
     }
 }
 
@@ -287,7 +340,7 @@ TEST(ExplainChainsTest, StrippedBuildSaysOnceThatItHasNoLines) {
     EXPECT_NE(at, std::string::npos) << text.out;
     EXPECT_EQ(text.out.find(note, at + 1), std::string::npos) << "said more than once";
     EXPECT_EQ(text.out.find("display.cpp"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("    glRotatef(30, 0, 0, 1)\n"), std::string::npos) << "the calls alone";
+    EXPECT_NE(text.out.find("    glRotatef(30, 0, 0, 1)   origin ("), std::string::npos) << "the calls alone";
     const nlohmann::json report = nlohmann::json::parse(Explain(stripped, 6, 1).out);
     for (const nlohmann::json& solid : report.at("solids")) {
         for (const nlohmann::json& call : solid.at("chain")) EXPECT_TRUE(call.at("source").is_null()) << call;

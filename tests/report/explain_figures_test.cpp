@@ -2,8 +2,8 @@
 // frame 150 against arithmetic done here: the documented chain of transformations replayed with GLM
 // gives each solid's model matrix, centre and box, and the test's own camera and projection give
 // its pixel rectangle. Catches a camera left in or taken out twice, a transposed or column-major
-// matrix, a lost or extra solid, a wrong depth, kind or size, a box not taken through the model, and
-// a rectangle flipped, unclipped or read with the wrong projection.
+// matrix, a lost or extra solid, a wrong depth, kind or size, a box not taken through the model (a sphere's
+// its own exact one), and a rectangle flipped, unclipped or read with the wrong projection.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -126,6 +126,15 @@ TEST_P(ExplainFiguresTest, SolidsMatchTheDocumentedTransformations) {
             const glm::dvec3 world(expected[i].model * glm::dvec4(own, 1));
             low = glm::min(low, world);
             high = glm::max(high, world);
+        }
+        if (expected[i].kind == "sphere") {  // Its own exact box: along each world axis, r |row|.
+            const glm::dmat4& m = expected[i].model;
+            for (int axis = 0; axis < 3; ++axis) {
+                const double reach =
+                    expected[i].Size() * glm::length(glm::dvec3(m[0][axis], m[1][axis], m[2][axis]));
+                low[axis] = m[3][axis] - reach;
+                high[axis] = m[3][axis] + reach;
+            }
         }
         EXPECT_TRUE(PointsNear(Triple(solid.at("bounds").at(0)), low, 1e-4)) << "box's low corner";
         EXPECT_TRUE(PointsNear(Triple(solid.at("bounds").at(1)), high, 1e-4)) << "box's high corner";

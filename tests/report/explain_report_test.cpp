@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ProjectBoxOffScreenTest, testing::ValuesIn(kOffS
 
 // A frame of one cube, well formed unless a test spoils it.
 struct MadeUpFrame {
-    FrameFacts facts{6, 1, 1, true, kWindowWidth, kWindowHeight};
+    FrameFacts facts{6, 1, 1, true, kWindowWidth, kWindowHeight, {}, {}};
     std::vector<SolidCall> solids{
         SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, std::nullopt, std::nullopt}};
     FrameLog log;

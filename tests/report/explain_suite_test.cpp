@@ -79,7 +79,8 @@ const CheckCase kCheckCases[] = {
     {"BlockBeforeTheClear", 10, 1, 3, "cleared before drawing", false,
      "colour cleared only after drawing began; depth cleared only after drawing began"},
     {"ProjectionPushNeverPopped", 11, 1, 3, "stacks balanced", false,
-     "modelview depth 1 at start and end, projection depth 1 at start, 2 at end"},
+     "modelview depth 1 at start and end, projection depth 1 at start, 2 at end; glPushMatrix (projection "
+     "stack) has no glPopMatrix"},
     {"OnlySwapsDrawsNothing", 12, 1, 0, "cleared before drawing", true, "nothing drawn"},
     {"OnlySwapsSwapsOnce", 12, 1, 0, "swapped once", true, "one glutSwapBuffers"},
     {"OnlySwapsIsStill", 12, 1, 0, "animated or still", true, "still: it does not ask to be drawn again"},
@@ -306,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"FailedCheck", 11,
                   "  FAILED  stacks balanced                    modelview depth 1 at start and end, "
                   "projection depth 1 at "
-                  "start, 2 at end"},
+                  "start, 2 at end; glPushMatrix (projection stack) has no glPopMatrix"},
         LabelCase{"PassedCheck", 11, "  passed  swapped once                       one glutSwapBuffers"},
         LabelCase{"NothingCounted", 12, "Scene 12, frame 1: 0 solids, 0 glBegin/glEnd blocks."},
         LabelCase{"BlockBeforeTheClearCounted", 10, "  glBegin(GL_LINES): 2 vertices"}),

@@ -1,8 +1,9 @@
 // Every verdict and detail line of the frame checks on frames made up here, one fault at a time: the
 // clear missing, partial or late, the swap missing or repeated, errors counted and named (codes GL
 // does not name in hexadecimal), stack faults of either stack told once, and a frame that began
-// inside a block. Catches a check that passes a fault, a detail that names the wrong buffer, stack
-// or call, a lost count of repeats, and a fault told twice.
+// inside a block; a push left without its pop, and a stack full since an earlier frame, which frame 1
+// tells by how much deeper it left the stack. Catches a check that passes a fault, a detail that names the
+// wrong buffer, stack or call, a lost count of repeats, and a fault told twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 
 namespace {
 
-constexpr unsigned int kColour = 0x4000;  // GL_COLOR_BUFFER_BIT
-constexpr unsigned int kDepth = 0x0100;   // GL_DEPTH_BUFFER_BIT
+constexpr unsigned int kColour = 0x4000;      // GL_COLOR_BUFFER_BIT
+constexpr unsigned int kDepth = 0x0100;       // GL_DEPTH_BUFFER_BIT
+constexpr unsigned int kModelview = 0x1700;   // GL_MODELVIEW
+constexpr unsigned int kProjection = 0x1701;  // GL_PROJECTION
 
 // One cube, cleared before, swapped once, stacks at depth 1: well formed until a case spoils it.
 struct Frame {
-    FrameFacts facts{10, 1, 1, true, 800, 600};
+    FrameFacts facts{10, 1, 1, true, 800, 600, {}, {}};
     std::vector<SolidCall> solids{
         SolidCall{"cube", {{"size", 2.0}}, {}, 1, {1, 0, 0, 1}, true, std::nullopt, std::nullopt}};
     FrameLog log;
@@ -135,6 +138,43 @@ const DetailCase kDetailCases[] = {
      kStacksBalancedCheck, false,
      "modelview depth 1 at start and end, projection depth 1 at start and end; modelview stack overflow at "
      "glPushMatrix: it was full; projection stack underflow at glPopMatrix: nothing to pop"},
+    {"PushWithoutPopIsNamed",
+     [](Frame& f) {
+         f.log.matrix_calls = {MatrixCall{"glPushMatrix", {}, kModelview, 0, 0, false},
+                               MatrixCall{"glPushMatrix", {}, kModelview, 0, 0, false},
+                               MatrixCall{"glPopMatrix", {}, kModelview, 0, 1, false},
+                               MatrixCall{"glPushMatrix", {}, kProjection, 0, 1, false},
+                               MatrixCall{"glPopMatrix", {}, kProjection, 0, 1, false}};
+         f.log.at_end = StackDepths{2, 1};
+     },
+     kStacksBalancedCheck, false,
+     "modelview depth 1 at start, 2 at end, projection depth 1 at start and end; glPushMatrix has no "
+     "glPopMatrix"},
+    {"StackFullSinceAnEarlierFrame",
+     [](Frame& f) {
+         f.facts.frame = 45;
+         f.facts.first_frame_start = StackDepths{1, 1};
+         f.facts.first_frame_end = StackDepths{2, 1};
+         f.log.at_start = {32, 1};
+         f.log.at_end = StackDepths{32, 1};
+         f.log.matrix_calls = {MatrixCall{"glPushMatrix", {}, kModelview, 0, 0, true}};
+         f.log.stack_faults = {{"modelview", true}};
+     },
+     kStacksBalancedCheck, false,
+     "modelview depth 32 at start and end, projection depth 1 at start and end; modelview stack overflow at "
+     "glPushMatrix: it was full, as it has been since frame 32 (frame 1 left it 1 deeper)"},
+    {"StackFullButFrameOneBalanced",
+     [](Frame& f) {
+         f.facts.frame = 45;
+         f.facts.first_frame_start = StackDepths{1, 1};
+         f.facts.first_frame_end = StackDepths{1, 1};
+         f.log.at_start = {32, 1};
+         f.log.at_end = StackDepths{32, 1};
+         f.log.stack_faults = {{"modelview", true}};
+     },
+     kStacksBalancedCheck, false,
+     "modelview depth 32 at start and end, projection depth 1 at start and end; modelview stack overflow at "
+     "glPushMatrix: it was full"},
 };
 
 class FrameCheckDetailTest : public testing::TestWithParam<DetailCase> {};
@@ -168,7 +208,7 @@ TEST(FrameCheckOrderTest, ChecksComeInTheDocumentedOrder) {
 TEST(FrameDrewAnythingTest, AnyClearBlockSolidOrSwapCounts) {
     Frame frame;
     EXPECT_TRUE(FrameDrewAnything(frame.facts, frame.solids, frame.log));
-    const FrameFacts no_swap{10, 1, 0, false, 800, 600};
+    const FrameFacts no_swap{10, 1, 0, false, 800, 600, {}, {}};
     const FrameLog empty;
     EXPECT_FALSE(FrameDrewAnything(no_swap, {}, empty)) << "an open slot";
     EXPECT_TRUE(FrameDrewAnything(no_swap, frame.solids, empty)) << "a solid";

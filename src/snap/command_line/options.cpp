@@ -22,7 +22,8 @@ constexpr char kDescription[] =
     "<test_num> exactly as tovrel chooses it. Without a usable $DISPLAY the frames are drawn on a private "
     "Xvfb. --explain reports what frames drew; --annotate draws each solid's rectangle, number and axes "
     "over the picture; --html writes a report page to open in a browser; --against compares frames with "
-    "another scene's, or with figures saved earlier.\n\n"
+    "another scene's, or with figures saved earlier; --steps shows one solid's chain call by call as a "
+    "GIF.\n\n"
     "Exit status: 0 written (with --explain, every check passed; with --against, every compared frame "
     "agrees); 1 nothing to write (the scene draws nothing, as open slots 8, 10 to 21 do, or a frame asked "
     "for never swapped); 2 bad input (the line on standard error says which); 3 with --explain, a check "
@@ -76,6 +77,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     std::string pixel_tolerance_text;
     std::string diff_path;
     bool quiet_flag = false;
+    std::string steps_path;
+    std::string solid_text;
+    std::string reading_text;
     app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
     CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
     CLI::Option* output =
@@ -108,6 +112,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
                        "that agree (default 0)");
     CLI::Option* diff = app.add_option(
         "--diff", diff_path, "With --against M: the first differing frame, its differing pixels marked");
+    CLI::Option* steps =
+        app.add_option("--steps", steps_path,
+                       "Write a looping GIF of one solid of frame N moved by its chain, one call at a time");
+    CLI::Option* solid =
+        app.add_option("--solid", solid_text, "With --steps: the solid, by its number (default 1)");
+    CLI::Option* reading = app.add_option(
+        "--reading", reading_text,
+        "With --steps: local (each call moves the solid's own axes, first call first; the default) or world "
+        "(last call first, each in the world's fixed axes)");
     app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     constexpr std::size_t kNameColumn = 22;
@@ -122,6 +135,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     tolerance->option_text("T");
     pixel_tolerance->option_text("P");
     diff->option_text("FILE.png");
+    steps->option_text("FILE.gif");
+    solid->option_text("K");
+    reading->option_text("local|world");
+    solid->needs(steps);
+    reading->needs(steps);
+    for (CLI::Option* other : {gif, frames, output, explain, json, annotate, html, against})
+        steps->excludes(other);
     gif->needs(frames);
     scale->needs(gif);
     frame->excludes(gif);
@@ -220,6 +240,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             if (!request.against_scene) return Refused(std::string("--diff") + no_pixels);
             request.diff = diff_path;
         }
+        CommandLine accepted;
+        accepted.request = request;
+        return accepted;
+    }
+    if (steps->count() > 0) {
+        if (steps_path.empty()) return Refused("the --steps file name is empty");
+        request.steps = true;
+        request.output = steps_path;
+        if (solid->count() > 0) {
+            const std::optional<int> number = ParseFrameNumber(solid_text, "solid", &reason);
+            if (!number) return Refused(reason);
+            request.solid = *number;
+        }
+        if (reading->count() > 0 && reading_text != "local" && reading_text != "world") {
+            return Refused("--reading " + reading_text + " is neither local nor world");
+        }
+        request.world_reading = reading_text == "world";
         CommandLine accepted;
         accepted.request = request;
         return accepted;

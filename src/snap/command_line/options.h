@@ -36,6 +36,12 @@ struct SnapRequest {
     bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.
     // No progress line on standard error, even on a terminal.
     bool quiet = false;
+
+    // --steps: a GIF of solid `solid` of frame `frame` moved by its chain one call at a time, written
+    // to `output`; read from the last call back in the world's axes when `world_reading` is set.
+    bool steps = false;
+    int solid = 1;
+    bool world_reading = false;
 };
 
 // A parsed command line: a request to carry out, or text to print and the exit status to end with.

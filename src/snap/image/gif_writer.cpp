@@ -136,7 +136,7 @@ struct GifWriter::State {
         started = true;
     }
 
-    void PutFrame(const Image& part, const Rect& rect) {
+    void PutFrame(const Image& part, const Rect& rect, int delay) {
         const IndexedImage indexed = Quantize(part);
         int bits = 1;  // A colour table has 2 to 256 entries, a power of 2.
         while ((std::size_t{1} << static_cast<unsigned>(bits)) < indexed.palette.size()) {
@@ -149,7 +149,7 @@ struct GifWriter::State {
         }
         ColorMapObject table{static_cast<int>(colours.size()), bits, false, colours.data()};
 
-        GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay_centiseconds, NO_TRANSPARENT_COLOR};
+        GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
         GifByteType control_bytes[4];
         EGifGCBToExtension(&control, control_bytes);
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control_bytes) == GIF_ERROR ||
@@ -193,7 +193,12 @@ GifWriter::GifWriter(const std::string& path, int delay_centiseconds) : state_(s
 
 GifWriter::~GifWriter() { state_->Abandon(); }
 
-void GifWriter::AddFrame(const Image& frame) {
+void GifWriter::AddFrame(const Image& frame) { AddFrame(frame, state_->delay_centiseconds); }
+
+void GifWriter::AddFrame(const Image& frame, int delay_centiseconds) {
+    if (delay_centiseconds < 0 || delay_centiseconds > 0xFFFF) {
+        throw std::invalid_argument("a GIF frame's delay must be 0 to 65535 centiseconds");
+    }
     if (state_->gif == nullptr) {
         throw std::logic_error("the GIF " + state_->path + " is already finished or failed");
     }
@@ -203,7 +208,7 @@ void GifWriter::AddFrame(const Image& frame) {
     Rect rect{0, 0, frame.width, frame.height};
     if (!state_->started) {
         state_->StartFile(frame.width, frame.height);
-        state_->PutFrame(frame, rect);
+        state_->PutFrame(frame, rect, delay_centiseconds);
     } else {
         if (frame.width != state_->previous.width || frame.height != state_->previous.height) {
             throw std::invalid_argument("every GIF frame must have the size of the first, " +
@@ -211,7 +216,7 @@ void GifWriter::AddFrame(const Image& frame) {
                                         std::to_string(state_->previous.height));
         }
         rect = ChangedRect(state_->previous, frame);
-        state_->PutFrame(Crop(frame, rect), rect);
+        state_->PutFrame(Crop(frame, rect), rect, delay_centiseconds);
     }
     state_->previous = frame;
 }

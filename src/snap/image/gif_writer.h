@@ -16,6 +16,8 @@ public:
 
     // Adds one frame; every frame has the size of the first.
     void AddFrame(const Image& frame);
+    // Adds one frame shown for its own time, 0 to 65535 centiseconds.
+    void AddFrame(const Image& frame, int delay_centiseconds);
     // Ends the file; nothing may be added afterwards.
     void Finish();
 

@@ -1,5 +1,6 @@
 // The report page's behaviour: the frame shown (slider, play button, #frame=N), the solid chosen
-// (click, #solid=M) and pointed at (row and rectangle light up together), and the 3-D view. Everything
+// (click, #solid=M) and pointed at (row and rectangle light up together), the step of its chain shown
+// (#step=K, read locally or with &reading=world in the world), and the 3-D view. Everything
 // it shows comes from the reports and pictures embedded in the page; it loads nothing.
 "use strict";
 (function () {
@@ -16,6 +17,9 @@
   let chosen = 0;  // Solid number, 0 for none.
   let hovered = 0;
   let timer = null;
+  let step = -1;         // The chosen solid after this many calls of its chain; -1: as the frame drew it.
+  let world = false;     // The chain read from its last call back, in the world's fixed axes.
+  let stepTimer = null;
   const view = window.TovrelView ? window.TovrelView.create(document.getElementById("view")) : null;
 
   function element(name, text, className) {
@@ -69,10 +73,79 @@
     return table;
   }
 
+  // Row-major 4 x 4 matrices, as the reports hold them.
+  const identityRows = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+  function multiplyRows(a, b) {
+    const product = [];
+    for (let row = 0; row < 4; ++row) {
+      for (let column = 0; column < 4; ++column) {
+        let sum = 0;
+        for (let k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + column];
+        product.push(sum);
+      }
+    }
+    return product;
+  }
+  function inverseRows(m) {  // Gauss-Jordan with partial pivoting; null when singular.
+    const a = m.slice();
+    const inverse = identityRows.slice();
+    for (let column = 0; column < 4; ++column) {
+      let pivot = column;
+      for (let row = column + 1; row < 4; ++row) if (Math.abs(a[row * 4 + column]) > Math.abs(a[pivot * 4 + column])) pivot = row;
+      if (Math.abs(a[pivot * 4 + column]) < 1e-12) return null;
+      for (let k = 0; k < 4; ++k) {
+        [a[column * 4 + k], a[pivot * 4 + k]] = [a[pivot * 4 + k], a[column * 4 + k]];
+        [inverse[column * 4 + k], inverse[pivot * 4 + k]] = [inverse[pivot * 4 + k], inverse[column * 4 + k]];
+      }
+      const scale = a[column * 4 + column];
+      for (let k = 0; k < 4; ++k) { a[column * 4 + k] /= scale; inverse[column * 4 + k] /= scale; }
+      for (let row = 0; row < 4; ++row) {
+        if (row === column) continue;
+        const factor = a[row * 4 + column];
+        for (let k = 0; k < 4; ++k) { a[row * 4 + k] -= factor * a[column * 4 + k]; inverse[row * 4 + k] -= factor * inverse[column * 4 + k]; }
+      }
+    }
+    return inverse;
+  }
+
+  // The solid's model matrix after each step, from 0 (its start, the world's origin) to the last:
+  // read locally, the matrix after each call; read in the world, the last calls' matrices, each
+  // multiplied on the left. Nothing when a call's matrix is not known.
+  function stepModels(solid) {
+    const chain = Array.isArray(solid.chain) ? solid.chain : [];
+    if (chain.some(function (entry) { return !Array.isArray(entry.after); })) return null;
+    const models = [identityRows];
+    if (!world) {
+      for (const entry of chain) models.push(entry.after);
+      return models;
+    }
+    const calls = [];  // Each call's own matrix: the step from the matrix before it to the one after.
+    for (let i = 0; i < chain.length; ++i) {
+      const before = i === 0 ? identityRows : inverseRows(chain[i - 1].after);
+      if (!before) return null;
+      calls.push(multiplyRows(before, chain[i].after));
+    }
+    let done = identityRows;
+    for (let i = chain.length - 1; i >= 0; --i) {
+      done = multiplyRows(calls[i], done);
+      models.push(done);
+    }
+    models[models.length - 1] = solid.model;
+    return models;
+  }
+
+  // The chain row of the call the shown step applies.
+  function currentRow(count) {
+    if (step <= 0) return -1;
+    return world ? count - step : step - 1;
+  }
+
   function chainTable(chain) {
     const table = element("table", undefined, "chain");
-    for (const entry of chain) {
+    const current = currentRow(chain.length);
+    for (const [i, entry] of chain.entries()) {
       const line = element("tr");
+      if (i === current) line.setAttribute("aria-current", "step");
       line.appendChild(element("td", entry.call + "(" + (entry.args || []).map(numberText).join(", ") + ")"));
       line.appendChild(element("td", entry.source || "", "source"));
       table.appendChild(line);
@@ -142,6 +215,15 @@
     while (chain.firstChild) chain.removeChild(chain.firstChild);
     if (Array.isArray(solid.chain)) chain.appendChild(chainTable(solid.chain));
     chain.parentElement.querySelector("h3").hidden = !Array.isArray(solid.chain);
+    const steps = document.getElementById("steps");
+    const models = stepModels(solid);
+    steps.hidden = !models || models.length < 2;
+    if (models) {
+      const count = models.length - 1;
+      document.getElementById("step-number").textContent =
+        step < 0 ? "as the frame drew it" : step === 0 ? "step 0 of " + count + ": the start" : "step " + step + " of " + count;
+      document.getElementById("step-world").checked = world;
+    }
     const model = document.getElementById("model");
     while (model.firstChild) model.removeChild(model.firstChild);
     model.appendChild(matrixTable(solid.model));
@@ -156,11 +238,15 @@
       marked.classList.toggle("chosen", number === chosen);
       marked.classList.toggle("hovered", number === hovered && number !== chosen);
     }
-    if (view) view.show(reports[shown], chosen);
+    if (!view) return;
+    const solid = chosen > 0 ? reports[shown].solids[chosen - 1] : undefined;
+    const models = solid && step >= 0 ? stepModels(solid) : null;
+    view.show(reports[shown], chosen, models ? { current: models[step], earlier: models.slice(0, step) } : null);
   }
 
   function writeLink() {
-    const link = "#frame=" + reports[shown].frame + (chosen > 0 ? "&solid=" + chosen : "");
+    let link = "#frame=" + reports[shown].frame + (chosen > 0 ? "&solid=" + chosen : "");
+    if (chosen > 0 && step >= 0) link += "&step=" + step + (world ? "&reading=world" : "");
     if (window.location.hash !== link) history.replaceState(null, "", link);
   }
 
@@ -168,6 +254,8 @@
     shown = index;
     const report = reports[index];
     if (chosen > report.solids.length) chosen = 0;
+    const models = chosen > 0 ? stepModels(report.solids[chosen - 1]) : null;
+    if (!models || step >= models.length) step = -1;
     picture.src = pictures[index] || firstPicture;
     picture.alt = "Frame " + report.frame + " of scene " + report.scene;
     document.getElementById("frame-number").textContent = String(report.frame);
@@ -184,6 +272,7 @@
 
   function choose(number) {
     chosen = number === chosen ? 0 : number;
+    step = -1;
     renderChosen(reports[shown]);
     markSolids();
     writeLink();
@@ -193,11 +282,63 @@
     const parts = new URLSearchParams(window.location.hash.replace(/^#/, ""));
     const frame = Number(parts.get("frame"));
     const found = reports.findIndex(function (report) { return report.frame === frame; });
+    const note = document.getElementById("link-note");
+    note.hidden = !parts.has("frame") || found >= 0;
+    note.textContent = note.hidden ? "" : "The link asks for frame " + parts.get("frame") + ", which this page does not hold.";
     const solid = Number(parts.get("solid"));
     chosen = 0;
     showFrame(found >= 0 ? found : shown);
-    if (solid >= 1 && solid <= reports[shown].solids.length) choose(solid);
+    if (solid >= 1 && solid <= reports[shown].solids.length) {
+      choose(solid);
+      world = parts.get("reading") === "world";
+      const models = stepModels(reports[shown].solids[solid - 1]);
+      const wanted = parts.has("step") ? Number(parts.get("step")) : -1;
+      if (models && Number.isInteger(wanted) && wanted >= 0 && wanted < models.length) showStep(wanted);
+    }
   }
+
+  function stepCount() {
+    const solid = chosen > 0 ? reports[shown].solids[chosen - 1] : undefined;
+    const models = solid ? stepModels(solid) : null;
+    return models ? models.length - 1 : 0;
+  }
+
+  function showStep(number) {
+    step = number;
+    renderChosen(reports[shown]);
+    markSolids();
+    writeLink();
+  }
+
+  function stopSteps() {
+    if (!stepTimer) return;
+    clearInterval(stepTimer);
+    stepTimer = null;
+    document.getElementById("step-play").textContent = "Play";
+  }
+
+  const stepButtons = {
+    "step-first": function () { return 0; },
+    "step-back": function (count) { return Math.max(0, (step < 0 ? count : step) - 1); },
+    "step-forward": function (count) { return step < 0 ? count : Math.min(count, step + 1); },
+    "step-last": function (count) { return count; },
+  };
+  for (const id of Object.keys(stepButtons)) {
+    document.getElementById(id).addEventListener("click", function () { stopSteps(); showStep(stepButtons[id](stepCount())); });
+  }
+  document.getElementById("step-play").addEventListener("click", function (event) {
+    if (stepTimer) { stopSteps(); return; }
+    event.target.textContent = "Pause";
+    if (step < 0 || step >= stepCount()) showStep(0);
+    stepTimer = setInterval(function () {
+      if (step >= stepCount()) { stopSteps(); return; }
+      showStep(step + 1);
+    }, 1000);
+  });
+  document.getElementById("step-world").addEventListener("change", function (event) {
+    world = event.target.checked;
+    showStep(step);
+  });
 
   function solidUnder(target) {
     const marked = target.closest ? target.closest("[data-solid]") : null;

@@ -1,7 +1,8 @@
 // The 3-D view of a frame's solids, drawn with WebGL from each solid's kind, size and model matrix,
 // with the world axes 20 long as the scenes draw them. It starts from the frame's own camera and
 // projection (40 degrees, near 1, far 1500), so that it first shows what the picture shows; dragging
-// turns it about the world's vertical and the view's horizontal axis, the wheel zooms.
+// turns it about the world's vertical and the view's horizontal axis, the wheel zooms. A chosen solid
+// may be shown at a step of its chain instead, with faded copies where the earlier steps left it.
 "use strict";
 window.TovrelView = (function () {
   const vertexShader = [
@@ -30,6 +31,7 @@ window.TovrelView = (function () {
   const solidColour = [0.85, 0.1, 0.1];
   const chosenColour = [1.0, 0.5, 0.0];
   const boxColour = [0.3, 0.3, 0.3];
+  const fadedColour = [1.0, 0.85, 0.7];  // Where the earlier steps of a chain left the chosen solid.
 
   // Column-major 4 x 4 matrices, as WebGL takes them.
   function multiply(a, b) {
@@ -194,6 +196,12 @@ window.TovrelView = (function () {
       { buffers: lines([0, 0, 0, 0, 20, 0]), colour: [0, 1, 0] },
       { buffers: lines([0, 0, 0, 0, 0, 20]), colour: [0, 0, 1] },
     ];
+    // A stepped solid's own axes, 3 of its units long, drawn over it.
+    const ownAxes3 = [
+      { buffers: lines([0, 0, 0, 3, 0, 0]), colour: [1, 0, 0] },
+      { buffers: lines([0, 0, 0, 0, 3, 0]), colour: [0, 1, 0] },
+      { buffers: lines([0, 0, 0, 0, 0, 3]), colour: [0, 0, 1] },
+    ];
 
     // A value the report could not give as a number (null, or "NaN", "Infinity", "-Infinity") leaves
     // the solid or camera out of the view: the table shows it as it is.
@@ -208,6 +216,7 @@ window.TovrelView = (function () {
 
     let report = null;
     let chosen = 0;
+    let steps = null;  // The chosen solid's step: { current, earlier }, model matrices row by row.
     let yaw = 0, pitch = 0, zoom = 1;
     function render() {
       if (!report) return;
@@ -231,9 +240,22 @@ window.TovrelView = (function () {
         if (!drawable(solid)) return;
         const colour = i + 1 === chosen ? chosenColour : solidColour;
         const shape = shapeOf(solid);
+        const stepped = i + 1 === chosen && steps;
         if (shape) {
           if (!meshes.has(shape.key)) meshes.set(shape.key, upload(shape.make()));
-          draw(meshes.get(shape.key), gl.TRIANGLES, multiply(view, multiply(fromRows(solid.model), shape.scale)), colour, true);
+          const at = function (model, shown) {
+            draw(meshes.get(shape.key), gl.TRIANGLES, multiply(view, multiply(fromRows(model), shape.scale)), shown, true);
+          };
+          if (!stepped) {
+            at(solid.model, colour);
+            return;
+          }
+          for (const earlier of steps.earlier) at(earlier, fadedColour);
+          at(steps.current, colour);
+          const ownAxes = multiply(view, fromRows(steps.current));
+          gl.disable(gl.DEPTH_TEST);
+          for (const axis of ownAxes3) draw(axis.buffers, gl.LINES, ownAxes, axis.colour, false);
+          gl.enable(gl.DEPTH_TEST);
           return;
         }
         const [low, high] = solid.bounds;  // Any other kind: its box in the world, as lines.
@@ -269,7 +291,12 @@ window.TovrelView = (function () {
     }, { passive: false });
 
     return {
-      show: function (shownReport, chosenSolid) { report = shownReport; chosen = chosenSolid; render(); },
+      show: function (shownReport, chosenSolid, chosenSteps) {
+        report = shownReport;
+        chosen = chosenSolid;
+        steps = chosenSteps || null;
+        render();
+      },
     };
   }
 

@@ -4,9 +4,11 @@
 #include "snap/report/annotate.h"
 
 #include <GL/glut.h>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "observe/solid_recorder.h"
@@ -20,6 +22,7 @@ constexpr GLfloat kLabelText[3] = {1.0f, 1.0f, 1.0f};  // White digits on the bl
 constexpr GLfloat kOwnAxisWidth = 3.0f;                // The world triad is 2 wide and solid.
 constexpr GLfloat kOwnAxisEdgeWidth = 5.0f;            // A black edge: red dashes show on a red solid.
 constexpr GLushort kOwnAxisDashes = 0x0F0F;            // 4 pixels on, 4 off.
+constexpr double kMinOwnAxisPixels = 30.0;             // Shortest own axis on screen.
 constexpr int kLabelPadding = 2;                       // Pixels around the digits.
 constexpr int kLabelTextHeight = 10;                   // The digits of the 8 x 13 font, baseline up.
 void* const kLabelFont = GLUT_BITMAP_8_BY_13;
@@ -78,18 +81,54 @@ void UsePlainDrawing() {
     glShadeModel(GL_FLAT);
 }
 
-// From the centre of the solid's own box, as far as its half-size along each of its own axes.
-// A colour of nullptr draws every axis in the outline's black.
-void DrawOwnAxes(const SolidCall& solid, const GLfloat* colour) {
+// Where a point of the solid's own coordinates lands in the window, in pixels; nothing behind the eye.
+std::optional<glm::dvec2> OnScreen(const glm::dvec3& point, const glm::dmat4& clip_from_own,
+                                   const glm::dvec4& viewport) {
+    const glm::dvec4 clip = clip_from_own * glm::dvec4(point, 1.0);
+    if (clip.w <= 0.0) return std::nullopt;
+    return glm::dvec2(viewport[0] + (clip.x / clip.w + 1.0) * 0.5 * viewport[2],
+                      viewport[1] + (clip.y / clip.w + 1.0) * 0.5 * viewport[3]);
+}
+
+// How far an axis reaches from the centre: the solid's half-size along it, or further where that is
+// shorter on screen than kMinOwnAxisPixels, so that the turn of a small solid shows.
+double AxisReach(const glm::dvec3& centre, const glm::dvec3& direction, double half,
+                 const glm::dmat4& clip_from_own, const glm::dvec4& viewport) {
+    const std::optional<glm::dvec2> from = OnScreen(centre, clip_from_own, viewport);
+    const std::optional<glm::dvec2> to = OnScreen(centre + direction * half, clip_from_own, viewport);
+    if (!from || !to || half <= 0.0) return half;
+    const double length = glm::length(*to - *from);
+    if (length >= kMinOwnAxisPixels || length < 1e-3) return half;  // Long enough, or end-on to the eye.
+    double reach = half * kMinOwnAxisPixels / length;
+    // Under a perspective the longer axis foreshortens: one more step makes up for it.
+    const std::optional<glm::dvec2> longer = OnScreen(centre + direction * reach, clip_from_own, viewport);
+    if (longer) {
+        const double reached = glm::length(*longer - *from);
+        if (reached > 1e-3 && reached < kMinOwnAxisPixels) reach *= kMinOwnAxisPixels / reached;
+    }
+    return reach;
+}
+
+// From the centre of the solid's own box, as far as its half-size along each of its own axes (at
+// least kMinOwnAxisPixels on screen). A colour of nullptr draws every axis in the outline's black.
+void DrawOwnAxes(const SolidCall& solid, const glm::dmat4& projection, const glm::dvec4& viewport,
+                 const GLfloat* colour) {
     glm::dvec3 low;
     glm::dvec3 high;
     SolidOwnBox(solid, &low, &high);
     const glm::dvec3 centre = (low + high) * 0.5;
     const glm::dvec3 half = (high - low) * 0.5;
+    const glm::dmat4 own_projection =
+        solid.projection ? glm::dmat4(glm::make_mat4(solid.projection->data())) : projection;
+    const glm::dvec4 own_viewport =
+        solid.viewport ? glm::dvec4(glm::make_vec4(solid.viewport->data())) : viewport;
+    const glm::dmat4 clip_from_own = own_projection * glm::dmat4(glm::make_mat4(solid.modelview.data()));
     glLoadMatrixf(solid.modelview.data());
     glBegin(GL_LINES);
     for (const OwnAxis& axis : kOwnAxes) {
-        const glm::dvec3 tip = centre + axis.direction * half;
+        const double reach =
+            AxisReach(centre, axis.direction, glm::dot(axis.direction, half), clip_from_own, own_viewport);
+        const glm::dvec3 tip = centre + axis.direction * reach;
         glColor3fv(colour != nullptr ? colour : axis.colour);
         glVertex3d(centre.x, centre.y, centre.z);
         glVertex3d(tip.x, tip.y, tip.z);
@@ -146,11 +185,13 @@ void AnnotateRecordedSolids() {
     UsePlainDrawing();
     glMatrixMode(GL_MODELVIEW);
     glLineWidth(kOwnAxisEdgeWidth);
-    for (const SolidCall& solid : solids) DrawOwnAxes(solid, kOutline);
+    const glm::dmat4 projection = glm::make_mat4(saved.Projection().data());
+    const glm::dvec4 window_viewport = glm::make_vec4(viewport.data());
+    for (const SolidCall& solid : solids) DrawOwnAxes(solid, projection, window_viewport, kOutline);
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(1, kOwnAxisDashes);
     glLineWidth(kOwnAxisWidth);
-    for (const SolidCall& solid : solids) DrawOwnAxes(solid, nullptr);
+    for (const SolidCall& solid : solids) DrawOwnAxes(solid, projection, window_viewport, nullptr);
 
     glDisable(GL_LINE_STIPPLE);
     glViewport(0, 0, window_width, window_height);

@@ -101,6 +101,49 @@ std::vector<SolidParameter> ReportedParameters(const SolidCall& solid) {
     return parameters;
 }
 
+// A round shape is a sum of simple parts: a ball of some radius swept along a circle of the xy plane
+// (a radius of 0 for either), about a point on its own z axis. Under a matrix M, a circle of radius c
+// reaches c * |(M[i][0], M[i][1])| along world axis i, a ball of radius b reaches b * |row i of M|:
+// the exact box of the shape under M, however it is turned or stretched.
+struct RoundPart {
+    double height;  // Its point on the own z axis.
+    double circle;  // The radius of the circle it is swept along.
+    double ball;    // The radius of the ball swept.
+
+    void Widen(const glm::dmat4& model, glm::dvec3* low, glm::dvec3* high) const {
+        const glm::dvec3 middle(model * glm::dvec4(0.0, 0.0, height, 1.0));
+        for (int axis = 0; axis < 3; ++axis) {
+            const glm::dvec3 row{model[0][axis], model[1][axis], model[2][axis]};
+            const double reach = circle * glm::length(glm::dvec2(row)) + ball * glm::length(row);
+            (*low)[axis] = std::min((*low)[axis], middle[axis] - reach);
+            (*high)[axis] = std::max((*high)[axis], middle[axis] + reach);
+        }
+    }
+};
+
+std::vector<RoundPart> SpherePart(const SolidCall& solid) {
+    return {{0.0, 0.0, ParameterOr(solid, "radius", 1.0)}};
+}
+// Its base and its top, two discs; a cone's top is its apex.
+std::vector<RoundPart> CylinderParts(const SolidCall& solid) {
+    const double radius = ParameterOr(solid, "radius", 1.0);
+    return {{0.0, radius, 0.0}, {ParameterOr(solid, "height", 1.0), radius, 0.0}};
+}
+std::vector<RoundPart> ConeParts(const SolidCall& solid) {
+    return {{0.0, ParameterOr(solid, "base", 1.0), 0.0}, {ParameterOr(solid, "height", 1.0), 0.0, 0.0}};
+}
+// The tube, a ball swept round the z axis at the outer radius.
+std::vector<RoundPart> TorusPart(const SolidCall& solid) {
+    return {{0.0, ParameterOr(solid, "outer radius", 1.0), ParameterOr(solid, "inner radius", 0.0)}};
+}
+
+struct RoundShape {
+    std::string_view kind;
+    std::vector<RoundPart> (*parts)(const SolidCall& solid);
+};
+const RoundShape kRoundShapes[] = {
+    {"sphere", SpherePart}, {"cylinder", CylinderParts}, {"cone", ConeParts}, {"torus", TorusPart}};
+
 std::string StackDetail(const char* stack, int start, int end) {
     if (start == end) return std::string(stack) + " depth " + std::to_string(start) + " at start and end";
     return std::string(stack) + " depth " + std::to_string(start) + " at start, " + std::to_string(end) +
@@ -119,18 +162,98 @@ std::string OpenBlockDetail(const FrameLog& log) {
     return "the frame ended inside glBegin(" + mode + ") with no glEnd";
 }
 
-CheckReport StacksCheck(const FrameLog& log) {
+constexpr unsigned int kModelviewMode = 0x1700;  // GL_MODELVIEW and GL_PROJECTION.
+constexpr unsigned int kProjectionMode = 0x1701;
+
+// One stack the check follows: its name as the frame log gives it, the matrix mode it is the stack of,
+// and its depth in a StackDepths.
+struct FollowedStack {
+    const char* name;
+    unsigned int mode;
+    int StackDepths::*depth;
+};
+constexpr FollowedStack kFollowedStacks[] = {
+    {"modelview", kModelviewMode, &StackDepths::modelview},
+    {"projection", kProjectionMode, &StackDepths::projection},
+};
+
+std::string CallAt(const MatrixCall& call, const SourceOf& source_of) {
+    const std::optional<std::string> source = source_of ? source_of(call.address) : std::nullopt;
+    return source ? call.name + " at " + *source : call.name;
+}
+
+// The frame's own pushes on a stack that no pop of the frame took back, in order.
+std::vector<std::size_t> UnpoppedPushes(const FrameLog& log, unsigned int mode) {
+    std::vector<std::size_t> pushes;
+    for (std::size_t i = 0; i < log.matrix_calls.size(); ++i) {
+        const MatrixCall& call = log.matrix_calls[i];
+        if (call.mode != mode || call.raised_error) continue;
+        if (call.name == "glPushMatrix") pushes.push_back(i);
+        if (call.name == "glPopMatrix" && !pushes.empty()) pushes.pop_back();
+    }
+    return pushes;
+}
+
+// The first frame that found a stack full, when frame 1 shows it growing by the same depth each
+// frame and this frame found it full and left it so; 0 when that cannot be told.
+int FullSince(const FrameFacts& facts, const FollowedStack& stack, int start, int end) {
+    if (!facts.first_frame_start || !facts.first_frame_end || start != end) return 0;
+    const int first = (*facts.first_frame_start).*stack.depth;
+    const int growth = (*facts.first_frame_end).*stack.depth - first;
+    if (growth <= 0 || start <= first) return 0;
+    const int frame = 1 + (start - first + growth - 1) / growth;
+    return frame <= facts.frame ? frame : 0;
+}
+
+CheckReport StacksCheck(const FrameLog& log, const FrameFacts& facts, const SourceOf& source_of) {
     CheckReport check{kStacksBalancedCheck, true, ""};
     if (!log.at_end || log.began_inside_block) return {kStacksBalancedCheck, false, OpenBlockDetail(log)};
-    std::vector<std::string> faults;
-    for (const StackFault& fault : log.stack_faults) {
-        const std::string what =
-            fault.stack + (fault.overflow ? " stack overflow at glPushMatrix: it was full"
-                                          : " stack underflow at glPopMatrix: nothing to pop");
-        if (std::find(faults.begin(), faults.end(), what) == faults.end()) faults.push_back(what);
-    }
     const StackDepths& start = log.at_start;
     const StackDepths& end = *log.at_end;
+    std::vector<std::string> faults;
+    const auto add = [&](const std::string& what) {
+        if (std::find(faults.begin(), faults.end(), what) == faults.end()) faults.push_back(what);
+    };
+    // A stack left deeper than the frame found it: the pushes that made it so.
+    for (const FollowedStack& stack : kFollowedStacks) {
+        const std::vector<std::size_t> pushes = UnpoppedPushes(log, stack.mode);
+        const auto deeper = static_cast<std::size_t>(std::max(end.*stack.depth - start.*stack.depth, 0));
+        for (std::size_t i = pushes.size() - std::min(deeper, pushes.size()); i < pushes.size(); ++i)
+            add(CallAt(log.matrix_calls[pushes[i]], source_of) +
+                (stack.mode == kModelviewMode ? "" : std::string(" (") + stack.name + " stack)") +
+                " has no glPopMatrix");
+    }
+    for (const StackFault& fault : log.stack_faults) {
+        if (!fault.overflow) {
+            add(fault.stack + " stack underflow at glPopMatrix: nothing to pop");
+            continue;
+        }
+        const auto followed =
+            std::find_if(std::begin(kFollowedStacks), std::end(kFollowedStacks),
+                         [&](const FollowedStack& stack) { return fault.stack == stack.name; });
+        std::string at = "glPushMatrix";
+        std::string since;
+        if (followed != std::end(kFollowedStacks)) {
+            const auto push =
+                std::find_if(log.matrix_calls.begin(), log.matrix_calls.end(), [&](const MatrixCall& call) {
+                    return call.name == "glPushMatrix" && call.raised_error && call.mode == followed->mode;
+                });
+            if (push != log.matrix_calls.end()) at = CallAt(*push, source_of);
+            const int frame = FullSince(facts, *followed, start.*followed->depth, end.*followed->depth);
+            if (frame > 0) {
+                const int growth =
+                    (*facts.first_frame_end).*followed->depth - (*facts.first_frame_start).*followed->depth;
+                since = ", as it has been since frame " + std::to_string(frame) + " (frame 1 left it " +
+                        std::to_string(growth) + " deeper)";
+            }
+        }
+        std::string what = fault.stack;
+        what += " stack overflow at ";
+        what += at;
+        what += ": it was full";
+        what += since;
+        add(what);
+    }
     const std::string depths = StackDetail("modelview", start.modelview, end.modelview) + ", " +
                                StackDetail("projection", start.projection, end.projection);
     check.ok = faults.empty() && start.modelview == end.modelview && start.projection == end.projection;
@@ -272,13 +395,46 @@ CheckReport ModeCheck(const FrameLog& log, const std::vector<std::size_t>& off_m
     for (const std::size_t index : off_mode_calls) {
         const MatrixCall& call = log.matrix_calls[index];
         const std::optional<std::string> source = source_of ? source_of(call.address) : std::nullopt;
-        std::string what = ChainEntryText({call.name, call.arguments, call.address, source}) + " with " +
-                           MatrixModeName(call.mode) + " current";
+        std::string what = ChainEntryText({call.name, call.arguments, call.address, source, std::nullopt}) +
+                           " with " + MatrixModeName(call.mode) + " current";
         if (call.name == "gluLookAt") what += ": it is not the camera";
         faults.push_back(what);
     }
     if (faults.empty()) return {kModelviewModeCheck, true, "every modelview call with GL_MODELVIEW current"};
     return {kModelviewModeCheck, false, Joined(faults)};
+}
+
+// Largest difference between two matrices in any element.
+double LargestDifference(const glm::dmat4& a, const glm::dmat4& b) {
+    double largest = 0.0;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row)
+            largest = std::max(largest, std::fabs(a[column][row] - b[column][row]));
+    }
+    return largest;
+}
+
+// Turns each entry's modelview after the call into the model matrix after it. A chain that explains
+// the solid's matrix ends on that matrix exactly; one that starts from a matrix of an earlier frame
+// is worked back from it, call by call, as far as each call can be undone.
+void PlaceChainInWorld(SolidReport* solid, const glm::dmat4& world_from_eye) {
+    std::vector<ChainEntry>& chain = solid->chain;
+    if (chain.empty()) return;
+    for (ChainEntry& entry : chain) {
+        if (entry.after) entry.after = world_from_eye * *entry.after;
+    }
+    if (chain.back().after) {
+        if (LargestDifference(*chain.back().after, solid->model) <= kChainTolerance)
+            chain.back().after = solid->model;
+        return;
+    }
+    glm::dmat4 after = solid->model;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        chain[i].after = after;
+        const glm::dmat4 call = CallMatrix(chain[i].call, chain[i].arguments);
+        if (i == 0 || glm::determinant(call) == 0.0) break;
+        after = after * glm::inverse(call);
+    }
 }
 
 CheckReport AnimatedFact(bool posted_redisplay) {
@@ -332,6 +488,28 @@ void SolidOwnBox(const SolidCall& solid, glm::dvec3* low, glm::dvec3* high) {
     } else {  // A kind this table does not know: its origin only.
         *low = glm::dvec3(0.0);
         *high = glm::dvec3(0.0);
+    }
+}
+
+void WorldBox(const SolidCall& solid, const glm::dvec3& own_low, const glm::dvec3& own_high,
+              const glm::dmat4& model, glm::dvec3* low, glm::dvec3* high) {
+    const std::string_view kind = BaseKind(solid.kind);
+    const auto round = std::find_if(std::begin(kRoundShapes), std::end(kRoundShapes),
+                                    [&](const RoundShape& shape) { return shape.kind == kind; });
+    if (round != std::end(kRoundShapes)) {
+        *low = glm::dvec3(std::numeric_limits<double>::infinity());
+        *high = -*low;
+        for (const RoundPart& part : round->parts(solid)) part.Widen(model, low, high);
+        return;
+    }
+    *low = glm::dvec3(std::numeric_limits<double>::infinity());
+    *high = -*low;
+    for (int i = 0; i < 8; ++i) {
+        const glm::dvec3 corner{(i & 1) != 0 ? own_high.x : own_low.x, (i & 2) != 0 ? own_high.y : own_low.y,
+                                (i & 4) != 0 ? own_high.z : own_low.z};
+        const glm::dvec3 world(model * glm::dvec4(corner, 1.0));
+        *low = glm::min(*low, world);
+        *high = glm::max(*high, world);
     }
 }
 
@@ -406,16 +584,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
         glm::dvec3 own_high;
         SolidOwnBox(solid, &own_low, &own_high);
         entry.centre = glm::dvec3(entry.model * glm::dvec4((own_low + own_high) * 0.5, 1.0));
-        entry.low = glm::dvec3(std::numeric_limits<double>::infinity());
-        entry.high = -entry.low;
-        for (int i = 0; i < 8; ++i) {
-            const glm::dvec3 corner{(i & 1) != 0 ? own_high.x : own_low.x,
-                                    (i & 2) != 0 ? own_high.y : own_low.y,
-                                    (i & 4) != 0 ? own_high.z : own_low.z};
-            const glm::dvec3 world(entry.model * glm::dvec4(corner, 1.0));
-            entry.low = glm::min(entry.low, world);
-            entry.high = glm::max(entry.high, world);
-        }
+        WorldBox(solid, own_low, own_high, entry.model, &entry.low, &entry.high);
         // The projection at the call, which a HUD pushes for itself; else the frame's last one.
         std::optional<glm::dmat4> projection;
         if (solid.projection) {
@@ -436,13 +605,14 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
         SolidReport& entry = report.solids[i];
         entry.chain_start = replay.solids[i].start;
         entry.chain = replay.solids[i].entries;
+        PlaceChainInWorld(&entry, world_from_eye);
         if (!source_of) continue;
         for (ChainEntry& call : entry.chain) call.source = source_of(call.address);
     }
     for (const PrimitiveBlock& block : log.blocks) {
         report.primitives.push_back({PrimitiveModeName(block.mode), block.vertices});
     }
-    report.checks = {StacksCheck(log),
+    report.checks = {StacksCheck(log, facts, source_of),
                      ErrorCheck(log),
                      ClearCheck(log, solids.size()),
                      SwapCheck(facts.swaps),

@@ -60,6 +60,10 @@ struct FrameFacts {
     bool posted_redisplay = false;
     int window_width = 800;
     int window_height = 600;
+    // The stacks' depths at the start and the end of frame 1, which tell how a stack grows from frame
+    // to frame; nothing when frame 1 was not watched.
+    std::optional<StackDepths> first_frame_start;
+    std::optional<StackDepths> first_frame_end;
 };
 
 struct FrameReport {
@@ -101,6 +105,11 @@ bool FrameDrewAnything(const FrameFacts& facts, const std::vector<SolidCall>& so
 
 // The box a solid of this kind and these parameters occupies in its own coordinates.
 void SolidOwnBox(const SolidCall& solid, glm::dvec3* low, glm::dvec3* high);
+
+// The box a solid takes in the world under its model matrix: a round shape's own exact box (a turned
+// sphere of radius 1 is 2 wide), any other shape's own box's corners through the matrix.
+void WorldBox(const SolidCall& solid, const glm::dvec3& own_low, const glm::dvec3& own_high,
+              const glm::dmat4& model, glm::dvec3* low, glm::dvec3* high);
 
 // The window rectangle a box covers under a modelview, projection and viewport (GL's conventions,
 // bottom-left origin), clipped to the window and turned to a top-left origin; nothing when no part

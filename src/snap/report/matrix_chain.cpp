@@ -160,7 +160,7 @@ ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
             if (kind->modelview_only) replay.off_mode_calls.push_back(i);
             continue;
         }
-        const ChainEntry entry{call.name, call.arguments, call.address, std::nullopt};
+        ChainEntry entry{call.name, call.arguments, call.address, std::nullopt, std::nullopt};
         Level& top = stack.back();
         if (kind->effect == Effect::kPush) {
             stack.push_back(top);
@@ -173,11 +173,13 @@ ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
         } else if (kind->effect == Effect::kLoad) {
             top = Level{};
             top.chain.start = ChainStart::kLoad;
-            top.chain.entries.push_back(entry);
             top.product = kind->matrix(call.arguments);
-        } else {
+            entry.after = top.product;
             top.chain.entries.push_back(entry);
+        } else {
             top.product = top.product * kind->matrix(call.arguments);
+            if (top.known) entry.after = top.base * top.product;
+            top.chain.entries.push_back(entry);
         }
     }
     solids_up_to(solid_count);

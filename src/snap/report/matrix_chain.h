@@ -20,6 +20,9 @@ struct ChainEntry {
     std::vector<double> arguments;      // As the scene passed them; a matrix as 16 numbers row by row.
     std::uintptr_t address = 0;         // Inside the call instruction; 0 when unknown.
     std::optional<std::string> source;  // "src/scenes/display.cpp:118"; nothing when unknown.
+    // The matrix right after the call: the modelview in a replayed chain, the model matrix in a
+    // report; nothing when the chain starts from a matrix of an earlier frame.
+    std::optional<glm::dmat4> after;
 };
 
 // What a chain starts from.

@@ -108,18 +108,29 @@ std::string ChainHeading(const SolidReport& solid) {
     return "";
 }
 
-// A solid's chain, one call a line, the sources in one column.
+// A solid's chain, one call a line, then the sources and where the solid's own origin is in the world
+// right after each call, each in its column.
 std::string ChainLines(const SolidReport& solid) {
     std::vector<std::string> calls;
     std::size_t width = 0;
+    std::size_t source_width = 0;
     for (const ChainEntry& entry : solid.chain) {
         calls.push_back(ChainCallText(entry.call, entry.arguments));
         width = std::max(width, calls.back().size());
+        if (entry.source) source_width = std::max(source_width, entry.source->size());
     }
     std::string text = ChainHeading(solid);
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        const std::optional<std::string>& source = solid.chain[i].source;
-        text += "    " + (source ? Padded(calls[i], width + 3) + *source : calls[i]) + "\n";
+        const ChainEntry& entry = solid.chain[i];
+        std::vector<std::string> columns = {calls[i]};
+        if (source_width > 0) columns.push_back(entry.source.value_or(""));
+        if (entry.after) columns.push_back("origin " + Point(glm::dvec3((*entry.after)[3]), 2));
+        std::string line = "    ";
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            const std::size_t column_width = column == 0 ? width : source_width;
+            line += column + 1 < columns.size() ? Padded(columns[column], column_width + 3) : columns[column];
+        }
+        text += line + "\n";
     }
     return text;
 }
@@ -294,7 +305,8 @@ std::string ReportJson(const FrameReport& report) {
             for (const double argument : call.arguments) arguments.push_back(Rounded(argument));
             entry["chain"].push_back({{"call", call.call},
                                       {"args", arguments},
-                                      {"source", call.source ? Json(*call.source) : Json(nullptr)}});
+                                      {"source", call.source ? Json(*call.source) : Json(nullptr)},
+                                      {"after", call.after ? RowMajor(*call.after) : Json(nullptr)}});
         }
         document["solids"].push_back(entry);
     }

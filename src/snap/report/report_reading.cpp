@@ -129,6 +129,9 @@ ChainEntry ReadChainEntry(const Json& entry, const std::string& name) {
     if (const Json* source = Field(entry, "source"); source != nullptr && !source->is_null()) {
         call.source = Text(*source, name, "source");
     }
+    if (const Json* after = Field(entry, "after"); after != nullptr && !after->is_null()) {
+        call.after = Matrix(*after, name, "after");
+    }
     return call;
 }
 

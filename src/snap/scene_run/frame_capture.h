@@ -62,6 +62,8 @@ public:
         kIgnore,  // Nothing: no picture is kept.
     };
     void SetOnDrawnOver(OnDrawnOver on_drawn_over) { on_drawn_over_ = on_drawn_over; }
+    // Once the scene's frames are done: what is drawn next reaches the back buffer in full.
+    void EndCheapFrames() { UseCheapFrames(false); }
 
 private:
     void UseCheapFrames(bool cheap);

@@ -1,6 +1,7 @@
 #include "snap/scene_run/watched_frames.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "observe/frame_log.h"
@@ -51,6 +52,8 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
                         const std::function<void(const FrameReport&, const Image*)>& on_frame) {
     SetSolidRecording(false);  // Only the watched frames record their solids.
     SourceLines source_lines;  // Reads the program's line information at the first chain it names.
+    std::optional<StackDepths> first_start;
+    std::optional<StackDepths> first_end;
     int next = plan.After(0);
     const int last = plan.listed.empty() ? plan.range.At(plan.range.Count() - 1) : plan.listed.back();
     const auto check_there_is_another_frame = [&](const SceneCapture::Call& call, int frame) {
@@ -64,11 +67,17 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
             continue;
         }
         const bool planned = frame == next;
-        const WatchedFrame watched = WatchFrame(capture, test_number, frame, planned && keep_pictures);
+        WatchedFrame watched = WatchFrame(capture, test_number, frame, planned && keep_pictures);
         if (frame == 1 && !FrameDrewAnything(watched.facts, RecordedSolids(), LoggedFrame())) {
             throw SnapError(kDrawsNothingStatus, "scene " + std::to_string(test_number) + " draws nothing");
         }
         check_there_is_another_frame(watched.call, frame);
+        if (frame == 1) {
+            first_start = LoggedFrame().at_start;
+            first_end = LoggedFrame().at_end;
+        }
+        watched.facts.first_frame_start = first_start;
+        watched.facts.first_frame_end = first_end;
         if (!planned) continue;
         FrameReport report =
             BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
