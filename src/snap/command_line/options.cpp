@@ -73,6 +73,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     std::string tolerance_text;
     std::string pixel_tolerance_text;
     std::string diff_path;
+    std::string diff_frame_text;
+    bool any_order_flag = false;
+    bool every_frame_flag = false;
     bool quiet_flag = false;
     app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
     CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
@@ -105,7 +108,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
                        "With --against M: the largest difference per colour channel, 0 to 255, of pixels "
                        "that agree (default 0)");
     CLI::Option* diff = app.add_option(
-        "--diff", diff_path, "With --against M: the first differing frame, its differing pixels marked");
+        "--diff", diff_path,
+        "With --against M: the frame where the most pixels differ, its differing pixels marked");
+    CLI::Option* diff_frame = app.add_option("--diff-frame", diff_frame_text,
+                                             "With --diff: the frame to mark instead, one of those compared");
+    CLI::Option* any_order = app.add_flag("--any-order", any_order_flag,
+                                          "With --against: match each frame's solids as a set, in any order");
+    CLI::Option* every_frame =
+        app.add_flag("--every-frame", every_frame_flag,
+                     "With --against: a line for each differing frame rather than one for each finding");
     app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     constexpr std::size_t kNameColumn = 22;
@@ -120,6 +131,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     tolerance->option_text("T");
     pixel_tolerance->option_text("P");
     diff->option_text("FILE.png");
+    diff_frame->option_text("F");
     gif->needs(frames);
     scale->needs(gif);
     frame->excludes(gif);
@@ -140,6 +152,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     tolerance->needs(against);
     pixel_tolerance->needs(against);
     diff->needs(against);
+    diff_frame->needs(diff);
+    any_order->needs(against);
+    every_frame->needs(against);
 
     // CLI11 reads -o=FILE as the file "=FILE", which no one means.
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
@@ -218,6 +233,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             if (!request.against_scene) return Refused(std::string("--diff") + no_pixels);
             request.diff = diff_path;
         }
+        if (diff_frame->count() > 0) {
+            const std::optional<int> number = ParseFrameNumber(diff_frame_text, "diff frame", &reason);
+            if (!number) return Refused(reason);
+            const FrameRange& range = request.frames;
+            const bool held =
+                *number >= range.first && *number <= range.last && (*number - range.first) % range.step == 0;
+            if (!held && !request.every_saved_frame) {
+                return Refused("--diff-frame " + diff_frame_text + " is not among the frames compared");
+            }
+            request.diff_frame = *number;
+        }
+        request.any_order = any_order_flag;
+        request.every_frame = every_frame_flag;
         CommandLine accepted;
         accepted.request = request;
         return accepted;
