@@ -72,14 +72,14 @@ std::string Listed(const std::vector<std::string>& items) {
 // "scene 10 crashed during frame 40 (segmentation fault)".
 Json EndedJson(const std::string& line, int frame) {
     Json ended;
-    static const std::regex kEnded(R"(^scene (\d+) (.*?) during frame (\d+)(?: \((.*)\))?$)");
-    static const std::regex kScene(R"(^scene (\d+) (.*)$)");
+    static const std::regex ended_pattern(R"(^scene (\d+) (.*?) during frame (\d+)(?: \((.*)\))?$)");
+    static const std::regex scene_pattern(R"(^scene (\d+) (.*)$)");
     std::smatch parts;
-    if (std::regex_match(line, parts, kEnded)) {
+    if (std::regex_match(line, parts, ended_pattern)) {
         ended["scene"] = std::stoll(parts[1].str());
         ended["frame"] = std::stoll(parts[3].str());
         ended["how"] = parts[4].matched ? parts[4].str() : parts[2].str();
-    } else if (std::regex_match(line, parts, kScene)) {
+    } else if (std::regex_match(line, parts, scene_pattern)) {
         ended["scene"] = std::stoll(parts[1].str());
         if (frame > 0) ended["frame"] = frame;
         ended["how"] = parts[2].str();

@@ -346,9 +346,19 @@ std::optional<Difference> CheckDifference(const FrameReport& here, const FrameRe
         difference.check = mine.name;
         difference.here = mine.ok ? "passes" : "fails";
         difference.there = theirs->ok ? "passes" : "fails";
-        const std::string check = "check \"" + mine.name + "\"";
-        difference.sentence = mine.ok ? check + " passes here; it fails " + there_name + ": " + theirs->detail
-                                      : check + " fails here: " + mine.detail + "; it passes " + there_name;
+        std::string& sentence = difference.sentence;
+        sentence = "check \"" + mine.name + "\"";
+        if (mine.ok) {
+            sentence += " passes here; it fails ";
+            sentence += there_name;
+            sentence += ": ";
+            sentence += theirs->detail;
+        } else {
+            sentence += " fails here: ";
+            sentence += mine.detail;
+            sentence += "; it passes ";
+            sentence += there_name;
+        }
         return difference;
     }
     return std::nullopt;
