@@ -172,8 +172,9 @@ void ComparisonReport::CloseFinding() {
 
 void ComparisonReport::WriteNotCompared() {
     if (not_compared_.empty() || request_.json) return;
-    out_ << there_name_ << " holds no " << Listed(not_compared_)
-         << " (saved before the report gave them): not compared.\n";
+    // A file lacks them for its age; a scene only for a frame that ended inside a glBegin/glEnd block.
+    const char* why = request_.against_scene ? "" : " (saved before the report gave them)";
+    out_ << there_name_ << " holds no " << Listed(not_compared_) << why << ": not compared.\n";
 }
 
 std::string ComparisonReport::Summary() const {
