@@ -433,6 +433,28 @@ TEST(ComparisonFindingsTest, GroupConsecutiveFramesOfOneDifferenceWithItsLargest
     EXPECT_EQ(findings[2].value("light", -1), 0);
 }
 
+TEST(ComparisonFindingsTest, OneMatrixFindingWhicheverElementDiffersFirst) {
+    SnapRequest request;
+    request.test_number = 10;
+    request.against_scene = 6;
+    std::ostringstream out;
+    ComparisonReport report(out, request, "scene 6");
+    const std::pair<int, double> elements[] = {{7, 0.5}, {3, 2.0}, {7, 1.0}};  // Row 2 or row 1, column 4.
+    for (std::size_t i = 0; i < 3; ++i) {
+        FrameReport here = WholeFrame();
+        At(here.solids[1].model, elements[i].first) += elements[i].second;
+        report.Add(static_cast<int>(i + 1),
+                   CompareReports(here, WholeFrame(), {1e-4, "in scene 6", false}).difference);
+    }
+    report.Add(4, CompareReports(WholeFrame(), WholeFrame(), {1e-4, "in scene 6", false}).difference);
+    report.Finish(std::nullopt);
+    EXPECT_EQ(
+        out.str(),
+        "frames 1 to 3 (3 frames): solid 2 (cube, edge 2): model matrix row 1, column 4 differs, most at "
+        "frame 2: -0.50 here and -2.50 in scene 6\n"
+        "Scene 10 against scene 6: 4 frames compared, 1 agree; the first that differs is frame 1.\n");
+}
+
 TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
     SnapRequest request;
     request.test_number = 10;

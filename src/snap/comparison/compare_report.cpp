@@ -199,7 +199,7 @@ void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_pict
         entry["first"] = finding.first;
         entry["last"] = finding.last;
         entry["frames"] = finding.frames;
-        AddPlace(finding.first_difference, &entry);
+        AddPlace(finding.largest, &entry);  // The matrix element of its largest difference.
         Json largest;
         largest["frame"] = finding.largest_frame;
         if (finding.largest.what == "pixels") {

@@ -519,8 +519,10 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels) {
 }
 
 bool SameFinding(const Difference& a, const Difference& b) {
-    return a.what == b.what && a.solid == b.solid && a.there_solid == b.there_solid && a.row == b.row &&
-           a.column == b.column && a.light == b.light && a.check == b.check;
+    // A turn that is off makes a different element differ first from frame to frame: one finding
+    // still, whichever element of the matrix (or axis of the light) it is.
+    return a.what == b.what && a.solid == b.solid && a.there_solid == b.there_solid &&
+           (a.row > 0) == (b.row > 0) && a.light == b.light && a.check == b.check;
 }
 
 FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,

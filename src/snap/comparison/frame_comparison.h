@@ -46,7 +46,8 @@ struct Difference {
     std::string tail;
 };
 
-// Whether two differences are the same one, in other frames: the same field of the same thing.
+// Whether two differences are the same one, in other frames: the same field of the same thing, any
+// element of a matrix or axis of a light's position.
 bool SameFinding(const Difference& a, const Difference& b);
 
 struct ComparisonSettings {
