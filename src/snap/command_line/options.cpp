@@ -147,7 +147,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     against->excludes(gif);
     against->excludes(explain);
     against->excludes(output);
-    against->excludes(html);
     against->excludes(annotate);
     tolerance->needs(against);
     pixel_tolerance->needs(against);
@@ -246,6 +245,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         }
         request.any_order = any_order_flag;
         request.every_frame = every_frame_flag;
+        if (html->count() > 0) {
+            if (html_path.empty()) return Refused("the --html file name is empty");
+            request.compare_page = html_path;
+        }
         CommandLine accepted;
         accepted.request = request;
         return accepted;

@@ -170,11 +170,23 @@ void ComparisonReport::CloseFinding() {
     open_.reset();
 }
 
-void ComparisonReport::WriteNotCompared() {
-    if (not_compared_.empty() || request_.json) return;
+std::vector<std::string> ComparisonReport::NotComparedNotes() const {
+    if (not_compared_.empty()) return {};
     // A file lacks them for its age; a scene only for a frame that ended inside a glBegin/glEnd block.
     const char* why = request_.against_scene ? "" : " (saved before the report gave them)";
-    out_ << there_name_ << " holds no " << Listed(not_compared_) << why << ": not compared.\n";
+    return {there_name_ + " holds no " + Listed(not_compared_) + why + ": not compared."};
+}
+
+std::vector<std::pair<int, std::string>> ComparisonReport::FindingLines() const {
+    std::vector<std::pair<int, std::string>> lines;
+    lines.reserve(findings_.size());
+    for (const Finding& finding : findings_) lines.emplace_back(finding.first, FindingLine(finding));
+    return lines;
+}
+
+void ComparisonReport::WriteNotCompared() {
+    if (request_.json) return;
+    for (const std::string& note : NotComparedNotes()) out_ << note << "\n";
 }
 
 std::string ComparisonReport::Summary() const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "snap/command_line/options.h"
@@ -39,6 +40,12 @@ public:
     void End(const std::string& line, bool scene_ended, int frame);
 
     bool AllAgree() const { return !first_difference_; }
+    // For the comparison page, once finished: the summary line, what was not compared, and each
+    // finding kept, as its first frame and its line.
+    std::string SummaryLine() const { return Summary() + "."; }
+    std::vector<std::string> NotComparedNotes() const;
+    std::vector<std::pair<int, std::string>> FindingLines() const;
+    long long FindingsLeftOut() const { return findings_left_out_; }
 
 private:
     struct Finding {
