@@ -159,6 +159,7 @@ const RefusalCase kRefusalCases[] = {
     {"DiffFrameZero", {"10", "--against", "6", "--diff", "d.png", "--diff-frame", "0"}, "diff frame"},
     {"AnyOrderAlone", {"10", "--any-order"}, "--against"},
     {"EveryFrameAlone", {"10", "--every-frame"}, "--against"},
+    {"ComparePageNamedEmpty", {"10", "--against", "6", "--html", ""}, "the --html file name is empty"},
 };
 
 TEST(CompareCommandLineTest, OrderFindingsAndDiffFrameBecomeTheRequest) {
@@ -173,6 +174,10 @@ TEST(CompareCommandLineTest, OrderFindingsAndDiffFrameBecomeTheRequest) {
     EXPECT_TRUE(all.request->any_order);
     EXPECT_TRUE(all.request->every_frame);
     EXPECT_EQ(all.request->diff_frame, 7);
+    const CommandLine page = Parse({"10", "--against", "6", "--html", "c.html"});
+    ASSERT_TRUE(page.request) << page.error;
+    EXPECT_EQ(page.request->compare_page, "c.html");
+    EXPECT_FALSE(page.request->html) << "the comparison's page, not the report page";
     const CommandLine file = Parse({"10", "--against", "e.json", "--any-order"});
     ASSERT_TRUE(file.request) << file.error;
     EXPECT_TRUE(file.request->any_order);

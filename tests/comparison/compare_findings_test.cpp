@@ -405,4 +405,59 @@ TEST(CompareDiffPictureTest, ShowsTheFrameWhereTheMostPixelsDiffer) {
     EXPECT_EQ(document.value("diff_pixels", 0LL), most);
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
+    const TemporaryFolder folder;
+    const std::string page = folder.File("page.html");
+    const ToolRun run = Scenes({"12", "--frames", "1:3", "--against", "6", "--html", page});
+    EXPECT_EQ(run.status, 3) << run.error;
+    const std::string text = FileText(page);
+    ASSERT_FALSE(text.empty()) << "no page written";
+    EXPECT_NE(text.find("<title>Scene 12 against scene 6</title>"), std::string::npos);
+    EXPECT_NE(text.find("<li><a href=\"#frame-1\">" + FirstLine(run.out) + "</a></li>"), std::string::npos)
+        << "the finding's own line, linking to its frame";
+    EXPECT_NE(text.find("<section class=\"finding\" id=\"frame-1\">"), std::string::npos);
+    EXPECT_EQ(Occurrences(text, "<img src=\"data:image/png;base64,"), 3U)
+        << "here, there and the diff picture";
+    EXPECT_NE(text.find("content=\"default-src &#39;none&#39;; img-src data:; style-src &#39;sha256-"),
+              std::string::npos);
+    EXPECT_EQ(text.find("<script"), std::string::npos) << "readable without script, and holding none";
+    EXPECT_NE(
+        text.find("Scene 12 against scene 6: 3 frames compared, 0 agree; the first that differs is frame 1."),
+        std::string::npos);
+    if (std::string(TOVREL_TIDY).empty()) {
+        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
+    } else {
+        const SnapResult tidy =
+            RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", page}, "", {}}, std::chrono::seconds(30));
+        EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
+        EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+    }
+
+    // Against saved figures: the findings without pictures; when all agree, a page that says so.
+    const std::string older = folder.File("older.json");
+    SaveSceneSix(older, false);
+    const std::string saved_page = folder.File("saved.html");
+    EXPECT_EQ(Scenes({"10", "--against", older, "--html", saved_page}).status, 3);
+    const std::string saved_text = FileText(saved_page);
+    EXPECT_EQ(Occurrences(saved_text, "<img"), 0U);
+    EXPECT_NE(saved_text.find("holds no projection, viewport, lights or clear colour"), std::string::npos);
+    EXPECT_NE(saved_text.find("screen rectangle is ("), std::string::npos);
+    const std::string agreeing = folder.File("agree.html");
+    EXPECT_EQ(Scenes({"19", "--frames", "1:3", "--against", "6", "--html", agreeing}).status, 0);
+    EXPECT_NE(FileText(agreeing).find("<p>Every compared frame agrees.</p>"), std::string::npos);
+}
+
 }  // namespace
