@@ -94,11 +94,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     CLI::Option* annotate = app.add_flag("--annotate", annotate_flag,
                                          "Draw each solid's rectangle, number and own axes over the PNG");
     CLI::Option* html =
-        app.add_option("--html", html_path, "Write the report page of --frame N or --frames as one file");
+        app.add_option("--html", html_path,
+                       "Write the report page of --frame N or --frames as one file; with --against, the "
+                       "comparison's page");
     CLI::Option* against = app.add_option(
         "--against", against_text,
-        "Compare the frames, solid by solid and pixel by pixel, with scene M or with the figures saved "
-        "in FILE.json by --explain --json");
+        "Compare the frames, every figure of the report and pixel by pixel, with scene M or with the "
+        "figures saved in FILE.json by --explain --json");
     CLI::Option* tolerance = app.add_option(
         "--tolerance", tolerance_text,
         "With --against: the largest difference of a matrix element, size or colour that agrees "
