@@ -460,4 +460,48 @@ TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
     EXPECT_NE(FileText(agreeing).find("<p>Every compared frame agrees.</p>"), std::string::npos);
 }
 
+TEST(ComparePageTest, OpensOfflineInChromiumWithItsPicturesAndNoConsoleMessage) {
+    if (std::string(TOVREL_CHROMIUM).empty()) {
+        ADD_FAILURE() << "no chromium to open the page in: install the Debian package chromium";
+        return;
+    }
+    const TemporaryFolder folder;
+    const std::string page = folder.File("page.html");
+    ASSERT_EQ(Scenes({"12", "--frames", "1:3", "--against", "6", "--html", page}).status, 3);
+    const std::string shot = folder.File("screenshot.png");
+    const std::vector<std::string> arguments = {"--headless",
+                                                "--no-sandbox",
+                                                "--use-angle=swiftshader",
+                                                "--enable-unsafe-swiftshader",
+                                                "--no-first-run",
+                                                "--disable-background-networking",
+                                                "--disable-component-update",
+                                                "--disable-sync",
+                                                "--user-data-dir=" + folder.File("profile"),
+                                                "--proxy-server=127.0.0.1:9",
+                                                "--enable-logging=stderr",
+                                                "--v=0",
+                                                "--window-size=1400,900",
+                                                "--hide-scrollbars",
+                                                "--force-device-scale-factor=1",
+                                                "--virtual-time-budget=5000",
+                                                "--screenshot=" + shot,
+                                                "file://" + page + "#frame-1"};
+    const SnapResult browser =
+        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    EXPECT_EQ(browser.error.find(":CONSOLE"), std::string::npos)
+        << "a console message, a refusal among them:\n"
+        << browser.error;
+    const std::optional<Frame> screenshot = ReadPng(shot);
+    ASSERT_TRUE(screenshot) << browser.error;
+    // The diff picture, a data: image the policy lets in, shows its amber where both arms are drawn.
+    long long amber = 0;
+    for (std::size_t at = 0; at + 2 < screenshot->rgb.size(); at += 3) {
+        amber += screenshot->rgb[at] == 255 && screenshot->rgb[at + 1] == 160 && screenshot->rgb[at + 2] == 0
+                     ? 1
+                     : 0;
+    }
+    EXPECT_GT(amber, 100);
+}
+
 }  // namespace
