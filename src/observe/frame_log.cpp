@@ -113,6 +113,23 @@ std::string Hexadecimal(unsigned int code) {
     return text;
 }
 
+// The lights a frame left on, where GL keeps them, and the colour the next clear fills with.
+void ReadLightsAndClearColour(FrameLog* log) {
+    constexpr int kLights = 8;  // GL_LIGHT0 to GL_LIGHT7, the ones every implementation has.
+    log->lights_on.clear();
+    for (int number = 0; number < kLights; ++number) {
+        const auto light = static_cast<GLenum>(GL_LIGHT0 + number);
+        if (glIsEnabled(light) != GL_TRUE) continue;
+        LightState state;
+        state.number = number;
+        glGetLightfv(light, GL_POSITION, state.position.data());
+        log->lights_on.push_back(state);
+    }
+    std::array<float, 4> clear_colour{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour.data());
+    log->clear_colour = clear_colour;
+}
+
 }  // namespace
 
 void BeginFrameLog(SolidCounter solids_drawn) {
@@ -147,6 +164,7 @@ void EndFrameLog() {
     std::array<int, 4> viewport{};
     glGetIntegerv(GL_VIEWPORT, viewport.data());
     state.log.viewport = viewport;
+    ReadLightsAndClearColour(&state.log);
 }
 
 const FrameLog& LoggedFrame() { return State().log; }

@@ -52,6 +52,12 @@ struct MatrixCall {
     bool raised_error = false;      // A call that raises an error changes nothing.
 };
 
+// One of GL_LIGHT0 to GL_LIGHT7 at the end of a frame.
+struct LightState {
+    int number = 0;                   // 0 for GL_LIGHT0.
+    std::array<float, 4> position{};  // GL_POSITION as GL keeps it, in eye coordinates.
+};
+
 // The depths of the matrix stacks, as GL_*_STACK_DEPTH reads them.
 struct StackDepths {
     int modelview = 0;
@@ -76,6 +82,8 @@ struct FrameLog {
     std::optional<StackDepths> at_end;
     std::optional<std::array<double, 16>> projection;  // GL_PROJECTION_MATRIX at the end, column-major.
     std::optional<std::array<int, 4>> viewport;        // GL_VIEWPORT at the end: x, y, width, height.
+    std::vector<LightState> lights_on;                 // The lights enabled at the end, rising.
+    std::optional<std::array<float, 4>> clear_colour;  // GL_COLOR_CLEAR_VALUE at the end.
     bool began_inside_block = false;  // A block left open by an earlier frame: nothing read at the start.
     bool ended_inside_block = false;
 };

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <array>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +23,8 @@
 #include "snap/comparison/saved_figures.h"
 #include "snap/scene_run/scene_stream.h"
 #include "snap/output/snap_error.h"
+#include "snap/page/compare_page.h"
+#include "snap/scene_run/scene_guard.h"
 
 namespace {
 
@@ -70,6 +75,110 @@ SnapRequest AsJsonNames(const SnapRequest& request) {
     return named;
 }
 
+// A run stopped by a scene or a failure still finishes its report, JSON document and all.
+void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
+    report.End(error.what(), error.ExitStatus() == kSceneEndedStatus, frame);
+}
+
+// The frame the diff picture marks: the one asked for, or the one where the most pixels differ. Holds
+// that frame's two pictures only.
+class DiffChoice {
+public:
+    explicit DiffChoice(const SnapRequest& request) : request_(request) {}
+
+    void Offer(int frame, long long pixels, const StreamedFrame& here, const StreamedFrame& there) {
+        if (request_.diff.empty()) return;
+        const bool wanted = request_.diff_frame ? frame == *request_.diff_frame : pixels > best_pixels_;
+        if (!wanted) return;
+        best_pixels_ = pixels;
+        frame_ = frame;
+        here_ = here.picture;
+        there_ = there.picture;
+        here_background_ = BackgroundOf(here.figures);
+        there_background_ = BackgroundOf(there.figures);
+    }
+
+    // Writes the picture into the output file's temporary; nothing when no pixel differs anywhere.
+    std::optional<DiffPictureNote> Write(OutputFile& file) const {
+        if (frame_ == 0 || (best_pixels_ == 0 && !request_.diff_frame)) return std::nullopt;
+        try {
+            WritePng(file.TemporaryPath(), DiffPicture(here_, there_, request_.pixel_tolerance,
+                                                       here_background_, there_background_));
+        } catch (const std::runtime_error& error) {
+            throw SnapError(kCannotRenderStatus, "cannot write \"" + request_.diff + "\": " + error.what());
+        }
+        return DiffPictureNote{request_.diff, frame_, best_pixels_, request_.diff_frame.has_value()};
+    }
+
+private:
+    const SnapRequest& request_;
+    int frame_ = 0;
+    long long best_pixels_ = 0;
+    Image here_;
+    Image there_;
+    std::array<std::uint8_t, 3> here_background_{};
+    std::array<std::uint8_t, 3> there_background_{};
+};
+
+// What the comparison page shows of each finding: its first frame's difference and pictures, for at
+// most kMostPageFindings findings, the pictures as PNG.
+class PageFindings {
+public:
+    explicit PageFindings(const SnapRequest& request) : request_(request) {}
+
+    void Add(int frame, const std::optional<Difference>& difference, const StreamedFrame* here,
+             const StreamedFrame* there) {
+        if (request_.compare_page.empty()) return;
+        const bool goes_on = difference && previous_ && SameFinding(*previous_, *difference);
+        previous_ = difference;
+        if (!difference || goes_on || findings_.size() >= kMostPageFindings) return;
+        ComparePageFinding finding;
+        finding.frame = frame;
+        finding.detail = difference->sentence;
+        if (here != nullptr && there != nullptr) {
+            finding.here_png = EncodePng(here->picture);
+            finding.there_png = EncodePng(there->picture);
+            finding.diff_png =
+                EncodePng(DiffPicture(here->picture, there->picture, request_.pixel_tolerance,
+                                      BackgroundOf(here->figures), BackgroundOf(there->figures)));
+        }
+        findings_.push_back(std::move(finding));
+    }
+
+    // The page, written into its output file's temporary, with the report's own lines.
+    void Write(OutputFile& file, const ComparisonReport& report, const std::string& there_name) {
+        ComparePage page;
+        page.title = "Scene " + std::to_string(request_.test_number) + " against " + there_name;
+        page.summary = report.SummaryLine();
+        page.here_name = "scene " + std::to_string(request_.test_number);
+        page.there_name = there_name;
+        page.notes = report.NotComparedNotes();
+        const std::vector<std::pair<int, std::string>> lines = report.FindingLines();
+        for (ComparePageFinding& finding : findings_) {
+            for (const auto& [first, line] : lines) {
+                if (first == finding.frame) finding.line = line;
+            }
+            if (finding.line.empty())
+                finding.line = "frame " + std::to_string(finding.frame) + ": " + finding.detail;
+        }
+        page.findings = std::move(findings_);
+        page.left_out = static_cast<long long>(lines.size()) + report.FindingsLeftOut() -
+                        static_cast<long long>(page.findings.size());
+        if (page.left_out < 0) page.left_out = 0;
+        std::ofstream out(file.TemporaryPath(), std::ios::binary);
+        out << ComparisonPage(page);
+        out.close();
+        if (!out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request_.compare_page + "\"");
+    }
+
+private:
+    static constexpr std::size_t kMostPageFindings = 50;
+
+    const SnapRequest& request_;
+    std::optional<Difference> previous_;
+    std::vector<ComparePageFinding> findings_;
+};
+
 }  // namespace
 
 int CompareFrames(const SnapRequest& request, std::ostream& out) {
@@ -78,6 +187,8 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
         diff = std::make_unique<OutputFile>(request.diff);
         diff->RefuseStandardOutputBeside("the comparison's report");
     }
+    std::unique_ptr<OutputFile> page_file;
+    if (!request.compare_page.empty()) page_file = std::make_unique<OutputFile>(request.compare_page);
     const SnapRequest shown = request.json ? AsJsonNames(request) : request;
     const std::string there_name =
         request.against_scene ? "scene " + std::to_string(*request.against_scene) : shown.against_file;
@@ -101,44 +212,56 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     if (there) there->Start(plan);
 
     ComparisonReport report(out, shown, there_name);
-    bool diff_written = false;
+    DiffChoice diff_choice(request);
+    PageFindings page(request);
+    ComparisonSettings settings;
+    settings.tolerance = request.tolerance;
+    settings.there_name = "in " + there_name;
+    settings.any_order = request.any_order;
     // The children draw no progress line of their own: two processes would fight over one line.
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
                            request.quiet);
     int compared = 0;
-    const auto compare = [&](const StreamedFrame& frame, const FrameReport& expected, const Image* picture) {
-        std::optional<Difference> difference =
-            FirstSolidDifference(frame.figures, expected, request.tolerance, "in " + there_name);
-        if (picture != nullptr) {
-            if (!difference)
-                difference = PixelDifference(ComparePixels(frame.picture, *picture, request.pixel_tolerance));
-            if (difference && diff && !diff_written) {
-                try {
-                    WritePng(diff->TemporaryPath(),
-                             DiffPicture(frame.picture, *picture, request.pixel_tolerance));
-                } catch (const std::runtime_error& error) {
-                    throw SnapError(kCannotRenderStatus,
-                                    "cannot write \"" + request.diff + "\": " + error.what());
-                }
-                diff_written = true;
-            }
+    const auto compare = [&](const StreamedFrame& frame, const FrameReport& expected,
+                             const StreamedFrame* other) {
+        FrameVerdict verdict = CompareReports(frame.figures, expected, settings);
+        if (other != nullptr) {
+            const PixelComparison pixels =
+                ComparePixels(frame.picture, other->picture, request.pixel_tolerance);
+            if (!verdict.difference) verdict.difference = PixelDifference(pixels);
+            diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }
-        report.Add(frame.figures.frame, difference);
+        page.Add(frame.figures.frame, verdict.difference, &frame, other);
+        report.Add(frame.figures.frame, verdict.difference, verdict.not_compared);
         progress.Done(++compared);
     };
-    if (there) {
-        for (int frame = plan.After(0); frame != 0; frame = plan.After(frame)) {
-            const StreamedFrame mine = here.Next();
-            const StreamedFrame theirs = there->Next();
-            compare(mine, theirs.figures, &theirs.picture);
+    int waited_for = 0;  // The frame the scenes are drawing.
+    try {
+        if (there) {
+            for (int frame = plan.After(0); frame != 0; frame = plan.After(frame)) {
+                waited_for = frame;
+                const StreamedFrame mine = here.Next();
+                const StreamedFrame theirs = there->Next();
+                compare(mine, theirs.figures, &theirs);
+            }
+        } else {
+            saved->ForEachFrame([&](const FrameReport& expected) {
+                if (!std::binary_search(plan.listed.begin(), plan.listed.end(), expected.frame)) return;
+                waited_for = expected.frame;
+                compare(here.Next(), expected, nullptr);
+            });
         }
-    } else {
-        saved->ForEachFrame([&](const FrameReport& expected) {
-            if (!std::binary_search(plan.listed.begin(), plan.listed.end(), expected.frame)) return;
-            compare(here.Next(), expected, nullptr);
-        });
+    } catch (const SnapError& error) {
+        EndReport(report, error, waited_for);
+        throw;
     }
-    if (diff_written) diff->Commit();
-    report.Finish(diff_written ? request.diff : "");
+    std::optional<DiffPictureNote> note;
+    if (diff) note = diff_choice.Write(*diff);
+    if (note) diff->Commit();
+    report.Finish(note);
+    if (page_file) {
+        page.Write(*page_file, report, there_name);
+        page_file->Commit();
+    }
     return report.AllAgree() ? 0 : kFramesDifferStatus;
 }

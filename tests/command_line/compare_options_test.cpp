@@ -152,7 +152,36 @@ const RefusalCase kRefusalCases[] = {
     {"FrameAndFrames", {"10", "--against", "6", "--frame", "2", "--frames", "1:3"}, "--frame"},
     {"BadRange", {"10", "--against", "6", "--frames", "3:1"}, "FIRST 3 is after LAST 1"},
     {"JsonAlone", {"10", "--json"}, "--json requires --explain or --against"},
+    {"DiffFrameWithoutDiff", {"10", "--against", "6", "--diff-frame", "2"}, "--diff"},
+    {"DiffFrameNotCompared",
+     {"10", "--against", "6", "--frames", "1:9:2", "--diff", "d.png", "--diff-frame", "4"},
+     "--diff-frame 4 is not among the frames compared"},
+    {"DiffFrameZero", {"10", "--against", "6", "--diff", "d.png", "--diff-frame", "0"}, "diff frame"},
+    {"AnyOrderAlone", {"10", "--any-order"}, "--against"},
+    {"EveryFrameAlone", {"10", "--every-frame"}, "--against"},
+    {"ComparePageNamedEmpty", {"10", "--against", "6", "--html", ""}, "the --html file name is empty"},
 };
+
+TEST(CompareCommandLineTest, OrderFindingsAndDiffFrameBecomeTheRequest) {
+    const CommandLine plain = Parse({"10", "--against", "6"});
+    ASSERT_TRUE(plain.request) << plain.error;
+    EXPECT_FALSE(plain.request->any_order);
+    EXPECT_FALSE(plain.request->every_frame);
+    EXPECT_FALSE(plain.request->diff_frame);
+    const CommandLine all = Parse({"10", "--against", "6", "--frames", "1:9:2", "--any-order",
+                                   "--every-frame", "--diff", "d.png", "--diff-frame", "7"});
+    ASSERT_TRUE(all.request) << all.error;
+    EXPECT_TRUE(all.request->any_order);
+    EXPECT_TRUE(all.request->every_frame);
+    EXPECT_EQ(all.request->diff_frame, 7);
+    const CommandLine page = Parse({"10", "--against", "6", "--html", "c.html"});
+    ASSERT_TRUE(page.request) << page.error;
+    EXPECT_EQ(page.request->compare_page, "c.html");
+    EXPECT_FALSE(page.request->html) << "the comparison's page, not the report page";
+    const CommandLine file = Parse({"10", "--against", "e.json", "--any-order"});
+    ASSERT_TRUE(file.request) << file.error;
+    EXPECT_TRUE(file.request->any_order);
+}
 
 class CompareRefusedCommandLineTest : public testing::TestWithParam<RefusalCase> {};
 

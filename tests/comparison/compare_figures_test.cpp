@@ -1,15 +1,22 @@
 // The comparison's first difference on figures made up here: the solid count, then each solid's kind,
 // size, colour, lighting and model matrix in that order, matrices within the tolerance, numbers given
 // with as many decimals as it takes to tell them apart, and the first chain entry that differs; pixels
-// counted and the first one found in reading order. Catches a comparison that stops at the wrong field,
-// ignores the tolerance, numbers rows or columns from 0, reads the matrix column by column, or prints two
-// different numbers alike.
+// counted and the first one found in reading order; then the rest of a frame in its order (camera,
+// projection, viewport, lights, clear colour, screen rectangles within a pixel, checks), solids
+// matched as a set, what saved figures lack left out, calls in another order said so, and the
+// report's findings grouped over consecutive frames with their largest value. Catches a comparison
+// that stops at the wrong field, ignores the tolerance, numbers rows or columns from 0, reads the
+// matrix column by column, prints two different numbers alike, compares what is not there, or splits
+// and merges findings wrongly.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "case_name.h"
+#include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
 
 namespace {
@@ -193,6 +200,288 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence,
               "solids agree; 1 pixel differs, at (1, 3)");
     EXPECT_FALSE(PixelDifference(ComparePixels(there, there, 0)));
+}
+
+// Scene 6's frame 1 with all a report gives beside its solids: camera, projection, viewport, light 0,
+// the white clear colour, screen rectangles and passing checks.
+FrameReport WholeFrame() {
+    FrameReport report = ArmOnBase();
+    report.camera = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -50, 0, 0, 0, 1});
+    report.projection = Rows({2.06, 0, 0, 0, 0, 2.75, 0, 0, 0, 0, -1.0, -2.0, 0, 0, -1, 0});
+    report.viewport = std::array<int, 4>{0, 0, 800, 600};
+    report.lights = std::vector<LightReport>{{0, {-150.0, 150.0, 300.0, 1.0}}};
+    report.clear_colour = std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    report.solids[0].screen = ScreenRect{363, 200, 435, 307};
+    report.solids[1].screen = ScreenRect{299, 98, 415, 262};
+    report.checks = {
+        {"stacks balanced", true, "modelview depth 1 at start and end"},
+        {"modelview calls in modelview mode", true, "every modelview call with GL_MODELVIEW current"}};
+    return report;
+}
+
+struct FrameCase {
+    const char* name;
+    std::function<void(FrameReport&)> change;  // Made to "here"; "there" stays WholeFrame().
+    bool any_order;
+    const char* what;
+    const char* sentence;  // Empty: the frames agree.
+};
+TOVREL_PRINT_CASE_AS_NAME(FrameCase)
+
+const FrameCase kFrameCases[] = {
+    {"ScreenWithinAPixel",
+     [](FrameReport& f) {
+         f.solids[0].screen = ScreenRect{364, 199, 434, 308};
+     },
+     false, "", ""},
+    {"ScreenTwoPixelsOff", [](FrameReport& f) { f.solids[1].screen->left = 301; }, false, "screen",
+     "solid 2 (cube, edge 2): screen rectangle is (301, 98) to (415, 262) here and (299, 98) to (415, 262) "
+     "in "
+     "scene 6"},
+    {"OffScreen", [](FrameReport& f) { f.solids[0].screen.reset(); }, false, "screen",
+     "solid 1 (cube, edge 2): screen rectangle is off screen here and (363, 200) to (435, 307) in scene 6"},
+    {"CameraMoved", [](FrameReport& f) { At(*f.camera, 11) = -52.0; }, false, "camera",
+     "camera row 3, column 4 is -52.00 here and -50.00 in scene 6"},
+    {"NoCamera", [](FrameReport& f) { f.camera.reset(); }, false, "camera",
+     "no camera here (no gluLookAt); there is one in scene 6"},
+    {"ProjectionMoved", [](FrameReport& f) { At(*f.projection, 11) = 18.0; }, false, "projection",
+     "projection row 3, column 4 is 18.00 here and -2.00 in scene 6"},
+    {"CameraBeforeProjection",
+     [](FrameReport& f) {
+         At(*f.projection, 0) = 1.0;
+         At(*f.camera, 3) = 1.0;
+     },
+     false, "camera", "camera row 1, column 4 is 1.00 here and 0.00 in scene 6"},
+    {"SolidsBeforeCamera",
+     [](FrameReport& f) {
+         At(*f.camera, 3) = 1.0;
+         f.solids[1].lit = false;
+     },
+     false, "lighting", "solid 2 (cube, edge 2): lighting is off here and on in scene 6"},
+    {"Viewport",
+     [](FrameReport& f) {
+         f.viewport = std::array<int, 4>{0, 0, 400, 300};
+     },
+     false, "viewport", "viewport is (0, 0), 400 x 300 here and (0, 0), 800 x 600 in scene 6"},
+    {"LightOff", [](FrameReport& f) { f.lights->clear(); }, false, "light",
+     "light 0 is off here and on in scene 6"},
+    {"OtherLightOn",
+     [](FrameReport& f) {
+         f.lights->push_back({3, {0, 0, 1, 0}});
+     },
+     false, "light", "light 3 is on here and off in scene 6"},
+    {"LightMoved", [](FrameReport& f) { (*f.lights)[0].position.z = 200.0; }, false, "light",
+     "light 0 position z is 200.00 here and 300.00 in scene 6"},
+    {"ClearColour",
+     [](FrameReport& f) {
+         f.clear_colour = std::array<float, 4>{0, 0, 0, 1};
+     },
+     false, "clear colour",
+     "clear colour is (0.00, 0.00, 0.00, 1.00) here and (1.00, 1.00, 1.00, 1.00) in scene 6"},
+    {"CheckFailsHere",
+     [](FrameReport& f) {
+         f.checks[0] = {"stacks balanced", false, "modelview depth 1 at start, 2 at end"};
+     },
+     false, "check",
+     "check \"stacks balanced\" fails here: modelview depth 1 at start, 2 at end; it passes in scene 6"},
+    {"CheckUnknownThere",
+     [](FrameReport& f) {
+         f.checks.push_back({"new check", false, "it fails"});
+     },
+     false, "", ""},
+    {"ScreenAfterEverythingElse",
+     [](FrameReport& f) {
+         f.solids[1].screen->left = 200;
+         f.checks[1].ok = false;
+     },
+     false, "screen",
+     "solid 2 (cube, edge 2): screen rectangle is (200, 98) to (415, 262) here and (299, 98) to (415, 262) "
+     "in "
+     "scene 6"},
+    {"OtherOrder", [](FrameReport& f) { std::swap(f.solids[0], f.solids[1]); }, false, "model matrix",
+     "solid 1 (cube, edge 2): model matrix row 1, column 1 is 0.87 here and 2.00 in scene 6"},
+    {"OtherOrderAsASet", [](FrameReport& f) { std::swap(f.solids[0], f.solids[1]); }, true, "", ""},
+    {"UnmatchedInAnyOrder",
+     [](FrameReport& f) {
+         std::swap(f.solids[0], f.solids[1]);
+         At(f.solids[0].model, 7) = 8.33;
+     },
+     true, "unmatched solid",
+     "solid 1 here (cube, edge 2) matches nothing in scene 6; nearest: solid 2 there, model matrix row 2, "
+     "column 4 is 8.33 here and 7.33 there"},
+    {"ExtraSolidThereInAnyOrder", [](FrameReport& f) { f.solids.pop_back(); }, true, "unmatched solid",
+     "solid 2 in scene 6 (cube, edge 2) matches nothing here"},
+    {"ScreenOfTheMatchedSolid",
+     [](FrameReport& f) {
+         std::swap(f.solids[0], f.solids[1]);
+         f.solids[1].screen->top = 250;
+     },
+     true, "screen",
+     "solid 2 (cube, edge 2): screen rectangle is (363, 250) to (435, 307) here and (363, 200) to (435, 307) "
+     "in "
+     "scene 6"},
+};
+
+class FrameDifferenceTest : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameDifferenceTest, NamesTheFirstFigureThatDiffers) {
+    const FrameCase& row = GetParam();
+    FrameReport here = WholeFrame();
+    row.change(here);
+    const FrameVerdict verdict = CompareReports(here, WholeFrame(), {1e-4, "in scene 6", row.any_order});
+    EXPECT_TRUE(verdict.not_compared.empty());
+    if (std::string(row.sentence).empty()) {
+        EXPECT_FALSE(verdict.difference) << verdict.difference->sentence;
+        return;
+    }
+    ASSERT_TRUE(verdict.difference);
+    EXPECT_EQ(verdict.difference->what, row.what);
+    EXPECT_EQ(verdict.difference->sentence, row.sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameDifferenceTest, testing::ValuesIn(kFrameCases), CaseName());
+
+TEST(FrameDifferenceTest, WhatSavedFiguresLackIsNotCompared) {
+    FrameReport here = WholeFrame();
+    here.viewport = std::array<int, 4>{0, 0, 1, 1};
+    At(*here.projection, 0) = 9.0;
+    FrameReport older = WholeFrame();
+    older.projection.reset();
+    older.viewport.reset();
+    older.lights.reset();
+    older.clear_colour.reset();
+    const FrameVerdict verdict = CompareReports(here, older, {1e-4, "in old.json", false});
+    EXPECT_FALSE(verdict.difference) << verdict.difference->sentence;
+    EXPECT_EQ(verdict.not_compared,
+              (std::vector<std::string>{"projection", "viewport", "lights", "clear colour"}));
+}
+
+TEST(FrameDifferenceTest, SameCallsInAnotherOrderAreSaidToBeSo) {
+    FrameReport here = WholeFrame();
+    FrameReport there = WholeFrame();
+    At(here.solids[1].model, 3) = -0.5;
+    const ChainEntry lift{"glTranslatef", {0, 1, 0}, 0, "a.cpp:4"};
+    const ChainEntry stretch{"glScalef", {1, 5, 1}, 0, "a.cpp:5"};
+    const ChainEntry turn{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:3"};
+    here.solids[1].chain = {turn, lift, stretch};
+    there.solids[1].chain = {turn, stretch, lift};
+    const FrameVerdict verdict = CompareReports(here, there, {1e-4, "in scene 6", false});
+    ASSERT_TRUE(verdict.difference);
+    EXPECT_TRUE(verdict.difference->reordered);
+    EXPECT_EQ(
+        verdict.difference->sentence,
+        "solid 2 (cube, edge 2): model matrix row 1, column 4 is -0.50 here and -2.50 in scene 6; the same "
+        "calls in another order: here glTranslatef then glScalef, there glScalef then glTranslatef");
+    there.solids[1].chain = {turn, stretch, {"glTranslatef", {0, 2, 0}, 0, "a.cpp:4"}};
+    const FrameVerdict other = CompareReports(here, there, {1e-4, "in scene 6", false});
+    ASSERT_TRUE(other.difference);
+    EXPECT_FALSE(other.difference->reordered) << "other arguments: not the same calls";
+}
+
+// A report fed frames whose differences are made here: the arm's pivot off by `gap` (0: it agrees),
+// or the light moved.
+struct FedFrame {
+    int frame;
+    double gap;
+    bool light = false;
+};
+
+std::string Fed(const std::vector<FedFrame>& frames, bool json, bool every_frame = false) {
+    SnapRequest request;
+    request.test_number = 10;
+    request.against_scene = 6;
+    request.json = json;
+    request.every_frame = every_frame;
+    std::ostringstream out;
+    ComparisonReport report(out, request, "scene 6");
+    for (const FedFrame& fed : frames) {
+        FrameReport here = WholeFrame();
+        At(here.solids[1].model, 7) += fed.gap;
+        if (fed.light) (*here.lights)[0].position.x = 0.0;
+        report.Add(fed.frame, CompareReports(here, WholeFrame(), {1e-4, "in scene 6", false}).difference);
+    }
+    report.Finish(std::nullopt);
+    return out.str();
+}
+
+const std::vector<FedFrame> kFedFrames = {{1, 0.0}, {2, 1.0}, {3, 3.0},       {4, 2.0},
+                                          {5, 0.0}, {6, 1.0}, {7, 0.0, true}, {8, 0.0, true}};
+
+TEST(ComparisonFindingsTest, GroupConsecutiveFramesOfOneDifferenceWithItsLargest) {
+    EXPECT_EQ(
+        Fed(kFedFrames, false),
+        "frames 2 to 4 (3 frames): solid 2 (cube, edge 2): model matrix row 2, column 4 differs, most at "
+        "frame 3: 10.33 here and 7.33 in scene 6\n"
+        "frame 6: solid 2 (cube, edge 2): model matrix row 2, column 4 is 8.33 here and 7.33 in scene 6\n"
+        "frames 7 to 8 (2 frames): light 0 position x differs, most at frame 7: 0.00 here and -150.00 in "
+        "scene 6\n"
+        "Scene 10 against scene 6: 8 frames compared, 2 agree; the first that differs is frame 2.\n");
+    const std::string every = Fed(kFedFrames, false, true);
+    EXPECT_EQ(
+        every.substr(0, every.find("frame 4")),
+        "frame 2: solid 2 (cube, edge 2): model matrix row 2, column 4 is 8.33 here and 7.33 in scene 6\n"
+        "frame 3: solid 2 (cube, edge 2): model matrix row 2, column 4 is 10.33 here and 7.33 in scene 6\n");
+
+    const nlohmann::json document = nlohmann::json::parse(Fed(kFedFrames, true));
+    EXPECT_EQ(document.value("differences", nlohmann::json::array()).size(), 6U);
+    const nlohmann::json findings = document.value("findings", nlohmann::json::array());
+    ASSERT_EQ(findings.size(), 3U);
+    EXPECT_EQ(findings[0].value("first", 0), 2);
+    EXPECT_EQ(findings[0].value("last", 0), 4);
+    EXPECT_EQ(findings[0].value("frames", 0), 3);
+    EXPECT_EQ(findings[0]["largest"].value("frame", 0), 3);
+    EXPECT_NEAR(findings[0]["largest"].value("here", 0.0), 10.33, 1e-9);
+    EXPECT_EQ(findings[2].value("what", ""), "light");
+    EXPECT_EQ(findings[2].value("light", -1), 0);
+}
+
+TEST(ComparisonFindingsTest, OneMatrixFindingWhicheverElementDiffersFirst) {
+    SnapRequest request;
+    request.test_number = 10;
+    request.against_scene = 6;
+    std::ostringstream out;
+    ComparisonReport report(out, request, "scene 6");
+    const std::pair<int, double> elements[] = {{7, 0.5}, {3, 2.0}, {7, 1.0}};  // Row 2 or row 1, column 4.
+    for (std::size_t i = 0; i < 3; ++i) {
+        FrameReport here = WholeFrame();
+        At(here.solids[1].model, elements[i].first) += elements[i].second;
+        report.Add(static_cast<int>(i + 1),
+                   CompareReports(here, WholeFrame(), {1e-4, "in scene 6", false}).difference);
+    }
+    report.Add(4, CompareReports(WholeFrame(), WholeFrame(), {1e-4, "in scene 6", false}).difference);
+    report.Finish(std::nullopt);
+    EXPECT_EQ(
+        out.str(),
+        "frames 1 to 3 (3 frames): solid 2 (cube, edge 2): model matrix row 1, column 4 differs, most at "
+        "frame 2: -0.50 here and -2.50 in scene 6\n"
+        "Scene 10 against scene 6: 4 frames compared, 1 agree; the first that differs is frame 1.\n");
+}
+
+TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
+    SnapRequest request;
+    request.test_number = 10;
+    request.against_scene = 6;
+    request.json = true;
+    std::ostringstream out;
+    ComparisonReport report(out, request, "scene 6");
+    report.Add(1, std::nullopt);
+    report.End("scene 10 crashed during frame 2 (segmentation fault)", true, 2);
+    const nlohmann::json document = nlohmann::json::parse(out.str());
+    EXPECT_EQ(document.value("compared", 0), 1);
+    EXPECT_EQ(document["ended"],
+              nlohmann::json({{"scene", 10},
+                              {"frame", 2},
+                              {"how", "segmentation fault"},
+                              {"detail", "scene 10 crashed during frame 2 (segmentation fault)"}}));
+
+    request.json = false;
+    std::ostringstream text;
+    ComparisonReport text_report(text, request, "scene 6");
+    text_report.Add(1, std::nullopt);
+    text_report.End("scene 10 crashed during frame 2 (segmentation fault)", true, 2);
+    EXPECT_EQ(text.str(),
+              "Scene 10 against scene 6: 1 frame compared, 1 agree; scene 10 crashed during frame 2 "
+              "(segmentation fault).\n");
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // own animation); scene 5 against scene 4 names the element of the one translation between them; a
 // scene of the tests' own that leaves scene 6 at frame 30 is first reported there; figures of the walk
 // saved with --explain --json agree with the walk and not with a walk one step late; a file that is
-// not JSON, is cut short or has the wrong shape gets one line and status 2; the same solids with other
-// shades differ in their pixels only, a blue or unlit arm in its solid, and the --diff picture marks
-// exactly the pixels that differ.
+// not JSON, is cut short or has the wrong shape gets one line and status 2; a moved light is named, a
+// blue or unlit arm in its solid, and the --diff picture marks exactly the pixels that differ, in
+// the colour of who draws them.
 // Catches both copies sharing one process, a report that skips or misnumbers frames, a comparison of
 // the wrong elements, a crash or a silent pass on a bad file, and a picture marked in the wrong places.
 #include <gtest/gtest.h>
@@ -298,15 +298,19 @@ TEST(CompareBadFileTest, FolderOrMissingFileGetsOneLineAndStatusTwo) {
     }
 }
 
-TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheSolid) {
+TEST(ComparePixelsTest, MovedLightIsNamedOtherColourOrLightingInTheSolid) {
+    // Scene 12 moves light 0 for its arm: the light it leaves the frame with is another.
     const ToolRun moved_light = TestScenes({"12", "--against", "6", "--json"});
     EXPECT_EQ(moved_light.status, 3) << moved_light.error;
     const Json report = Parsed(moved_light);
     ASSERT_EQ(report.value("differences", Json::array()).size(), 1U) << moved_light.out;
     const Json& difference = report["differences"][0];
-    EXPECT_EQ(difference.value("what", ""), "pixels");
-    EXPECT_GT(difference.value("pixels", 0), 100) << "the faces of the arm that light 0 reaches";
-    EXPECT_EQ(difference.value("detail", "").rfind("solids agree; ", 0), 0U) << difference.dump();
+    EXPECT_EQ(difference.value("what", ""), "light");
+    EXPECT_EQ(difference.value("light", -1), 0);
+    EXPECT_EQ(
+        difference.value("detail", "").rfind("light 0 position x is 150.00 here and -150.00 in scene 6", 0),
+        0U)
+        << difference.dump();
     EXPECT_EQ(report.value("tolerance", 0.0), 1e-4);
     EXPECT_EQ(report.value("pixel_tolerance", -1), 0);
 
@@ -316,12 +320,10 @@ TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheS
     EXPECT_EQ(text.status, 3) << text.error;
     const std::string summary =
         "Scene 12 against scene 6: 1 frame compared, 0 agree; the first that differs is "
-        "frame 2.\nIts differing pixels are marked in " +
-        diff + ".\n";
-    ASSERT_GE(text.out.size(), summary.size()) << text.out;
-    EXPECT_EQ(text.out.substr(text.out.size() - summary.size()), summary);
-
-    EXPECT_EQ(TestScenes({"12", "--against", "6", "--pixel-tolerance", "255"}).status, 0);
+        "frame 2.\nFrame 2's differing pixels (";
+    EXPECT_NE(text.out.find(summary), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(", the most of any frame) are marked in " + diff + ".\n"), std::string::npos)
+        << text.out;
 
     const ToolRun unlit_arm = TestScenes({"16", "--against", "6"});
     EXPECT_EQ(unlit_arm.status, 3);
@@ -335,43 +337,65 @@ TEST(ComparePixelsTest, OtherShadesDifferInPixelsOnlyOtherColourOrLightingInTheS
               "scene 6");
 }
 
-TEST(ComparePixelsTest, DiffPictureMarksExactlyTheDifferingPixelsOverAFadedFrame) {
+// Whether a pixel of a picture is the white the tool clears to.
+bool White(const Frame& frame, std::size_t at) {
+    return frame.rgb[at] == 255 && frame.rgb[at + 1] == 255 && frame.rgb[at + 2] == 255;
+}
+
+TEST(ComparePixelsTest, DiffPictureMarksEachDifferingPixelByWhoDrawsItOverAFadedFrame) {
     const TemporaryFolder folder;
     const std::string diff = folder.File("diff.png");
     const ToolRun run = TestScenes({"12", "--frames", "2:3", "--against", "6", "--diff", diff, "--json"});
     EXPECT_EQ(run.status, 3) << run.error;
     const Json report = Parsed(run);
     EXPECT_EQ(report.value("diff", ""), diff);
-    // The frames themselves, written by the tool as pictures.
-    ASSERT_EQ(TestScenes({"12", "--frame", "2", "-o", folder.File("here.png")}).status, 0);
-    ASSERT_EQ(TestScenes({"6", "--frame", "2", "-o", folder.File("there.png")}).status, 0);
-    const std::optional<Frame> picture = ReadPng(diff);
-    const std::optional<Frame> here = ReadPng(folder.File("here.png"));
-    const std::optional<Frame> there = ReadPng(folder.File("there.png"));
-    ASSERT_TRUE(picture && here && there);
-    ASSERT_EQ(picture->rgb.size(), here->rgb.size());
-    long long marked = 0;
-    long long wrong = 0;
-    for (std::size_t at = 0; at < here->rgb.size(); at += 3) {
-        bool differs = false;
-        for (std::size_t channel = 0; channel < 3; ++channel)
-            differs |= here->rgb[at + channel] != there->rgb[at + channel];
-        marked += differs ? 1 : 0;
-        for (std::size_t channel = 0; channel < 3; ++channel) {
-            const int magenta = channel == 1 ? 0 : 255;
-            const int faded = 255 - (255 - here->rgb[at + channel]) / 4;
-            wrong += picture->rgb[at + channel] != (differs ? magenta : faded) ? 1 : 0;
-        }
+    const int frame = report.value("diff_frame", 0);
+    ASSERT_TRUE(frame == 2 || frame == 3) << run.out;
+    // The two frames themselves, written by the tool as pictures.
+    const std::string shown = std::to_string(frame);
+    long long counts[2] = {0, 0};
+    for (const int candidate : {2, 3}) {
+        const std::string number = std::to_string(candidate);
+        ASSERT_EQ(TestScenes({"12", "--frame", number, "-o", folder.File("here" + number + ".png")}).status,
+                  0);
+        ASSERT_EQ(TestScenes({"6", "--frame", number, "-o", folder.File("there" + number + ".png")}).status,
+                  0);
     }
-    EXPECT_EQ(wrong, 0) << "channels off the documented picture";
-    ASSERT_FALSE(report.value("differences", Json::array()).empty());
-    EXPECT_EQ(report["differences"][0].value("frame", 0), 2) << "the first differing frame";
-    EXPECT_EQ(report["differences"][0].value("pixels", 0LL), marked);
+    const std::optional<Frame> picture = ReadPng(diff);
+    ASSERT_TRUE(picture);
+    long long kinds[3] = {0, 0, 0};  // Only here, only there, both differently.
+    for (const int candidate : {2, 3}) {
+        const std::string number = std::to_string(candidate);
+        const std::optional<Frame> here = ReadPng(folder.File("here" + number + ".png"));
+        const std::optional<Frame> there = ReadPng(folder.File("there" + number + ".png"));
+        ASSERT_TRUE(here && there);
+        ASSERT_EQ(picture->rgb.size(), here->rgb.size());
+        long long wrong = 0;
+        for (std::size_t at = 0; at < here->rgb.size(); at += 3) {
+            bool differs = false;
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                differs |= here->rgb[at + channel] != there->rgb[at + channel];
+            counts[candidate - 2] += differs ? 1 : 0;
+            if (candidate != frame) continue;
+            const int kind = !differs ? -1 : White(*there, at) ? 0 : White(*here, at) ? 1 : 2;
+            const int marks[3][3] = {{255, 0, 255}, {0, 160, 255}, {255, 160, 0}};
+            if (kind >= 0) ++kinds[kind];
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                const int faded = 255 - (255 - here->rgb[at + channel]) / 4;
+                wrong += picture->rgb[at + channel] != (kind >= 0 ? marks[kind][channel] : faded) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "channels off the documented picture";
+    }
+    EXPECT_GE(counts[frame - 2], counts[3 - frame]) << "the frame where the most pixels differ";
+    EXPECT_EQ(report.value("diff_pixels", 0LL), counts[frame - 2]);
+    EXPECT_GT(kinds[2], 100) << "the arm, shaded otherwise, is drawn on both sides";
 
     const std::string none = folder.File("none.png");
     EXPECT_EQ(Snap({"3", "--frames", "1:3", "--against", "3", "--diff", none}).status, 0);
     EXPECT_FALSE(ReadPng(none)) << "nothing differs: no picture";
-    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"diff.png", "here.png", "there.png"}));
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"diff.png", "here2.png", "here3.png", "there2.png", "there3.png"}));
 }
 
 TEST(ExplainRangeTest, ReportsEveryFrameAndFailsWhenOneFrameFailsACheck) {

@@ -76,6 +76,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     std::string tolerance_text;
     std::string pixel_tolerance_text;
     std::string diff_path;
+    std::string diff_frame_text;
+    bool any_order_flag = false;
+    bool every_frame_flag = false;
     bool quiet_flag = false;
     std::string steps_path;
     std::string solid_text;
@@ -97,11 +100,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     CLI::Option* annotate = app.add_flag("--annotate", annotate_flag,
                                          "Draw each solid's rectangle, number and own axes over the PNG");
     CLI::Option* html =
-        app.add_option("--html", html_path, "Write the report page of --frame N or --frames as one file");
+        app.add_option("--html", html_path,
+                       "Write the report page of --frame N or --frames as one file; with --against, the "
+                       "comparison's page");
     CLI::Option* against = app.add_option(
         "--against", against_text,
-        "Compare the frames, solid by solid and pixel by pixel, with scene M or with the figures saved "
-        "in FILE.json by --explain --json");
+        "Compare the frames, every figure of the report and pixel by pixel, with scene M or with the "
+        "figures saved in FILE.json by --explain --json");
     CLI::Option* tolerance = app.add_option(
         "--tolerance", tolerance_text,
         "With --against: the largest difference of a matrix element, size or colour that agrees "
@@ -111,7 +116,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
                        "With --against M: the largest difference per colour channel, 0 to 255, of pixels "
                        "that agree (default 0)");
     CLI::Option* diff = app.add_option(
-        "--diff", diff_path, "With --against M: the first differing frame, its differing pixels marked");
+        "--diff", diff_path,
+        "With --against M: the frame where the most pixels differ, its differing pixels marked");
+    CLI::Option* diff_frame = app.add_option("--diff-frame", diff_frame_text,
+                                             "With --diff: the frame to mark instead, one of those compared");
+    CLI::Option* any_order = app.add_flag("--any-order", any_order_flag,
+                                          "With --against: match each frame's solids as a set, in any order");
+    CLI::Option* every_frame =
+        app.add_flag("--every-frame", every_frame_flag,
+                     "With --against: a line for each differing frame rather than one for each finding");
     CLI::Option* steps =
         app.add_option("--steps", steps_path,
                        "Write a looping GIF of one solid of frame N moved by its chain, one call at a time");
@@ -142,6 +155,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     reading->needs(steps);
     for (CLI::Option* other : {gif, frames, output, explain, json, annotate, html, against})
         steps->excludes(other);
+    diff_frame->option_text("F");
     gif->needs(frames);
     scale->needs(gif);
     frame->excludes(gif);
@@ -157,11 +171,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     against->excludes(gif);
     against->excludes(explain);
     against->excludes(output);
-    against->excludes(html);
     against->excludes(annotate);
     tolerance->needs(against);
     pixel_tolerance->needs(against);
     diff->needs(against);
+    diff_frame->needs(diff);
+    any_order->needs(against);
+    every_frame->needs(against);
 
     // CLI11 reads -o=FILE as the file "=FILE", which no one means.
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
@@ -239,6 +255,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             if (diff_path.empty()) return Refused("the --diff file name is empty");
             if (!request.against_scene) return Refused(std::string("--diff") + no_pixels);
             request.diff = diff_path;
+        }
+        if (diff_frame->count() > 0) {
+            const std::optional<int> number = ParseFrameNumber(diff_frame_text, "diff frame", &reason);
+            if (!number) return Refused(reason);
+            const FrameRange& range = request.frames;
+            const bool held =
+                *number >= range.first && *number <= range.last && (*number - range.first) % range.step == 0;
+            if (!held && !request.every_saved_frame) {
+                return Refused("--diff-frame " + diff_frame_text + " is not among the frames compared");
+            }
+            request.diff_frame = *number;
+        }
+        request.any_order = any_order_flag;
+        request.every_frame = every_frame_flag;
+        if (html->count() > 0) {
+            if (html_path.empty()) return Refused("the --html file name is empty");
+            request.compare_page = html_path;
         }
         CommandLine accepted;
         accepted.request = request;

@@ -30,7 +30,11 @@ struct SnapRequest {
     bool every_saved_frame = false;  // Against a file with neither --frame nor --frames: all it holds.
     double tolerance = 1e-4;         // Matrices, sizes and colours: the largest difference that agrees.
     int pixel_tolerance = 0;         // Per colour channel, 0 to 255.
-    std::string diff;                // The picture of the first differing frame; empty for none.
+    std::string diff;                // The picture of the frame where most pixels differ; empty for none.
+    std::optional<int> diff_frame;   // --diff-frame F: the frame of the diff picture instead.
+    bool any_order = false;          // Solids matched as a set, not in drawing order.
+    bool every_frame = false;        // The text report's line per differing frame, not per finding.
+    std::string compare_page;        // --html with --against: the comparison page to write; empty for none.
 
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
     bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.

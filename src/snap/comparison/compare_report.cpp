@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <regex>
 #include <utility>
 
 namespace {
@@ -14,15 +15,23 @@ Json Value(const std::optional<double>& number, const std::string& text) {
     return text;
 }
 
+// What a difference is about, as the JSON names it: the solid, the matrix element, the light, the check.
+void AddPlace(const Difference& difference, Json* entry) {
+    Json& out = *entry;
+    out["what"] = difference.what;
+    if (difference.solid > 0) out["solid"] = difference.solid;
+    if (difference.there_solid > 0 && difference.there_solid != difference.solid)
+        out["there_solid"] = difference.there_solid;
+    if (difference.light >= 0) out["light"] = difference.light;
+    if (!difference.check.empty()) out["check"] = difference.check;
+    if (difference.row > 0) out["row"] = difference.row;
+    if (difference.column > 0) out["column"] = difference.column;
+}
+
 Json DifferenceJson(int frame, const Difference& difference) {
     Json entry;
     entry["frame"] = frame;
-    entry["what"] = difference.what;
-    if (difference.solid > 0) entry["solid"] = difference.solid;
-    if (difference.row > 0) {
-        entry["row"] = difference.row;
-        entry["column"] = difference.column;
-    }
+    AddPlace(difference, &entry);
     if (difference.what == "pixels") {
         entry["pixels"] = difference.pixels;
         entry["first_pixel"] = Json::array({difference.first_x, difference.first_y});
@@ -32,6 +41,7 @@ Json DifferenceJson(int frame, const Difference& difference) {
     }
     if (!difference.here_step.empty()) {
         entry["chain"] = {{"here", difference.here_step}, {"there", difference.there_step}};
+        if (difference.reordered) entry["chain"]["reordered"] = true;
     }
     entry["detail"] = difference.sentence;
     return entry;
@@ -41,56 +51,224 @@ std::string Plural(long long count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// How far apart a difference's two numbers are; -1 when it has none.
+double Gap(const Difference& difference) {
+    if (difference.what == "pixels") return static_cast<double>(difference.pixels);
+    if (!difference.here_number || !difference.there_number) return -1.0;
+    const double gap = std::fabs(*difference.here_number - *difference.there_number);
+    return std::isnan(gap) ? -1.0 : gap;
+}
+
+// "projection, viewport and lights".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+    }
+    return text;
+}
+
+// The scene, the frame and how, from the line that says a scene ended the run:
+// "scene 10 crashed during frame 40 (segmentation fault)".
+Json EndedJson(const std::string& line, int frame) {
+    Json ended;
+    static const std::regex ended_pattern(R"(^scene (\d+) (.*?) during frame (\d+)(?: \((.*)\))?$)");
+    static const std::regex scene_pattern(R"(^scene (\d+) (.*)$)");
+    std::smatch parts;
+    if (std::regex_match(line, parts, ended_pattern)) {
+        ended["scene"] = std::stoll(parts[1].str());
+        ended["frame"] = std::stoll(parts[3].str());
+        ended["how"] = parts[4].matched ? parts[4].str() : parts[2].str();
+    } else if (std::regex_match(line, parts, scene_pattern)) {
+        ended["scene"] = std::stoll(parts[1].str());
+        if (frame > 0) ended["frame"] = frame;
+        ended["how"] = parts[2].str();
+    } else {
+        ended["how"] = line;
+    }
+    ended["detail"] = line;
+    return ended;
+}
+
 }  // namespace
 
 ComparisonReport::ComparisonReport(std::ostream& out, const SnapRequest& request, std::string there_name)
     : out_(out), request_(request), there_name_(std::move(there_name)) {}
 
-void ComparisonReport::Add(int frame, const std::optional<Difference>& difference) {
-    if (request_.json && compared_ == 0) {
-        Json head;
-        head["scene"] = request_.test_number;
-        head["against"] = request_.against_scene ? Json{{"scene", *request_.against_scene}}
-                                                 : Json{{"file", request_.against_file}};
-        head["tolerance"] = request_.tolerance;
-        head["pixels"] = request_.against_scene.has_value();
-        head["pixel_tolerance"] = request_.pixel_tolerance;
-        std::string text = head.dump();
-        text.pop_back();  // The closing brace: the differences and the summary follow.
-        out_ << text << ",\"differences\":[";
-    }
+void ComparisonReport::WriteHead() {
+    if (!request_.json || head_written_) return;
+    head_written_ = true;
+    Json head;
+    head["scene"] = request_.test_number;
+    head["against"] = request_.against_scene ? Json{{"scene", *request_.against_scene}}
+                                             : Json{{"file", request_.against_file}};
+    head["tolerance"] = request_.tolerance;
+    head["pixels"] = request_.against_scene.has_value();
+    head["pixel_tolerance"] = request_.pixel_tolerance;
+    head["any_order"] = request_.any_order;
+    std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text.pop_back();  // The closing brace: the differences and the summary follow.
+    out_ << text << ",\"differences\":[";
+}
+
+void ComparisonReport::Add(int frame, const std::optional<Difference>& difference,
+                           const std::vector<std::string>& not_compared) {
+    WriteHead();
+    if (not_compared_.empty()) not_compared_ = not_compared;
     ++compared_;
     if (!difference) {
         ++agree_;
+        CloseFinding();
         return;
     }
     if (request_.json) {
-        out_ << (first_difference_ ? ",\n" : "\n") << DifferenceJson(frame, *difference).dump();
-    } else {
+        out_ << (any_difference_written_ ? ",\n" : "\n")
+             << DifferenceJson(frame, *difference).dump(-1, ' ', false, Json::error_handler_t::replace);
+        any_difference_written_ = true;
+    } else if (request_.every_frame) {
         out_ << "frame " << frame << ": " << difference->sentence << "\n";
     }
-    out_.flush();
     if (!first_difference_) first_difference_ = frame;
+    if (open_ && !SameFinding(open_->first_difference, *difference)) CloseFinding();
+    if (!open_) {
+        open_ = Finding{frame, frame, 0, *difference, frame, *difference};
+    }
+    open_->last = frame;
+    ++open_->frames;
+    if (Gap(*difference) > Gap(open_->largest)) {
+        open_->largest = *difference;
+        open_->largest_frame = frame;
+    }
+    out_.flush();
 }
 
-void ComparisonReport::Finish(const std::string& diff_picture) {
+std::string ComparisonReport::FindingLine(const Finding& finding) const {
+    if (finding.frames == 1)
+        return "frame " + std::to_string(finding.first) + ": " + finding.largest.sentence;
+    const std::string frames = "frames " + std::to_string(finding.first) + " to " +
+                               std::to_string(finding.last) + " (" + std::to_string(finding.frames) +
+                               " frames): ";
+    const Difference& largest = finding.largest;
+    const std::string most = ", most at frame " + std::to_string(finding.largest_frame);
+    if (largest.what == "pixels") {
+        return frames + "solids agree; pixels differ" + most + ": " +
+               Plural(largest.pixels, "pixel", "pixels");
+    }
+    if (largest.subject.empty() || Gap(largest) < 0.0) return frames + finding.first_difference.sentence;
+    return frames + largest.subject + " differs" + most + ": " + largest.here + " here and " + largest.there +
+           " in " + there_name_ + largest.tail;
+}
+
+void ComparisonReport::CloseFinding() {
+    if (!open_) return;
+    if (!request_.json && !request_.every_frame) out_ << FindingLine(*open_) << "\n";
+    if (findings_.size() < kMostFindingsKept) {
+        findings_.push_back(std::move(*open_));
+    } else {
+        ++findings_left_out_;
+    }
+    open_.reset();
+}
+
+std::vector<std::string> ComparisonReport::NotComparedNotes() const {
+    if (not_compared_.empty()) return {};
+    // A file lacks them for its age; a scene only for a frame that ended inside a glBegin/glEnd block.
+    const char* why = request_.against_scene ? "" : " (saved before the report gave them)";
+    return {there_name_ + " holds no " + Listed(not_compared_) + why + ": not compared."};
+}
+
+std::vector<std::pair<int, std::string>> ComparisonReport::FindingLines() const {
+    std::vector<std::pair<int, std::string>> lines;
+    lines.reserve(findings_.size());
+    for (const Finding& finding : findings_) lines.emplace_back(finding.first, FindingLine(finding));
+    return lines;
+}
+
+void ComparisonReport::WriteNotCompared() {
+    if (request_.json) return;
+    for (const std::string& note : NotComparedNotes()) out_ << note << "\n";
+}
+
+std::string ComparisonReport::Summary() const {
+    std::string text = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
+                       Plural(compared_, "frame", "frames") + " compared, ";
+    if (!first_difference_)
+        return text + (compared_ == 1 ? "it agrees" : compared_ == 0 ? "none" : "all agree");
+    return text + std::to_string(agree_) + " agree; the first that differs is frame " +
+           std::to_string(*first_difference_);
+}
+
+void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_picture,
+                                 const std::string* ended_line, int ended_frame) {
+    WriteHead();
+    Json tail;
+    tail["compared"] = compared_;
+    tail["agree"] = agree_;
+    tail["first_difference"] = first_difference_ ? Json(*first_difference_) : Json(nullptr);
+    tail["findings"] = Json::array();
+    for (const Finding& finding : findings_) {
+        Json entry;
+        entry["first"] = finding.first;
+        entry["last"] = finding.last;
+        entry["frames"] = finding.frames;
+        AddPlace(finding.largest, &entry);  // The matrix element of its largest difference.
+        Json largest;
+        largest["frame"] = finding.largest_frame;
+        if (finding.largest.what == "pixels") {
+            largest["pixels"] = finding.largest.pixels;
+        } else {
+            largest["here"] = Value(finding.largest.here_number, finding.largest.here);
+            largest["there"] = Value(finding.largest.there_number, finding.largest.there);
+        }
+        entry["largest"] = largest;
+        entry["detail"] = FindingLine(finding);
+        tail["findings"].push_back(entry);
+    }
+    if (findings_left_out_ > 0) tail["findings_left_out"] = findings_left_out_;
+    tail["not_compared"] = not_compared_;
+    tail["diff"] = diff_picture ? Json(diff_picture->path) : Json(nullptr);
+    if (diff_picture) {
+        tail["diff_frame"] = diff_picture->frame;
+        tail["diff_pixels"] = diff_picture->pixels;
+    }
+    if (ended_line != nullptr) tail["ended"] = EndedJson(*ended_line, ended_frame);
+    const std::string text = tail.dump(-1, ' ', false, Json::error_handler_t::replace);
+    out_ << (any_difference_written_ ? "\n" : "") << "]," << text.substr(1) << "\n" << std::flush;
+}
+
+void ComparisonReport::Finish(const std::optional<DiffPictureNote>& diff_picture) {
+    CloseFinding();
     if (request_.json) {
-        Json tail;
-        tail["compared"] = compared_;
-        tail["agree"] = agree_;
-        tail["first_difference"] = first_difference_ ? Json(*first_difference_) : Json(nullptr);
-        tail["diff"] = diff_picture.empty() ? Json(nullptr) : Json(diff_picture);
-        std::string text = tail.dump();
-        out_ << (first_difference_ ? "\n" : "") << "]," << text.substr(1) << "\n" << std::flush;
+        WriteTail(diff_picture, nullptr);
         return;
     }
-    out_ << "Scene " << request_.test_number << " against " << there_name_ << ": "
-         << Plural(compared_, "frame", "frames") << " compared, ";
-    if (!first_difference_) {
-        out_ << (compared_ == 1 ? "it agrees" : "all agree") << ".\n";
-    } else {
-        out_ << agree_ << " agree; the first that differs is frame " << *first_difference_ << ".\n";
-        if (!diff_picture.empty()) out_ << "Its differing pixels are marked in " << diff_picture << ".\n";
+    WriteNotCompared();
+    out_ << Summary() << ".\n";
+    if (diff_picture) {
+        out_ << "Frame " << diff_picture->frame << "'s differing pixels ("
+             << Plural(diff_picture->pixels, "pixel", "pixels")
+             << (diff_picture->chosen ? "" : ", the most of any frame") << ") are marked in "
+             << diff_picture->path << ".\n";
     }
     out_.flush();
+}
+
+void ComparisonReport::End(const std::string& line, bool scene_ended, int frame) {
+    CloseFinding();
+    if (request_.json) {
+        WriteTail(std::nullopt, &line, frame);
+        return;
+    }
+    if (!scene_ended) {
+        out_.flush();
+        return;
+    }
+    WriteNotCompared();
+    std::string summary = Summary();
+    if (!first_difference_) {
+        // "39 frames compared, 39 agree", not "all agree": the run did not reach its end.
+        summary = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
+                  Plural(compared_, "frame", "frames") + " compared, " + std::to_string(agree_) + " agree";
+    }
+    out_ << summary << "; " << line << ".\n" << std::flush;
 }

@@ -54,10 +54,47 @@ bool SameStep(const ChainEntry& a, const ChainEntry& b, double tolerance) {
     return true;
 }
 
+// "glTranslatef then glRotatef": the calls of a chain from `first` to `last`.
+std::string CallNames(const std::vector<ChainEntry>& chain, std::size_t first, std::size_t last) {
+    std::string text;
+    for (std::size_t i = first; i <= last; ++i) text += (i == first ? "" : " then ") + chain[i].call;
+    return text;
+}
+
+// Whether two chains hold the same calls with the same arguments, in another order: then the part
+// between their first and their last difference is named, call by call.
+bool SaysReordered(const SolidReport& here, const SolidReport& there, double tolerance,
+                   Difference* difference) {
+    if (here.chain.size() != there.chain.size()) return false;
+    std::vector<bool> used(there.chain.size(), false);
+    for (const ChainEntry& entry : here.chain) {
+        bool found = false;
+        for (std::size_t j = 0; j < there.chain.size() && !found; ++j) {
+            if (used[j] || !SameStep(entry, there.chain[j], tolerance)) continue;
+            used[j] = true;
+            found = true;
+        }
+        if (!found) return false;
+    }
+    std::size_t first = 0;
+    while (first < here.chain.size() && SameStep(here.chain[first], there.chain[first], tolerance)) ++first;
+    if (first == here.chain.size()) return false;
+    std::size_t last = here.chain.size() - 1;
+    while (last > first && SameStep(here.chain[last], there.chain[last], tolerance)) --last;
+    difference->reordered = true;
+    difference->here_step = Step(&here.chain[first], true);
+    difference->there_step = Step(&there.chain[first], here.chain[first].source != there.chain[first].source);
+    difference->tail = "; the same calls in another order: here " + CallNames(here.chain, first, last) +
+                       ", there " + CallNames(there.chain, first, last);
+    difference->sentence += difference->tail;
+    return true;
+}
+
 // Names the first entry of two chains that differs; the source of "there" only when it is another.
 void AddChainStep(const SolidReport& here, const SolidReport& there, double tolerance,
                   Difference* difference) {
     if (here.chain.empty() || there.chain.empty()) return;
+    if (SaysReordered(here, there, tolerance, difference)) return;
     const std::size_t longest = std::max(here.chain.size(), there.chain.size());
     for (std::size_t i = 0; i < longest; ++i) {
         const ChainEntry* a = i < here.chain.size() ? &here.chain[i] : nullptr;
@@ -65,14 +102,16 @@ void AddChainStep(const SolidReport& here, const SolidReport& there, double tole
         if (a != nullptr && b != nullptr && SameStep(*a, *b, tolerance)) continue;
         difference->here_step = Step(a, true);
         difference->there_step = Step(b, a == nullptr || b == nullptr || a->source != b->source);
-        difference->sentence += "; here " + difference->here_step + ", there " + difference->there_step;
+        difference->tail = "; here " + difference->here_step + ", there " + difference->there_step;
+        difference->sentence += difference->tail;
         return;
     }
 }
 
 // "<subject> is <here> here and <there> in scene 6".
-std::string IsHereAndThere(const std::string& subject, const Difference& difference,
+std::string IsHereAndThere(const std::string& subject, Difference& difference,
                            const std::string& there_name) {
+    difference.subject = subject;
     std::string sentence = subject + " is ";
     sentence += difference.here;
     sentence += " here and ";
@@ -159,6 +198,270 @@ std::optional<Difference> SolidDifference(const SolidReport& here, const SolidRe
     return std::nullopt;
 }
 
+// The first element of two matrices, row by row, that differs: "camera row 1, column 4 is ...".
+std::optional<Difference> MatrixDifference(const char* what, const glm::dmat4& here, const glm::dmat4& there,
+                                           double tolerance, const std::string& there_name) {
+    for (int element = 0; element < 16; ++element) {
+        const int row = element / 4;
+        const int column = element % 4;
+        if (Near(here[column][row], there[column][row], tolerance)) continue;
+        Difference difference = NumberDifference(what, 0, here[column][row], there[column][row]);
+        difference.row = row + 1;
+        difference.column = column + 1;
+        difference.sentence = IsHereAndThere(
+            std::string(what) + " row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1),
+            difference, there_name);
+        return difference;
+    }
+    return std::nullopt;
+}
+
+std::optional<Difference> CameraDifference(const FrameReport& here, const FrameReport& there,
+                                           double tolerance, const std::string& there_name) {
+    if (here.camera && there.camera)
+        return MatrixDifference("camera", *here.camera, *there.camera, tolerance, there_name);
+    if (here.camera.has_value() == there.camera.has_value()) return std::nullopt;
+    Difference difference;
+    difference.what = "camera";
+    difference.here = here.camera ? "set" : "none";
+    difference.there = there.camera ? "set" : "none";
+    difference.sentence = here.camera ? "the camera is set here (gluLookAt) and not " + there_name
+                                      : "no camera here (no gluLookAt); there is one " + there_name;
+    return difference;
+}
+
+std::string ViewportText(const std::array<int, 4>& viewport) {
+    return "(" + std::to_string(viewport[0]) + ", " + std::to_string(viewport[1]) + "), " +
+           std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]);
+}
+
+std::optional<Difference> ViewportDifference(const std::array<int, 4>& here, const std::array<int, 4>& there,
+                                             const std::string& there_name) {
+    if (here == there) return std::nullopt;
+    Difference difference;
+    difference.what = "viewport";
+    difference.here = ViewportText(here);
+    difference.there = ViewportText(there);
+    difference.sentence = IsHereAndThere("viewport", difference, there_name);
+    difference.subject.clear();  // Not one number: a finding over frames gives its first frame's.
+    return difference;
+}
+
+const LightReport* LightNumbered(const std::vector<LightReport>& lights, int number) {
+    for (const LightReport& light : lights) {
+        if (light.number == number) return &light;
+    }
+    return nullptr;
+}
+
+std::optional<Difference> LightDifference(const std::vector<LightReport>& here,
+                                          const std::vector<LightReport>& there, double tolerance,
+                                          const std::string& there_name) {
+    constexpr int kLights = 8;
+    constexpr const char* kAxes[] = {"x", "y", "z", "w"};
+    for (int number = 0; number < kLights; ++number) {
+        const LightReport* a = LightNumbered(here, number);
+        const LightReport* b = LightNumbered(there, number);
+        if (a == nullptr && b == nullptr) continue;
+        const std::string name = "light " + std::to_string(number);
+        if (a == nullptr || b == nullptr) {
+            Difference difference;
+            difference.what = "light";
+            difference.light = number;
+            difference.here = a != nullptr ? "on" : "off";
+            difference.there = b != nullptr ? "on" : "off";
+            difference.sentence = IsHereAndThere(name, difference, there_name);
+            difference.subject.clear();
+            return difference;
+        }
+        for (int axis = 0; axis < 4; ++axis) {
+            if (Near(a->position[axis], b->position[axis], tolerance)) continue;
+            Difference difference = NumberDifference("light", 0, a->position[axis], b->position[axis]);
+            difference.light = number;
+            difference.row = axis + 1;
+            difference.sentence = IsHereAndThere(name + " position " + kAxes[axis], difference, there_name);
+            return difference;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Difference> ClearColourDifference(const std::array<float, 4>& here,
+                                                const std::array<float, 4>& there, double tolerance,
+                                                const std::string& there_name) {
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        if (Near(here[channel], there[channel], tolerance)) continue;
+        Difference difference;
+        difference.what = "clear colour";
+        difference.here = Colour(here, true);
+        difference.there = Colour(there, true);
+        difference.sentence = IsHereAndThere("clear colour", difference, there_name);
+        difference.subject.clear();
+        return difference;
+    }
+    return std::nullopt;
+}
+
+std::string ScreenText(const std::optional<ScreenRect>& screen) {
+    if (!screen) return "off screen";
+    return "(" + std::to_string(screen->left) + ", " + std::to_string(screen->top) + ") to (" +
+           std::to_string(screen->right) + ", " + std::to_string(screen->bottom) + ")";
+}
+
+// Screen rectangles agree when each edge is within a pixel: the corners are rounded to pixels.
+bool SameScreen(const std::optional<ScreenRect>& a, const std::optional<ScreenRect>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return std::abs(a->left - b->left) <= 1 && std::abs(a->top - b->top) <= 1 &&
+           std::abs(a->right - b->right) <= 1 && std::abs(a->bottom - b->bottom) <= 1;
+}
+
+// A solid here and the one there it stands for, both counted from 1.
+struct SolidPair {
+    int here = 0;
+    int there = 0;
+};
+
+std::optional<Difference> ScreenDifference(const FrameReport& here, const FrameReport& there,
+                                           const std::vector<SolidPair>& pairs,
+                                           const std::string& there_name) {
+    for (const SolidPair& pair : pairs) {
+        const SolidReport& a = here.solids[static_cast<std::size_t>(pair.here - 1)];
+        const SolidReport& b = there.solids[static_cast<std::size_t>(pair.there - 1)];
+        if (SameScreen(a.screen, b.screen)) continue;
+        Difference difference;
+        difference.what = "screen";
+        difference.solid = pair.here;
+        difference.there_solid = pair.there;
+        difference.here = ScreenText(a.screen);
+        difference.there = ScreenText(b.screen);
+        difference.sentence =
+            IsHereAndThere("solid " + std::to_string(pair.here) + " (" + Label(a) + "): screen rectangle",
+                           difference, there_name);
+        difference.subject.clear();
+        return difference;
+    }
+    return std::nullopt;
+}
+
+std::optional<Difference> CheckDifference(const FrameReport& here, const FrameReport& there,
+                                          const std::string& there_name) {
+    for (const CheckReport& mine : here.checks) {
+        const auto theirs = std::find_if(there.checks.begin(), there.checks.end(),
+                                         [&](const CheckReport& check) { return check.name == mine.name; });
+        if (theirs == there.checks.end() || theirs->ok == mine.ok) continue;
+        Difference difference;
+        difference.what = "check";
+        difference.check = mine.name;
+        difference.here = mine.ok ? "passes" : "fails";
+        difference.there = theirs->ok ? "passes" : "fails";
+        std::string& sentence = difference.sentence;
+        sentence = "check \"" + mine.name + "\"";
+        if (mine.ok) {
+            sentence += " passes here; it fails ";
+            sentence += there_name;
+            sentence += ": ";
+            sentence += theirs->detail;
+        } else {
+            sentence += " fails here: ";
+            sentence += mine.detail;
+            sentence += "; it passes ";
+            sentence += there_name;
+        }
+        return difference;
+    }
+    return std::nullopt;
+}
+
+// How far apart two solids are, for naming the nearest: another kind is farther than any matrix.
+double Distance(const SolidReport& a, const SolidReport& b) {
+    constexpr double kOtherKind = 1e12;
+    double distance = a.kind == b.kind ? 0.0 : kOtherKind;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) distance += std::fabs(a.model[column][row] - b.model[column][row]);
+    }
+    for (std::size_t channel = 0; channel < 4; ++channel)
+        distance += std::fabs(a.colour[channel] - b.colour[channel]);
+    for (std::size_t i = 0; i < std::min(a.parameters.size(), b.parameters.size()); ++i)
+        distance += std::fabs(a.parameters[i].value - b.parameters[i].value);
+    return distance + (a.lit == b.lit ? 0.0 : 1.0);
+}
+
+// "solid 3 here (cube, edge 2) matches nothing in arm.json; nearest: solid 2 there, model matrix row
+// 1, column 4 is 2.00 here and 0.00 there".
+Difference Unmatched(const SolidReport& solid, int number, bool is_here,
+                     const std::vector<SolidReport>& others, const std::vector<bool>& taken, double tolerance,
+                     const std::string& there_name) {
+    Difference difference;
+    difference.what = "unmatched solid";
+    difference.solid = is_here ? number : 0;
+    difference.there_solid = is_here ? 0 : number;
+    difference.sentence = "solid " + std::to_string(number) +
+                          (is_here ? " here (" : " " + there_name + " (") + Label(solid) +
+                          ") matches nothing " + (is_here ? there_name : "here");
+    std::optional<std::size_t> nearest;
+    for (std::size_t j = 0; j < others.size(); ++j) {
+        if (taken[j]) continue;
+        if (!nearest || Distance(solid, others[j]) < Distance(solid, others[*nearest])) nearest = j;
+    }
+    if (!nearest) return difference;
+    const int other = static_cast<int>(*nearest + 1);
+    const SolidReport& here = is_here ? solid : others[*nearest];
+    const SolidReport& there = is_here ? others[*nearest] : solid;
+    const std::optional<Difference> apart =
+        SolidDifference(here, there, is_here ? number : other, tolerance, "there");
+    if (is_here)
+        difference.there_solid = other;
+    else
+        difference.solid = other;
+    std::string reason;
+    if (apart) {
+        reason = apart->sentence;
+        const std::size_t colon = reason.find("): ");
+        reason = colon != std::string::npos && apart->what != "kind" ? reason.substr(colon + 3)
+                                                                     : "a " + others[*nearest].kind;
+    }
+    difference.sentence += "; nearest: solid " + std::to_string(other) + (is_here ? " there" : " here") +
+                           (reason.empty() ? "" : ", " + reason);
+    return difference;
+}
+
+// The solids matched as a set, each here with an equal one there; the first left unmatched, here
+// and then there, is the difference.
+std::optional<Difference> MatchAsSet(const FrameReport& here, const FrameReport& there, double tolerance,
+                                     const std::string& there_name, std::vector<SolidPair>* pairs) {
+    std::vector<bool> taken(there.solids.size(), false);
+    std::vector<bool> matched(here.solids.size(), false);
+    for (std::size_t i = 0; i < here.solids.size(); ++i) {
+        for (std::size_t j = 0; j < there.solids.size(); ++j) {
+            if (taken[j] || SolidDifference(here.solids[i], there.solids[j], 1, tolerance, there_name))
+                continue;
+            taken[j] = true;
+            matched[i] = true;
+            pairs->push_back({static_cast<int>(i + 1), static_cast<int>(j + 1)});
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < here.solids.size(); ++i) {
+        if (!matched[i])
+            return Unmatched(here.solids[i], static_cast<int>(i + 1), true, there.solids, taken, tolerance,
+                             there_name);
+    }
+    for (std::size_t j = 0; j < there.solids.size(); ++j) {
+        if (!taken[j])
+            return Unmatched(there.solids[j], static_cast<int>(j + 1), false, here.solids, matched, tolerance,
+                             there_name);
+    }
+    return std::nullopt;
+}
+
+// Whether the pixel whose red is at rgb[at] is within the tolerance of a colour.
+bool PixelIs(const Image& image, std::size_t at, const std::array<std::uint8_t, 3>& colour, int tolerance) {
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        if (std::abs(image.rgb[at + channel] - colour[channel]) > tolerance) return false;
+    }
+    return true;
+}
+
 // Whether the pixel whose red is at rgb[at] differs by more than the tolerance in some channel.
 bool PixelDiffers(const Image& here, const Image& there, std::size_t at, int tolerance) {
     for (std::size_t channel = at; channel < at + 3; ++channel) {
@@ -223,15 +526,77 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels) {
     return difference;
 }
 
-Image DiffPicture(const Image& here, const Image& there, int tolerance) {
+bool SameFinding(const Difference& a, const Difference& b) {
+    // A turn that is off makes a different element differ first from frame to frame: one finding
+    // still, whichever element of the matrix (or axis of the light) it is.
+    return a.what == b.what && a.solid == b.solid && a.there_solid == b.there_solid &&
+           (a.row > 0) == (b.row > 0) && a.light == b.light && a.check == b.check;
+}
+
+FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
+                            const ComparisonSettings& settings) {
+    FrameVerdict verdict;
+    const double tolerance = settings.tolerance;
+    const std::string& there_name = settings.there_name;
+    if (!there.projection) verdict.not_compared.emplace_back("projection");
+    if (!there.viewport) verdict.not_compared.emplace_back("viewport");
+    if (!there.lights) verdict.not_compared.emplace_back("lights");
+    if (!there.clear_colour) verdict.not_compared.emplace_back("clear colour");
+    std::vector<SolidPair> pairs;
+    if (settings.any_order) {
+        verdict.difference = MatchAsSet(here, there, tolerance, there_name, &pairs);
+    } else {
+        verdict.difference = FirstSolidDifference(here, there, tolerance, there_name);
+        for (std::size_t i = 0; i < here.solids.size(); ++i)
+            pairs.push_back({static_cast<int>(i + 1), static_cast<int>(i + 1)});
+    }
+    if (verdict.difference) return verdict;
+    verdict.difference = CameraDifference(here, there, tolerance, there_name);
+    if (!verdict.difference && here.projection && there.projection)
+        verdict.difference =
+            MatrixDifference("projection", *here.projection, *there.projection, tolerance, there_name);
+    if (!verdict.difference && here.viewport && there.viewport)
+        verdict.difference = ViewportDifference(*here.viewport, *there.viewport, there_name);
+    if (!verdict.difference && here.lights && there.lights)
+        verdict.difference = LightDifference(*here.lights, *there.lights, tolerance, there_name);
+    if (!verdict.difference && here.clear_colour && there.clear_colour)
+        verdict.difference =
+            ClearColourDifference(*here.clear_colour, *there.clear_colour, tolerance, there_name);
+    if (!verdict.difference) verdict.difference = ScreenDifference(here, there, pairs, there_name);
+    if (!verdict.difference) verdict.difference = CheckDifference(here, there, there_name);
+    return verdict;
+}
+
+std::array<std::uint8_t, 3> BackgroundOf(const FrameReport& report) {
+    std::array<std::uint8_t, 3> background{255, 255, 255};
+    if (!report.clear_colour) return background;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        const double value = std::clamp(static_cast<double>((*report.clear_colour)[channel]), 0.0, 1.0);
+        background[channel] = static_cast<std::uint8_t>(std::lround(value * 255.0));
+    }
+    return background;
+}
+
+Image DiffPicture(const Image& here, const Image& there, int tolerance,
+                  const std::array<std::uint8_t, 3>& here_background,
+                  const std::array<std::uint8_t, 3>& there_background) {
     Image picture = here;
     const bool same_size = here.width == there.width && here.height == there.height;
     for (std::size_t at = 0; at + 2 < picture.rgb.size(); at += 3) {
-        const bool differs = !same_size || PixelDiffers(here, there, at, tolerance);
+        const std::uint8_t* mark = nullptr;
+        if (!same_size) {
+            mark = kBothDifferMark;
+        } else if (PixelDiffers(here, there, at, tolerance)) {
+            const bool here_blank = PixelIs(here, at, here_background, tolerance);
+            const bool there_blank = PixelIs(there, at, there_background, tolerance);
+            mark = there_blank && !here_blank   ? kOnlyHereMark
+                   : here_blank && !there_blank ? kOnlyThereMark
+                                                : kBothDifferMark;
+        }
         for (std::size_t channel = 0; channel < 3; ++channel) {
             picture.rgb[at + channel] =
-                differs ? kDiffMark[channel]
-                        : static_cast<std::uint8_t>(255 - (255 - picture.rgb[at + channel]) / 4);
+                mark != nullptr ? mark[channel]
+                                : static_cast<std::uint8_t>(255 - (255 - picture.rgb[at + channel]) / 4);
         }
     }
     return picture;

@@ -1,21 +1,30 @@
-// Two frames compared: first their solids (how many; then, solid by solid in drawing order, kind,
-// size, colour, lighting and model matrix, element by element within a tolerance), then their pixels.
-// Only the first difference is named, in words a learner can act on. Pure arithmetic and wording:
-// no GL, no files.
+// Two frames compared on everything that decides what the learner sees, in this order: their solids
+// (how many; then, solid by solid in drawing order or matched as a set, kind, size, colour, lighting
+// and model matrix, element by element within a tolerance), the camera, the projection, the
+// viewport, the lights, the clear colour, each solid's screen rectangle (within a pixel) and the
+// checks; then, against a scene, their pixels. Only the first difference is named, in words a learner
+// can act on. Pure arithmetic and wording: no GL, no files.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "snap/image/image.h"
 #include "snap/report/frame_report.h"
 
 // The first way two frames differ. "Here" is the scene under test, "there" what it is compared with.
 struct Difference {
-    std::string what;  // "solid count", "kind", a parameter ("size", ...), "colour", "lighting",
-                       // "model matrix" or "pixels".
-    int solid = 0;     // Counted from 1; 0 when the difference is not one solid's.
-    int row = 0;       // The model matrix element, from 1.
+    std::string what;     // "solid count", "unmatched solid", "kind", a parameter ("size", ...), "colour",
+                          // "lighting", "model matrix", "camera", "projection", "viewport", "light",
+                          // "clear colour", "screen", "check" or "pixels".
+    int solid = 0;        // Counted from 1; 0 when the difference is not one solid's.
+    int there_solid = 0;  // With solids matched as a set: the solid there it was compared with.
+    int light = -1;       // The light, 0 for GL_LIGHT0, when the difference is a light's.
+    std::string check;    // The check's name, when the difference is a check's.
+    int row = 0;          // The model matrix element, from 1.
     int column = 0;
     std::optional<double> here_number;  // The two values, when they are numbers,
     std::optional<double> there_number;
@@ -23,13 +32,40 @@ struct Difference {
     std::string there;
     std::string here_step;   // The first chain entry that differs, when both solids have chains:
     std::string there_step;  // "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301", or "nothing".
+    bool reordered = false;  // The two chains hold the same calls in another order.
     long long pixels = 0;    // Pixels that differ, when pictures are compared.
     int first_x = 0;         // The first of them, from the top left, row by row.
     int first_y = 0;
     // The whole sentence, without its frame: "solid 2 (cube, edge 2): model matrix row 2, column 4 is
-    // 7.33 here and 7.00 in scene 6".
+    // 7.33 here and 7.00 in scene 6", then what the chains say.
     std::string sentence;
+    // For a difference of numbers, the sentence in its parts, so that a finding over frames can give
+    // its largest: the subject ("solid 2 (cube, edge 2): model matrix row 2, column 4") and what
+    // follows the numbers ("; here glTranslatef(0, 4, 0) at ..., there ...").
+    std::string subject;
+    std::string tail;
 };
+
+// Whether two differences are the same one, in other frames: the same field of the same thing, any
+// element of a matrix or axis of a light's position.
+bool SameFinding(const Difference& a, const Difference& b);
+
+struct ComparisonSettings {
+    double tolerance = 1e-4;
+    std::string there_name;  // Ends a sentence: "in scene 6", "in expected.json".
+    bool any_order = false;  // Match the solids as a set rather than in drawing order.
+};
+
+// What two frames' comparison found: the first difference, and the figures "there" lacks, which are
+// not compared ("projection", "viewport", "lights", "clear colour": a report saved before they were).
+struct FrameVerdict {
+    std::optional<Difference> difference;
+    std::vector<std::string> not_compared;
+};
+
+// The first difference between two frames' reports on everything but pixels.
+FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
+                            const ComparisonSettings& settings);
 
 // The first difference between the solids of two frames, or nothing when they agree. `there_name`
 // ends the sentence: "in scene 6", "in expected.json".
@@ -49,7 +85,17 @@ PixelComparison ComparePixels(const Image& here, const Image& there, int toleran
 // The difference a frame whose solids agree has in its pixels, or nothing when they agree too.
 std::optional<Difference> PixelDifference(const PixelComparison& pixels);
 
-// The picture of the pixels that differ: each marked in kDiffMark, magenta, over a faded copy of
-// `here`, whose channels keep a quarter of their distance from white: 255 - (255 - value) / 4.
-Image DiffPicture(const Image& here, const Image& there, int tolerance);
-inline constexpr std::uint8_t kDiffMark[3] = {255, 0, 255};
+// The picture of the pixels that differ, over a faded copy of `here`, whose channels keep a quarter
+// of their distance from white: 255 - (255 - value) / 4. A differing pixel is marked in one of three
+// colours: kOnlyHereMark where "there" shows its background (its clear colour) and "here" does not,
+// kOnlyThereMark the other way round, kBothDifferMark where both draw, differently. A pixel shows a
+// background when each channel is within the tolerance of it.
+Image DiffPicture(const Image& here, const Image& there, int tolerance,
+                  const std::array<std::uint8_t, 3>& here_background,
+                  const std::array<std::uint8_t, 3>& there_background);
+inline constexpr std::uint8_t kOnlyHereMark[3] = {255, 0, 255};    // Magenta.
+inline constexpr std::uint8_t kOnlyThereMark[3] = {0, 160, 255};   // Azure.
+inline constexpr std::uint8_t kBothDifferMark[3] = {255, 160, 0};  // Amber.
+
+// A clear colour as picture channels; white, the tool's own, when it is not known.
+std::array<std::uint8_t, 3> BackgroundOf(const FrameReport& report);

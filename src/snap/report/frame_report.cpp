@@ -443,6 +443,19 @@ CheckReport AnimatedFact(bool posted_redisplay) {
                              : "still: it does not ask to be drawn again"};
 }
 
+// The projection, viewport, lights and clear colour the frame ended with, where they were read.
+void AddFrameState(const FrameLog& log, const glm::dmat4& world_from_eye, FrameReport* report) {
+    if (log.projection) report->projection = glm::make_mat4(log.projection->data());
+    if (log.viewport) report->viewport = *log.viewport;
+    if (log.clear_colour) report->clear_colour = *log.clear_colour;
+    if (!log.at_end) return;  // Read together with the stacks' depths, outside a block.
+    report->lights.emplace();
+    for (const LightState& light : log.lights_on) {
+        const glm::dvec4 eye{light.position[0], light.position[1], light.position[2], light.position[3]};
+        report->lights->push_back({light.number, world_from_eye * eye});
+    }
+}
+
 }  // namespace
 
 bool FrameReport::AllPassed() const {
@@ -571,6 +584,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
     report.window_height = facts.window_height;
     if (log.camera) report.camera = FromColumnMajor(log.camera->data());
     const glm::dmat4 world_from_eye = report.camera ? glm::inverse(*report.camera) : glm::dmat4(1.0);
+    AddFrameState(log, world_from_eye, &report);
     for (const SolidCall& solid : solids) {
         SolidReport entry;
         entry.kind = solid.kind;

@@ -52,6 +52,12 @@ struct CheckReport {
     std::string detail;  // One line, no full stop.
 };
 
+// A light left on at the end of the frame.
+struct LightReport {
+    int number = 0;            // 0 for GL_LIGHT0.
+    glm::dvec4 position{0.0};  // In world coordinates where there is a camera, else in eye space.
+};
+
 // What the tool running the frame knows beside the logs.
 struct FrameFacts {
     int scene = 0;
@@ -71,6 +77,12 @@ struct FrameReport {
     int frame = 1;
     int swaps = 0;                     // How often the frame called glutSwapBuffers.
     std::optional<glm::dmat4> camera;  // Nothing: no gluLookAt, and the matrices are eye-space ones.
+    // The frame's state at its end. Each is nothing where it is not known: a frame that ended inside
+    // a glBegin/glEnd block, or a report saved before these were reported.
+    std::optional<glm::dmat4> projection;
+    std::optional<std::array<int, 4>> viewport;  // x, y, width, height.
+    std::optional<std::vector<LightReport>> lights;
+    std::optional<std::array<float, 4>> clear_colour;
     std::vector<SolidReport> solids;
     std::vector<PrimitiveReport> primitives;
     std::vector<CheckReport> checks;

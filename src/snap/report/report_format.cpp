@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -197,6 +198,67 @@ Json Triple(const glm::dvec3& point) {
     return Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)});
 }
 
+std::string Quadruple(const std::array<double, 4>& values, int decimals) {
+    std::string text;
+    for (const double value : values) text += (text.empty() ? "(" : ", ") + Fixed(value, decimals);
+    return text + ")";
+}
+
+// What the frame ended with beside its solids: projection, viewport, clear colour and lights.
+std::string FrameStateText(const FrameReport& report) {
+    std::string text;
+    if (report.projection) {
+        text += "Projection (GL_PROJECTION at the frame's end), row by row:\n" +
+                MatrixRows(*report.projection, "  ");
+    }
+    std::vector<std::string> parts;
+    if (report.viewport) {
+        const std::array<int, 4>& viewport = *report.viewport;
+        parts.push_back("Viewport (" + std::to_string(viewport[0]) + ", " + std::to_string(viewport[1]) +
+                        "), " + std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]));
+    }
+    if (report.clear_colour) {
+        const std::array<float, 4>& colour = *report.clear_colour;
+        parts.push_back(std::string(parts.empty() ? "Clear" : "clear") + " colour " +
+                        Quadruple({colour[0], colour[1], colour[2], colour[3]}, 2));
+    }
+    if (!parts.empty()) text += parts.size() == 1 ? parts[0] + ".\n" : parts[0] + "; " + parts[1] + ".\n";
+    if (report.lights) {
+        if (report.lights->empty()) {
+            text += "No light on at the frame's end.\n";
+        } else {
+            text += "Lights on at the frame's end (position x, y, z, w):";
+            for (const LightReport& light : *report.lights) {
+                const glm::dvec4& at = light.position;
+                text += std::string(&light == &report.lights->front() ? " " : "; ") + "light " +
+                        std::to_string(light.number) + " at " + Quadruple({at.x, at.y, at.z, at.w}, 4);
+            }
+            text += ".\n";
+        }
+    }
+    return text.empty() ? text : text + "\n";
+}
+
+// Each field only when known: a report of a frame that ended inside a block has none of them.
+void AddFrameStateJson(const FrameReport& report, Json* document) {
+    Json& out = *document;
+    if (report.projection) out["projection"] = RowMajor(*report.projection);
+    if (report.viewport) out["viewport"] = *report.viewport;
+    if (report.lights) {
+        out["lights"] = Json::array();
+        for (const LightReport& light : *report.lights) {
+            const glm::dvec4& at = light.position;
+            out["lights"].push_back(
+                {{"light", light.number},
+                 {"position", Json::array({Rounded(at.x), Rounded(at.y), Rounded(at.z), Rounded(at.w)})}});
+        }
+    }
+    if (report.clear_colour) {
+        out["clear_colour"] = Json::array();
+        for (const float channel : *report.clear_colour) out["clear_colour"].push_back(Rounded(channel));
+    }
+}
+
 }  // namespace
 
 std::string ShortNumber(double value) { return Short(value); }
@@ -225,6 +287,7 @@ std::string ReportText(const FrameReport& report) {
     } else {
         text += "No gluLookAt in this frame: the matrices and positions below are in eye space.\n\n";
     }
+    text += FrameStateText(report);
     if (!report.solids.empty()) {
         text +=
             "Solids in drawing order (depth: modelview stack depth, 1 with nothing pushed; screen: pixels "
@@ -278,6 +341,7 @@ std::string ReportJson(const FrameReport& report) {
     document["scene"] = report.scene;
     document["frame"] = report.frame;
     document["camera"] = report.camera ? RowMajor(*report.camera) : Json(nullptr);
+    AddFrameStateJson(report, &document);
     document["solids"] = Json::array();
     for (const SolidReport& solid : report.solids) {
         Json entry;

@@ -191,6 +191,42 @@ SolidReport ReadSolid(const Json& solid, const std::string& name) {
     return report;
 }
 
+// The projection, viewport, lights and clear colour: each may be left out or null (a report saved
+// before they were reported), and is then not known.
+void ReadFrameState(const Json& frame, const std::string& name, FrameReport* report) {
+    if (const Json* projection = Field(frame, "projection");
+        projection != nullptr && !projection->is_null()) {
+        report->projection = Matrix(*projection, name, "projection");
+    }
+    if (const Json* viewport = Field(frame, "viewport"); viewport != nullptr && !viewport->is_null()) {
+        if (!viewport->is_array() || viewport->size() != 4)
+            Fail(name, "has a \"viewport\" that is not 4 whole numbers");
+        std::array<int, 4> values{};
+        for (std::size_t i = 0; i < 4; ++i) values[i] = Integer((*viewport)[i], name, "viewport");
+        report->viewport = values;
+    }
+    if (const Json* colour = Field(frame, "clear_colour"); colour != nullptr && !colour->is_null()) {
+        const std::optional<std::array<double, 4>> channels = Numbers<4>(*colour);
+        if (!channels) Fail(name, "has a \"clear_colour\" that is not 4 numbers");
+        std::array<float, 4> values{};
+        for (std::size_t i = 0; i < 4; ++i) values[i] = static_cast<float>((*channels)[i]);
+        report->clear_colour = values;
+    }
+    if (const Json* lights = Field(frame, "lights"); lights != nullptr && !lights->is_null()) {
+        report->lights.emplace();
+        for (const Json& light : List(*lights, name, "lights")) {
+            const Json* number = light.is_object() ? Field(light, "light") : nullptr;
+            const Json* position = light.is_object() ? Field(light, "position") : nullptr;
+            if (number == nullptr || position == nullptr)
+                Fail(name, "has a light without its number and position");
+            const std::optional<std::array<double, 4>> at = Numbers<4>(*position);
+            if (!at) Fail(name, "has a light \"position\" that is not 4 numbers");
+            report->lights->push_back(
+                {Integer(*number, name, "light"), glm::dvec4((*at)[0], (*at)[1], (*at)[2], (*at)[3])});
+        }
+    }
+}
+
 FrameReport ReadFrame(const Json& frame) {
     if (!frame.is_object()) throw Wrong{"a frame is not an object"};
     const Json* number = Field(frame, "frame");
@@ -207,6 +243,7 @@ FrameReport ReadFrame(const Json& frame) {
     if (const Json* camera = Field(frame, "camera"); camera != nullptr && !camera->is_null()) {
         report.camera = Matrix(*camera, name, "camera");
     }
+    ReadFrameState(frame, name, &report);
     for (std::size_t i = 0; i < solids->size(); ++i) {
         report.solids.push_back(ReadSolid((*solids)[i], name + ", solid " + std::to_string(i + 1)));
     }
