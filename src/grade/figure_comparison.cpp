@@ -66,8 +66,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         }
     });
     if (result.compared == 0) return EmptyComparison(slot, reference_name, tolerance);
-    json_report.Finish("");
-    text_report.Finish("");
+    json_report.Finish(std::nullopt);
+    text_report.Finish(std::nullopt);
     result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
     result.text = text_out.str();
     return result;

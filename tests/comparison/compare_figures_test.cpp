@@ -360,9 +360,9 @@ TEST(FrameDifferenceTest, SameCallsInAnotherOrderAreSaidToBeSo) {
     FrameReport here = WholeFrame();
     FrameReport there = WholeFrame();
     At(here.solids[1].model, 3) = -0.5;
-    const ChainEntry lift{"glTranslatef", {0, 1, 0}, 0, "a.cpp:4"};
-    const ChainEntry stretch{"glScalef", {1, 5, 1}, 0, "a.cpp:5"};
-    const ChainEntry turn{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:3"};
+    const ChainEntry lift{"glTranslatef", {0, 1, 0}, 0, "a.cpp:4", std::nullopt};
+    const ChainEntry stretch{"glScalef", {1, 5, 1}, 0, "a.cpp:5", std::nullopt};
+    const ChainEntry turn{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:3", std::nullopt};
     here.solids[1].chain = {turn, lift, stretch};
     there.solids[1].chain = {turn, stretch, lift};
     const FrameVerdict verdict = CompareReports(here, there, {1e-4, "in scene 6", false});
@@ -372,7 +372,7 @@ TEST(FrameDifferenceTest, SameCallsInAnotherOrderAreSaidToBeSo) {
         verdict.difference->sentence,
         "solid 2 (cube, edge 2): model matrix row 1, column 4 is -0.50 here and -2.50 in scene 6; the same "
         "calls in another order: here glTranslatef then glScalef, there glScalef then glTranslatef");
-    there.solids[1].chain = {turn, stretch, {"glTranslatef", {0, 2, 0}, 0, "a.cpp:4"}};
+    there.solids[1].chain = {turn, stretch, {"glTranslatef", {0, 2, 0}, 0, "a.cpp:4", std::nullopt}};
     const FrameVerdict other = CompareReports(here, there, {1e-4, "in scene 6", false});
     ASSERT_TRUE(other.difference);
     EXPECT_FALSE(other.difference->reordered) << "other arguments: not the same calls";

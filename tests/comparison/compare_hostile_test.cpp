@@ -429,7 +429,7 @@ TEST_P(NotFiniteFigureTest, IsAFindingOfItsFrameNeverAHang) {
         EXPECT_EQ(document["frames"][2]["solids"][1]["model"][0], "NaN") << "as JSON writes no number for it";
         EXPECT_EQ(document["frames"][1]["solids"][1]["model"][0].is_number(), true);
     }
-    const ToolRun run = TestScenes({row.here, "--frames", "1:4", "--against", there});
+    const ToolRun run = TestScenes({row.here, "--frames", "1:4", "--against", there, "--every-frame"});
     EXPECT_EQ(run.status, 3) << run.error;
     EXPECT_EQ(run.error, "");
     const std::string line = FirstLine(run.out);

@@ -525,12 +525,10 @@ struct ValuePageCase {
 TOVREL_PRINT_CASE_AS_NAME(ValuePageCase)
 
 const ValuePageCase kValuePageCases[] = {
-    {"ScaledByNaN", "10",
-     "<td>edge 2</td><td>1</td><td>(not finite, not finite, not finite)</td><td>off screen</td>",
-     "<td>not finite</td>"},
-    {"ScaledToInfinity", "11",
-     "<td>edge 2</td><td>1</td><td>(not finite, not finite, not finite)</td><td>off screen</td>",
-     "<td>not finite</td>"},
+    {"ScaledByNaN", "10", "<td>edge 2</td><td>1</td><td>(nan, nan, nan)</td><td>off screen</td>",
+     "<tr><td>nan</td>"},
+    {"ScaledToInfinity", "11", "<td>edge 2</td><td>1</td><td>(nan, nan, nan)</td><td>off screen</td>",
+     "<tr><td>inf</td>"},
     {"CubeOfEdgeTenToTheThirty", "12",
      "<td>edge 1000000000000000019884624838656</td><td>1</td><td>(0.00, 0.00, 0.00)</td>", nullptr},
 };

@@ -204,7 +204,8 @@ TEST_P(ChainOffTest, AllowsFloatRoundingAndGivesTheDifferenceFound) {
     made.Call("glTranslatef", {0, 3, 0}).Solid().Solid();
     std::vector<SolidCall> solids(2, CubeWithModelview({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1}));
     solids[1].modelview[static_cast<std::size_t>(row.element)] += static_cast<float>(row.off);
-    const CheckReport check = ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log));
+    const CheckReport check =
+        ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log));
     EXPECT_EQ(check.ok, row.ok) << check.detail;
     EXPECT_EQ(check.detail.substr(0, std::string(row.detail).size()), row.detail);
 }

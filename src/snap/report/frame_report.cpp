@@ -365,6 +365,7 @@ CheckReport ChainCheck(const std::vector<SolidReport>& solids, const std::vector
         for (int column = 0; column < 4; ++column) {
             for (int row = 0; row < 4; ++row) {
                 const double difference = ElementDifference(made[column][row], solids[i].model[column][row]);
+                if (difference == 0.0) continue;  // Whatever the bound, even one made NaN by the values.
                 const double excess = difference - bound[column][row];
                 if (!(excess <= 0.0) && !(excess <= worst_excess)) {  // NaN counts as beyond.
                     worst_excess = std::isnan(excess) ? std::numeric_limits<double>::infinity() : excess;
@@ -414,6 +415,10 @@ double LargestDifference(const glm::dmat4& a, const glm::dmat4& b) {
     return largest;
 }
 
+// How near a chain's own product must come to the solid's model matrix for its last entry to be
+// given that matrix exactly, so that the two read alike in the report.
+constexpr double kLastAfterSnap = 1e-4;
+
 // Turns each entry's modelview after the call into the model matrix after it. A chain that explains
 // the solid's matrix ends on that matrix exactly; one that starts from a matrix of an earlier frame
 // is worked back from it, call by call, as far as each call can be undone.
@@ -424,7 +429,7 @@ void PlaceChainInWorld(SolidReport* solid, const glm::dmat4& world_from_eye) {
         if (entry.after) entry.after = world_from_eye * *entry.after;
     }
     if (chain.back().after) {
-        if (LargestDifference(*chain.back().after, solid->model) <= kChainTolerance)
+        if (LargestDifference(*chain.back().after, solid->model) <= kLastAfterSnap)
             chain.back().after = solid->model;
         return;
     }
