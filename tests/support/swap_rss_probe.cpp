@@ -1,20 +1,29 @@
-// Preloaded into the real program (LD_PRELOAD) by the memory test: counts the program's buffer swaps
-// and, at each frame number listed in $TOVREL_RSS_FRAMES (blank-separated, ascending), appends
-// "FRAME RESIDENT_BYTES" to the file named by $TOVREL_RSS_LOG. The program itself is untouched.
-// Uses only system calls around the real swap, so the probe adds nothing to the resident size.
+// Preloaded into the real programs (LD_PRELOAD) by the memory tests; the programs themselves are
+// untouched. It counts frames, by buffer swaps (tovrel) or, with $TOVREL_RSS_COUNT set to "clears",
+// by clears (tovrel-snap, whose frames are not swapped unless kept), and at each frame number listed
+// in $TOVREL_RSS_FRAMES (blank-separated, ascending) appends "FRAME RESIDENT_BYTES HEAP_BYTES" to the
+// file named by $TOVREL_RSS_LOG. HEAP_BYTES is the least the allocator had handed out and not had
+// back (mallinfo2) at any frame since the previous listed one: the driver holds a batch of commands
+// that grows frame by frame and is let go every few hundred frames, and the least over a window of
+// frames is the heap without it, which no free hole, trimming or address layout moves: memory kept.
+// Uses only system calls and mallinfo2 around the real calls, so the probe adds nothing to either figure.
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 using SwapBuffers = void (*)(Display*, GLXDrawable);
+using Clear = void (*)(GLbitfield);
 
 long frames_done = 0;
+std::size_t least_heap = static_cast<std::size_t>(-1);  // Since the last listed frame.
 
 // The resident size in bytes from /proc/self/statm (its second field, in pages), or -1.
 long ResidentBytes() {
@@ -41,11 +50,11 @@ bool IsListedFrame(long frame) {
     return false;
 }
 
-void Note(long frame) {
+void Note(long frame, std::size_t heap) {
     const char* path = std::getenv("TOVREL_RSS_LOG");
     if (path == nullptr) return;
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "%ld %ld\n", frame, ResidentBytes());
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "%ld %ld %zu\n", frame, ResidentBytes(), heap);
     const int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (descriptor < 0 || length <= 0) return;
     const ssize_t written = write(descriptor, line, static_cast<std::size_t>(length));
@@ -53,11 +62,32 @@ void Note(long frame) {
     close(descriptor);
 }
 
+void FrameDone() {
+    ++frames_done;
+    const struct mallinfo2 heap = mallinfo2();
+    const std::size_t in_use = heap.uordblks + heap.hblkhd;
+    if (in_use < least_heap) least_heap = in_use;
+    if (IsListedFrame(frames_done)) {
+        Note(frames_done, least_heap);
+        least_heap = static_cast<std::size_t>(-1);
+    }
+}
+
+bool CountsClears() {
+    const char* count = std::getenv("TOVREL_RSS_COUNT");
+    return count != nullptr && std::strcmp(count, "clears") == 0;
+}
+
 }  // namespace
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static const auto real_swap = reinterpret_cast<SwapBuffers>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
     real_swap(display, drawable);
-    ++frames_done;
-    if (IsListedFrame(frames_done)) Note(frames_done);
+    if (!CountsClears()) FrameDone();
+}
+
+extern "C" void glClear(GLbitfield mask) {
+    static const auto real_clear = reinterpret_cast<Clear>(dlsym(RTLD_NEXT, "glClear"));
+    real_clear(mask);
+    if (CountsClears()) FrameDone();
 }
