@@ -79,7 +79,8 @@ public:
           no_shader_cache_("MESA_SHADER_CACHE_DISABLE", "true"),
           no_glsl_cache_("MESA_GLSL_CACHE_DISABLE", "true"),
           personality_(personality(0xffffffff)) {
-        if (personality_ != -1) fixed_layout_ = personality(personality_ | ADDR_NO_RANDOMIZE) != -1;
+        if (personality_ != -1)
+            fixed_layout_ = personality(static_cast<unsigned long>(personality_) | ADDR_NO_RANDOMIZE) != -1;
     }
     ~SteadyMemoryConditions() {
         if (fixed_layout_) personality(static_cast<unsigned long>(personality_));
