@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,10 +82,8 @@ std::optional<Ending> Program::WaitForEnd(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!ending_) {
         int status = 0;
-        rusage usage{};
-        if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
             ending_ = EndingFromStatus(status);
-            peak_resident_bytes_ = usage.ru_maxrss * 1024;
         } else if (std::chrono::steady_clock::now() >= deadline) {
             break;
         } else {

@@ -39,13 +39,10 @@ public:
     pid_t Pid() const { return pid_; }
     // Why the last wait gave up, for a failure message.
     const std::string& Stall() const { return stall_; }
-    // The largest resident size of the ended child (and the children it waited for), in bytes.
-    long PeakResidentBytes() const { return peak_resident_bytes_; }
 
 private:
     pid_t pid_ = -1;
     std::optional<Ending> ending_;
-    long peak_resident_bytes_ = 0;
     std::string stall_;
     int stdout_ = -1;  // Unnamed temporary files that hold what the child wrote.
     int stderr_ = -1;

@@ -1,12 +1,13 @@
 // Preloaded into the real programs (LD_PRELOAD) by the memory tests; the programs themselves are
 // untouched. It counts frames, by buffer swaps (tovrel) or, with $TOVREL_RSS_COUNT set to "clears",
 // by clears (tovrel-snap, whose frames are not swapped unless kept), and at each frame number listed
-// in $TOVREL_RSS_FRAMES (blank-separated, ascending) appends "FRAME RESIDENT_BYTES HEAP_BYTES" to the
-// file named by $TOVREL_RSS_LOG. HEAP_BYTES is the least the allocator had handed out and not had
-// back (mallinfo2) at any frame since the previous listed one: the driver holds a batch of commands
-// that grows frame by frame and is let go every few hundred frames, and the least over a window of
-// frames is the heap without it, which no free hole, trimming or address layout moves: memory kept.
-// Uses only system calls and mallinfo2 around the real calls, so the probe adds nothing to either figure.
+// in $TOVREL_RSS_FRAMES (blank-separated, ascending) appends "FRAME RESIDENT HEAP MAPPED" to the file
+// named by $TOVREL_RSS_LOG: the resident bytes at that frame, and the least heap in use (what the
+// allocator handed out and did not have back, mallinfo2) and least mapped size at any frame since the
+// listed one before. The driver holds a batch of commands that grows frame by frame and is let go
+// every few hundred frames; the least over a window of frames is the memory without it, which no free
+// hole, trimming or timing moves: memory kept. Uses only system calls and mallinfo2 around the real
+// calls, so the probe adds nothing to the figures.
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -23,20 +24,27 @@ using SwapBuffers = void (*)(Display*, GLXDrawable);
 using Clear = void (*)(GLbitfield);
 
 long frames_done = 0;
-std::size_t least_heap = static_cast<std::size_t>(-1);  // Since the last listed frame.
+// Since the last listed frame.
+std::size_t least_heap = static_cast<std::size_t>(-1);
+long least_mapped = -1;
 
-// The resident size in bytes from /proc/self/statm (its second field, in pages), or -1.
-long ResidentBytes() {
+// The mapped size and the resident size in bytes from /proc/self/statm (its first two fields, in
+// pages), or -1.
+struct Sizes {
+    long mapped = -1;
+    long resident = -1;
+};
+Sizes ProcessSizes() {
     const int descriptor = open("/proc/self/statm", O_RDONLY);
-    if (descriptor < 0) return -1;
+    if (descriptor < 0) return {};
     char text[128] = {};
     const ssize_t count = read(descriptor, text, sizeof text - 1);
     close(descriptor);
-    if (count <= 0) return -1;
+    if (count <= 0) return {};
     long size_pages = 0;
     long resident_pages = 0;
-    if (std::sscanf(text, "%ld %ld", &size_pages, &resident_pages) != 2) return -1;
-    return resident_pages * sysconf(_SC_PAGESIZE);
+    if (std::sscanf(text, "%ld %ld", &size_pages, &resident_pages) != 2) return {};
+    return {size_pages * sysconf(_SC_PAGESIZE), resident_pages * sysconf(_SC_PAGESIZE)};
 }
 
 // Whether the frame is one of those listed in $TOVREL_RSS_FRAMES.
@@ -50,11 +58,12 @@ bool IsListedFrame(long frame) {
     return false;
 }
 
-void Note(long frame, std::size_t heap) {
+void Note(long frame) {
     const char* path = std::getenv("TOVREL_RSS_LOG");
     if (path == nullptr) return;
-    char line[96];
-    const int length = std::snprintf(line, sizeof line, "%ld %ld %zu\n", frame, ResidentBytes(), heap);
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%ld %ld %zu %ld\n", frame, ProcessSizes().resident,
+                                     least_heap, least_mapped);
     const int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (descriptor < 0 || length <= 0) return;
     const ssize_t written = write(descriptor, line, static_cast<std::size_t>(length));
@@ -67,9 +76,12 @@ void FrameDone() {
     const struct mallinfo2 heap = mallinfo2();
     const std::size_t in_use = heap.uordblks + heap.hblkhd;
     if (in_use < least_heap) least_heap = in_use;
+    const long mapped = ProcessSizes().mapped;
+    if (least_mapped < 0 || mapped < least_mapped) least_mapped = mapped;
     if (IsListedFrame(frames_done)) {
-        Note(frames_done, least_heap);
+        Note(frames_done);
         least_heap = static_cast<std::size_t>(-1);
+        least_mapped = -1;
     }
 }
 

@@ -63,8 +63,8 @@ private:
 //   and top pad follow the same sliding rule. Fixed at glibc's own starting values, and one arena
 //   for every thread, the heap only grows with memory kept.
 // - A shader found in Mesa's disk cache is loaded, one missed (a cold cache, or another run writing
-//   it just then) is compiled by LLVM, whose peak is megabytes above; without the cache every run
-//   compiles.
+//   it just then) is compiled by LLVM, which allocates on its own; without the cache every run
+//   compiles alike.
 // - Address space layout randomisation shifts the heap's start within a page and the mappings'
 //   places, some hundreds of KiB of resident size from run to run; turned off where the system
 //   lets a process do so (a container's seccomp filter may not), the figures repeat to the page.
@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(StillScenes, IdleTest,
 struct FrameMemory {
     long resident = 0;  // Resident bytes at that frame.
     long heap = 0;      // The least heap in use at any frame since the listed one before.
+    long mapped = 0;    // The least mapped size at any frame since the listed one before.
 };
 
 // The frames the memory tests look at: the heap's least in the thousand frames after frame 1 000,
@@ -226,8 +227,9 @@ ProbedRun RunProbed(const std::vector<std::string>& command, const char* count, 
         Program program(command);
         const auto read_log = [&] {
             std::ifstream lines(log_file);
-            for (long frame = 0, resident = 0, heap = 0; lines >> frame >> resident >> heap;) {
-                run.noted[frame] = {resident, heap};
+            for (long frame = 0, resident = 0, heap = 0, mapped = 0;
+                 lines >> frame >> resident >> heap >> mapped;) {
+                run.noted[frame] = {resident, heap, mapped};
             }
             return run.noted.count(kLast) == 1;
         };
@@ -251,15 +253,18 @@ ProbedRun RunProbed(const std::vector<std::string>& command, const char* count, 
 }
 
 // The bounds, from repeated runs with every core busy and four copies of the suite side by side: the
-// heap's least over a window of frames repeats to a few bytes, the resident size within 64 KiB (tovrel)
-// and 410 KiB (tovrel-snap's peak). A leak of 64 KiB per thousand frames keeps over 1 088 KiB between
-// the windows, all of it on the heap, which fails the heap's bound; it may show as much less resident
-// where it lands in free holes the heap already holds.
+// heap's and the mapped size's least over a window of frames repeat to a few bytes and to the page,
+// the resident size at a swap within 64 KiB. A leak of 64 KiB per thousand frames keeps over
+// 1 088 KiB between the windows, all of it on the heap, which fails the heap's bound; it may show as
+// much less resident where it lands in free holes the heap already holds (64 KiB for tovrel). The
+// mapped size is there for memory kept off the heap (the driver's own mappings), the resident size
+// for memory touched; their bounds leave room for the sanitizer build, whose allocator ignores
+// glibc's settings (glibc's count of the heap stays flat there).
 constexpr long kLargestHeapGrowth = 512L << 10;
-constexpr long kLargestResidentGrowth = 768L << 10;
+constexpr long kLargestSizeGrowth = 1L << 20;
 
 // Scene 9 in the real program from frame 1 000 to frame 20 000, frames counted by the probe at each
-// swap: no growth of the heap nor of the resident size.
+// swap: no growth of the heap, of the mapped size nor of the resident size.
 TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
     ProbedRun run = RunProbed({TOVREL_PROGRAM, "9"}, "swaps", true);
     EXPECT_EQ(run.failure, "");
@@ -276,7 +281,8 @@ TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
         kFirst + 1, kFirstWindowEnd, window.heap, kLastWindowStart + 1, kLast, last.heap, kFirst,
         first.resident, kLast, last.resident, run.fixed_layout ? "fixed" : "random");
     EXPECT_LT(last.heap - window.heap, kLargestHeapGrowth) << "bytes kept on the heap";
-    EXPECT_LT(last.resident - first.resident, kLargestResidentGrowth) << "resident bytes gained";
+    EXPECT_LT(last.mapped - window.mapped, kLargestSizeGrowth) << "mapped bytes gained";
+    EXPECT_LT(last.resident - first.resident, kLargestSizeGrowth) << "resident bytes gained";
 }
 
 // A display number with no server behind it: no socket of that number exists.
@@ -322,45 +328,27 @@ private:
     std::string path_;
 };
 
-// tovrel-snap writing frame 20 000 of scene 9, frames counted by the probe at each clear: the heap
-// keeps nothing from frame 1 000 on. And its peak resident size exceeds that of a run to frame 1 000
-// by less than the bound: both runs end alike (one frame read back and written), so the peaks differ
-// only by what the frames left. Each peak is the smallest of two runs, from the kernel's accounting of
-// that run alone: what the conditions leave unsteady only ever pushes a run up.
+// tovrel-snap writing frame 20 000 of scene 9, frames counted by the probe at each clear: neither the
+// heap nor the mapped size keeps anything from frame 1 000 on. Its resident size is no figure here:
+// the driver holds the commands of the frames not shown, megabytes that come and go every few hundred
+// frames, so that the size at a frame, and the peak of a run, move with timing and trimming.
 TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
-    constexpr int kRuns = 2;
     const TemporaryFolder folder;
     ProbedRun run = RunProbed(
-        {TOVREL_SNAP_PROGRAM, "9", "--frame", "20000", "-o", folder.Path() + "/probed.png"}, "clears", false);
+        {TOVREL_SNAP_PROGRAM, "9", "--frame", "20000", "-o", folder.Path() + "/walk.png"}, "clears", false);
     EXPECT_EQ(run.failure, "");
     for (const long frame : {kFirstWindowEnd, kLast}) {
         ASSERT_EQ(run.noted.count(frame), 1u) << "frame " << frame << " was never cleared";
     }
-    const long window_heap = run.noted[kFirstWindowEnd].heap;
-    const long last_heap = run.noted[kLast].heap;
-    std::printf("Heap in use of tovrel-snap, least in frames %ld-%ld: %ld, in frames %ld-%ld: %ld\n",
-                kFirst + 1, kFirstWindowEnd, window_heap, kLastWindowStart + 1, kLast, last_heap);
-    EXPECT_LT(last_heap - window_heap, kLargestHeapGrowth) << "bytes kept on the heap";
-
-    const SteadyMemoryConditions steady;
-    const ScopedEnvironment asan("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-    std::vector<long> peaks;
-    for (const char* frame : {"1000", "20000"}) {
-        long smallest = 0;
-        for (int attempt = 0; attempt < kRuns; ++attempt) {
-            Program snap(
-                {TOVREL_SNAP_PROGRAM, "9", "--frame", frame, "-o", folder.Path() + "/" + frame + ".png"});
-            const auto ending = snap.WaitForEnd();
-            ASSERT_TRUE(ending) << "tovrel-snap did not write frame " << frame << "; " << snap.Stall();
-            ASSERT_TRUE(ending->exited && ending->status == 0) << "frame " << frame << ": " << snap.Stderr();
-            smallest = attempt == 0 ? snap.PeakResidentBytes() : std::min(smallest, snap.PeakResidentBytes());
-        }
-        peaks.push_back(smallest);
-    }
-    std::printf("Peak resident bytes of tovrel-snap for frame 1000: %ld, for frame 20000: %ld (%s layout)\n",
-                peaks[0], peaks[1], steady.FixedLayout() ? "fixed" : "random");
-    EXPECT_LT(peaks[1] - peaks[0], kLargestResidentGrowth)
-        << "peak resident bytes for frame 1000: " << peaks[0] << ", for frame 20000: " << peaks[1];
+    const FrameMemory window = run.noted[kFirstWindowEnd];
+    const FrameMemory last = run.noted[kLast];
+    std::printf(
+        "tovrel-snap, least in frames %ld-%ld: %ld bytes on the heap, %ld mapped; in frames %ld-%ld: %ld on "
+        "the heap, %ld mapped (%s layout)\n",
+        kFirst + 1, kFirstWindowEnd, window.heap, window.mapped, kLastWindowStart + 1, kLast, last.heap,
+        last.mapped, run.fixed_layout ? "fixed" : "random");
+    EXPECT_LT(last.heap - window.heap, kLargestHeapGrowth) << "bytes kept on the heap";
+    EXPECT_LT(last.mapped - window.mapped, kLargestSizeGrowth) << "mapped bytes gained";
 }
 
 // With $DISPLAY naming no server and the only Xvfb on $PATH one that fails at once, tovrel-snap ends
