@@ -30,7 +30,7 @@ struct ToolRun {
 };
 
 ToolRun Run(const std::string& tool, const std::vector<std::string>& arguments) {
-    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}}, std::chrono::seconds(120));
+    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}});
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     return {result.ending.status, result.out, result.error};
 }

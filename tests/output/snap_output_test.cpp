@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -329,7 +330,7 @@ TEST_P(SnapOutputTargetTest, LeavesTheTargetWholeAndSaysWhatHappened) {
     } else {
         arguments.insert(arguments.end(), {"-o", prepared.output});
     }
-    const SnapResult result = RunSnap({arguments, "", {}}, seconds(60));
+    const SnapResult result = RunSnap({arguments, "", {}});
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     EXPECT_EQ(result.ending.status, row.status) << result.error;
     if (succeeds) {
@@ -472,7 +473,7 @@ public:
     ~StreamsProgram() {
         if (!WaitForEnd(milliseconds(0))) {
             kill(pid_, SIGKILL);
-            WaitForEnd(seconds(10));
+            WaitForEnd();
         }
         for (const int descriptor : {out_captured_, error_captured_, full_pipe_reader_}) {
             if (descriptor >= 0) close(descriptor);
@@ -482,6 +483,25 @@ public:
     StreamsProgram& operator=(const StreamsProgram&) = delete;
 
     pid_t Pid() const { return pid_; }
+
+    // Waits for the end for as long as the tool makes progress; nothing if it stalled.
+    std::optional<Ending> WaitForEnd() {
+        WaitUntil([this] { return WaitForEnd(milliseconds(0)).has_value(); });
+        return ending_;
+    }
+    // Waits until `met` holds, the tool ends or it stalls.
+    WaitOutcome WaitUntil(const std::function<bool()>& met) {
+        std::vector<int> outputs;
+        for (const int descriptor : {out_captured_, error_captured_}) {
+            if (descriptor >= 0) outputs.push_back(descriptor);
+        }
+        ProgressWatch watch(pid_, outputs);
+        const WaitOutcome outcome =
+            WaitWhileProgressing(watch, met, [this] { return WaitForEnd(milliseconds(0)).has_value(); });
+        stall_ = outcome == WaitOutcome::kStalled ? watch.Describe() : "";
+        return outcome;
+    }
+    const std::string& Stall() const { return stall_; }
 
     std::optional<Ending> WaitForEnd(milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -550,6 +570,7 @@ private:
     int out_captured_ = -1;
     int error_captured_ = -1;
     int full_pipe_reader_ = -1;
+    std::string stall_;
 };
 
 constexpr char kFolderMark[] = "{folder}";
@@ -581,8 +602,8 @@ TEST_P(SnapStandardStreamsTest, EndsWithAStatusThatSaysWhetherEverythingWasPrint
     const StreamCase& row = GetParam();
     const TemporaryFolder folder;
     StreamsProgram snap(InFolder(row.arguments, folder), row.out, row.error, row.input_closed);
-    const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
-    ASSERT_TRUE(ending) << "the tool hung; standard error: " << snap.Stderr();
+    const std::optional<Ending> ending = snap.WaitForEnd();
+    ASSERT_TRUE(ending) << "the tool hung: " << snap.Stall() << "; standard error: " << snap.Stderr();
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     EXPECT_EQ(ending->status, row.status) << snap.Stderr();
     if (row.error == Stream::kCaptured) {
@@ -653,7 +674,7 @@ TEST(SnapStandardStreamsTest, PictureOnAStandardStreamIsThePictureAlone) {
     for (const bool on_error : {false, true}) {
         const std::string target = on_error ? "/dev/stderr" : "/dev/stdout";
         StreamsProgram snap({"3", "-o", target}, Stream::kCaptured, Stream::kCaptured, false);
-        const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+        const std::optional<Ending> ending = snap.WaitForEnd();
         ASSERT_TRUE(ending && ending->exited) << target;
         EXPECT_EQ(ending->status, 0) << target;
         const std::string bytes = on_error ? snap.Stderr() : snap.Stdout();
@@ -687,7 +708,7 @@ TEST(SnapStandardStreamsTest, DevNullTakesPicturesFromAUserWhoCannotWriteDev) {
          {std::vector<std::string>{"3", "-o", "/dev/null"},
           std::vector<std::string>{"3", "--frames", "1:3", "--gif", "/dev/null"}}) {
         StreamsProgram snap(arguments, Stream::kCaptured, Stream::kCaptured, false, kNobody);
-        const std::optional<Ending> ending = snap.WaitForEnd(seconds(60));
+        const std::optional<Ending> ending = snap.WaitForEnd();
         ASSERT_TRUE(ending && ending->exited) << snap.Stderr();
         EXPECT_EQ(ending->status, 0) << testing::PrintToString(arguments) << ": " << snap.Stderr();
         EXPECT_EQ(snap.Stdout(), "/dev/null\n");
@@ -698,14 +719,11 @@ TEST(SnapStandardStreamsTest, DevNullTakesPicturesFromAUserWhoCannotWriteDev) {
 }
 
 // Waits until the run has made its temporary, so that a signal finds something to clean up.
-::testing::AssertionResult TemporaryAppears(const TemporaryFolder& folder,
-                                            const std::function<bool()>& running) {
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && running()) {
-        if (!Temporaries(folder.Path()).empty()) return testing::AssertionSuccess();
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return testing::AssertionFailure() << "no temporary appeared";
+::testing::AssertionResult TemporaryAppears(const TemporaryFolder& folder, Program& snap) {
+    const WaitOutcome outcome = snap.WaitUntil([&] { return !Temporaries(folder.Path()).empty(); });
+    if (outcome == WaitOutcome::kMet) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "no temporary appeared; " << (outcome == WaitOutcome::kEnded ? "the tool ended" : snap.Stall());
 }
 
 struct SignalCase {
@@ -720,12 +738,12 @@ class SnapSignalTest : public testing::TestWithParam<SignalCase> {};
 TEST_P(SnapSignalTest, EndsWithOneLineAndLeavesNoTemporary) {
     const TemporaryFolder folder;
     const std::unique_ptr<Program> snap = StartSnap({InFolder(GetParam().arguments, folder), "", {}});
-    ASSERT_TRUE(TemporaryAppears(folder, [&] { return snap->IsRunning(); })) << snap->Stderr();
+    ASSERT_TRUE(TemporaryAppears(folder, *snap)) << snap->Stderr();
     std::this_thread::sleep_for(milliseconds(300));  // Into the frames.
     ASSERT_TRUE(snap->IsRunning()) << snap->Stderr();
     kill(snap->Pid(), GetParam().signal_number);
-    const std::optional<Ending> ending = snap->WaitForEnd(seconds(20));
-    ASSERT_TRUE(ending) << "the tool kept running";
+    const std::optional<Ending> ending = snap->WaitForEnd();
+    ASSERT_TRUE(ending) << "the tool kept running; " << snap->Stall();
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     EXPECT_EQ(ending->status, 128 + GetParam().signal_number);
     EXPECT_EQ(snap->Stderr(), "tovrel-snap: interrupted\n");
@@ -759,10 +777,10 @@ TEST(SnapIgnoredSignalTest, StaysIgnoredAndTheRunEndsWithItsPicture) {
     const std::unique_ptr<Program> snap =
         StartSnap({{"3", "--frames", "1:100", "--scale", "0.25", "--gif", folder.File("a.gif")}, "", {}});
     sigaction(SIGHUP, &previous, nullptr);
-    ASSERT_TRUE(TemporaryAppears(folder, [&] { return snap->IsRunning(); })) << snap->Stderr();
+    ASSERT_TRUE(TemporaryAppears(folder, *snap)) << snap->Stderr();
     kill(snap->Pid(), SIGHUP);
-    const std::optional<Ending> ending = snap->WaitForEnd(seconds(60));
-    ASSERT_TRUE(ending) << "the tool kept running";
+    const std::optional<Ending> ending = snap->WaitForEnd();
+    ASSERT_TRUE(ending) << "the tool kept running; " << snap->Stall();
     EXPECT_TRUE(ending->exited && ending->status == 0) << ending->exited << " " << ending->status;
     EXPECT_EQ(snap->Stderr(), "");
     const std::optional<GifFile> gif = ReadGif(folder.File("a.gif"));
@@ -776,8 +794,7 @@ TEST(SnapFileSizeLimitTest, PictureBeyondTheLimitIsAWriteError) {
     const TemporaryFolder folder;
     const std::string output = folder.File("a.png");
     const SnapResult result = RunProgram(
-        "/bin/sh", {{"-c", "ulimit -f 4 && exec \"$0\" 3 -o \"$1\"", SnapProgram(), output}, "", {}},
-        seconds(60));
+        "/bin/sh", {{"-c", "ulimit -f 4 && exec \"$0\" 3 -o \"$1\"", SnapProgram(), output}, "", {}});
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     EXPECT_EQ(result.ending.status, 4) << result.error;
     EXPECT_NE(result.error.find("cannot write \"" + output + "\": "), std::string::npos) << result.error;
@@ -790,9 +807,9 @@ TEST(SnapFileSizeLimitTest, PictureBeyondTheLimitIsAWriteError) {
 TEST(SnapStaleTemporaryTest, NextRunRemovesWhatAKilledRunLeft) {
     const TemporaryFolder folder;
     const std::unique_ptr<Program> killed = StartSnap({InFolder(kFarPicture, folder), "", {}});
-    ASSERT_TRUE(TemporaryAppears(folder, [&] { return killed->IsRunning(); })) << killed->Stderr();
+    ASSERT_TRUE(TemporaryAppears(folder, *killed)) << killed->Stderr();
     kill(killed->Pid(), SIGKILL);
-    ASSERT_TRUE(killed->WaitForEnd(seconds(10)));
+    ASSERT_TRUE(killed->WaitForEnd());
     const std::vector<std::string> left = Temporaries(folder.Path());
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind(".tovrel-snap-" + std::to_string(killed->Pid()) + "-", 0), 0u) << left[0];
@@ -818,18 +835,22 @@ TEST(SnapStaleTemporaryTest, NextRunRemovesWhatAKilledRunLeft) {
 TEST(SnapWrittenPictureTest, SignalsAreNotHeldOnceThePictureIsInPlace) {
     const TemporaryFolder folder;
     StreamsProgram snap(InFolder(kPicture, folder), Stream::kFullPipe, Stream::kCaptured, false);
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    while (NodeType(folder.File("a.png")) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    ASSERT_EQ(NodeType(folder.File("a.png")), S_IFREG) << snap.Stderr();
+    snap.WaitUntil([&] { return NodeType(folder.File("a.png")) != 0; });
+    ASSERT_EQ(NodeType(folder.File("a.png")), S_IFREG) << snap.Stall() << "; " << snap.Stderr();
     kill(snap.Pid(), SIGTERM);
-    const std::optional<Ending> ending = snap.WaitForEnd(seconds(20));
+    const std::optional<Ending> ending = snap.WaitForEnd();
     ASSERT_TRUE(ending) << "SIGTERM was held back after the picture was put in place";
     EXPECT_TRUE(ending->exited && ending->status == 143) << ending->exited << " " << ending->status;
     EXPECT_EQ(snap.Stderr(), "tovrel-snap: interrupted after \"" + folder.File("a.png") + "\" was written\n");
     EXPECT_TRUE(ReadPng(folder.File("a.png")));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.png"});
+}
+
+// Whether the process is in a write system call just now, by /proc/<pid>/syscall's first field.
+bool InWriteCall(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(file >> number) && number == SYS_write;
 }
 
 // A picture written through to a FIFO is as much in place as a renamed one: a signal while its path is
@@ -843,25 +864,23 @@ TEST(SnapWrittenPictureTest, ASignalAfterAPictureWrittenThroughSaysItWasWritten)
     StreamsProgram snap({"3", "-o", fifo}, Stream::kFullPipe, Stream::kCaptured, false);
     // The whole picture, read until the tool closes its end; then it prints the path, which waits.
     std::string bytes;
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
     bool opened = false;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto read_to_the_end = [&] {
         char buffer[65536];
-        const ssize_t count = read(reader, buffer, sizeof buffer);
-        if (count > 0) {
+        for (;;) {
+            const ssize_t count = read(reader, buffer, sizeof buffer);
+            if (count <= 0) return count == 0 && opened;
             bytes.append(buffer, static_cast<std::size_t>(count));
             opened = true;
-        } else if (count == 0 && opened) {
-            break;
-        } else {
-            std::this_thread::sleep_for(milliseconds(10));
         }
-    }
+    };
+    snap.WaitUntil(read_to_the_end);
     close(reader);
-    ASSERT_TRUE(opened) << snap.Stderr();
-    std::this_thread::sleep_for(milliseconds(300));  // Into the printing of the path.
+    ASSERT_TRUE(opened) << snap.Stall() << "; " << snap.Stderr();
+    // Into the printing of the path: the tool waits in a write to the full pipe.
+    ASSERT_EQ(snap.WaitUntil([&] { return InWriteCall(snap.Pid()); }), WaitOutcome::kMet) << snap.Stall();
     kill(snap.Pid(), SIGTERM);
-    const std::optional<Ending> ending = snap.WaitForEnd(seconds(20));
+    const std::optional<Ending> ending = snap.WaitForEnd();
     ASSERT_TRUE(ending);
     EXPECT_TRUE(ending->exited && ending->status == 143) << ending->exited << " " << ending->status;
     EXPECT_EQ(snap.Stderr(), "tovrel-snap: interrupted after \"" + fifo + "\" was written\n");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "progress.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -66,11 +67,18 @@ TerminalRun RunOnTerminal(std::vector<std::string> arguments, int interrupt_afte
     }
     close(device);
     const auto started = steady_clock::now();
-    const auto deadline = started + std::chrono::seconds(60);
+    ProgressWatch watch(pid, {fileno(out)});
+    bool stalled = false;
     bool interrupted = false;
     for (;;) {
         pollfd ready{terminal, POLLIN, 0};
-        if (poll(&ready, 1, 100) < 0 || steady_clock::now() > deadline) break;
+        const int polled = poll(&ready, 1, 100);
+        if (polled < 0) break;
+        if (polled == 0) {  // Nothing on the terminal for a moment: is the tool still moving?
+            stalled = watch.Stalled();
+            if (stalled) break;
+            continue;
+        }
         char buffer[4096];
         const ssize_t got = read(terminal, buffer, sizeof buffer);
         if (got < 0 && errno == EAGAIN) continue;
@@ -87,8 +95,8 @@ TerminalRun RunOnTerminal(std::vector<std::string> arguments, int interrupt_afte
         }
     }
     int status = 0;
-    if (steady_clock::now() > deadline) {
-        ADD_FAILURE() << "tovrel-snap did not end";
+    if (stalled) {
+        ADD_FAILURE() << "tovrel-snap did not end: " << watch.Describe();
         kill(pid, SIGKILL);
     }
     waitpid(pid, &status, 0);

@@ -184,8 +184,7 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
         ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
         return;
     }
-    const SnapResult tidy =
-        RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}}, std::chrono::seconds(30));
+    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}});
     EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
     EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
 }
@@ -256,8 +255,7 @@ BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) 
                                                 url};
     BrowserRun run;
     // Headless chromium needs no X server; given a $DISPLAY, its WebGL would try to use it.
-    run.result =
-        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
     run.screenshot = ReadPng(shot).value_or(Frame{});
     run.net_log = ReadText(net_log);
     return run;

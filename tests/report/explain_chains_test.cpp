@@ -40,8 +40,8 @@ ExplainRun Explain(const std::string& tool, int scene, int frame,
                                        "--explain"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     Program program(arguments);
-    const auto ending = program.WaitForEnd(std::chrono::seconds(120));
-    EXPECT_TRUE(ending && ending->exited) << "tovrel-snap did not end by itself";
+    const auto ending = program.WaitForEnd();
+    EXPECT_TRUE(ending && ending->exited) << "tovrel-snap did not end by itself; " << program.Stall();
     return {ending ? ending->status : -1, program.Stdout(), program.Stderr()};
 }
 
@@ -330,8 +330,7 @@ TEST(ExplainChainsTest, StrippedBuildSaysOnceThatItHasNoLines) {
     const TemporaryFolder folder;
     const std::string stripped = folder.File("tovrel-snap");
     const SnapResult strip =
-        RunProgram("/usr/bin/strip", {{"--strip-debug", "-o", stripped, TOVREL_EXPLAIN_SNAP}, "", {}},
-                   std::chrono::seconds(60));
+        RunProgram("/usr/bin/strip", {{"--strip-debug", "-o", stripped, TOVREL_EXPLAIN_SNAP}, "", {}});
     ASSERT_EQ(strip.ending.status, 0) << strip.error;
     const ExplainRun text = Explain(stripped, 6, 1, {});
     EXPECT_EQ(text.status, 0) << text.error;

@@ -30,8 +30,8 @@ ExplainRun Explain(const char* tool, int scene, int frame, bool json = true) {
                                        "--explain"};
     if (json) arguments.emplace_back("--json");
     Program program(arguments);
-    const auto ending = program.WaitForEnd(std::chrono::seconds(120));
-    EXPECT_TRUE(ending && ending->exited) << "tovrel-snap did not end by itself";
+    const auto ending = program.WaitForEnd();
+    EXPECT_TRUE(ending && ending->exited) << "tovrel-snap did not end by itself; " << program.Stall();
     return {ending ? ending->status : -1, program.Stdout(), program.Stderr()};
 }
 
@@ -203,7 +203,7 @@ TEST_P(ExplainBadInputTest, RefusedWithStatusTwoAndNoReport) {
     std::vector<std::string> arguments{TOVREL_EXPLAIN_SNAP};
     arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     Program program(arguments);
-    const auto ending = program.WaitForEnd(std::chrono::seconds(60));
+    const auto ending = program.WaitForEnd();
     ASSERT_TRUE(ending && ending->exited);
     EXPECT_EQ(ending->status, 2);
     EXPECT_EQ(program.Stdout(), "");

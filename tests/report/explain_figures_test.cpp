@@ -96,8 +96,8 @@ TEST_P(ExplainFiguresTest, SolidsMatchTheDocumentedTransformations) {
     const FigureCase& row = GetParam();
     Program tool({TOVREL_EXPLAIN_SNAP, std::to_string(row.scene), "--frame", std::to_string(row.frame),
                   "--explain", "--json"});
-    const auto ending = tool.WaitForEnd(std::chrono::seconds(120));
-    ASSERT_TRUE(ending) << "tovrel-snap did not end";
+    const auto ending = tool.WaitForEnd();
+    ASSERT_TRUE(ending) << "tovrel-snap did not end; " << tool.Stall();
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->status, 0) << tool.Stderr();
     const nlohmann::json report = nlohmann::json::parse(tool.Stdout());

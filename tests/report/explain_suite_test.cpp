@@ -40,7 +40,7 @@ bool WritesNegativeZero(const std::string& text, const std::string& ends) {
 using nlohmann::json;
 
 SnapResult RunTool(const std::string& program, const std::vector<std::string>& arguments) {
-    return RunProgram(program, {arguments, "", {}}, std::chrono::seconds(60));
+    return RunProgram(program, {arguments, "", {}});
 }
 
 SnapResult Explain(int scene, int frame, bool as_json = true) {

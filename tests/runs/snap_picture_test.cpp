@@ -54,13 +54,13 @@ TEST_P(SnapToolEqualsProgramTest, FrameOneIsTheWindowsPicture) {
     {
         Program program({TOVREL_PROGRAM, number});
         XConnection x;
-        const auto window = x.WaitForWindow("Tovrel", program.Pid(), seconds(20));
-        ASSERT_TRUE(window) << "tovrel showed no window";
-        const auto picture = x.DrawnPicture(*window, seconds(30));
-        ASSERT_TRUE(picture) << "tovrel's window showed no drawn frame";
+        const auto window = x.WaitForWindow("Tovrel", program);
+        ASSERT_TRUE(window) << "tovrel showed no window; " << program.Stall();
+        const auto picture = x.DrawnPicture(*window, program);
+        ASSERT_TRUE(picture) << "tovrel's window showed no drawn frame; " << program.Stall();
         window_picture = *picture;
         x.PressKey(*window, XK_q);
-        EXPECT_TRUE(program.WaitForEnd(seconds(10)));
+        EXPECT_TRUE(program.WaitForEnd());
     }
     const TemporaryFolder folder;
     const Frame snap = Snap(folder, {number});

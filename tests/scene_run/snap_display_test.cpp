@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -111,19 +112,21 @@ TEST_P(SnapInterruptTest, EndsWithOneLineAndLeavesNoFileNorServer) {
     const TemporaryFolder folder;
     const std::unique_ptr<Program> snap = StartSnap(
         {{"3", "--frame", "2000000000", "-o", folder.File("far.png")}, "", {{"DISPLAY", std::nullopt}}});
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    bool serving = false;
-    while (!serving && std::chrono::steady_clock::now() < deadline && snap->IsRunning()) {
-        for (const pid_t child : ChildrenOf(snap->Pid())) serving = serving || CommandName(child) == "Xvfb";
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    ASSERT_TRUE(serving) << "no private Xvfb appeared; stderr: " << snap->Stderr();
-    std::this_thread::sleep_for(milliseconds(1500));  // Into the frames.
+    const auto serving = [&] {
+        const std::vector<pid_t> children = ChildrenOf(snap->Pid());
+        return std::any_of(children.begin(), children.end(),
+                           [](pid_t child) { return CommandName(child) == "Xvfb"; });
+    };
+    ASSERT_EQ(snap->WaitUntil(serving), WaitOutcome::kMet)
+        << "no private Xvfb appeared: " << snap->Stall() << "; stderr: " << snap->Stderr();
+    // The temporary file is made before the frames: once it is there, the tool is into them.
+    ASSERT_EQ(snap->WaitUntil([&] { return !folder.Entries().empty(); }), WaitOutcome::kMet)
+        << "no temporary file appeared: " << snap->Stall() << "; stderr: " << snap->Stderr();
+    std::this_thread::sleep_for(milliseconds(300));  // Some frames in.
     ASSERT_TRUE(snap->IsRunning()) << snap->Stderr();
-    EXPECT_FALSE(folder.Entries().empty()) << "the temporary file is made before the frames";
     kill(snap->Pid(), GetParam().signal_number);
-    const std::optional<Ending> ending = snap->WaitForEnd(seconds(20));
-    ASSERT_TRUE(ending) << "the tool kept running";
+    const std::optional<Ending> ending = snap->WaitForEnd();
+    ASSERT_TRUE(ending) << "the tool kept running; " << snap->Stall();
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     EXPECT_EQ(ending->status, GetParam().status);
     EXPECT_EQ(snap->Stderr(), "tovrel-snap: interrupted\n");

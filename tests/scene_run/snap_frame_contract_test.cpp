@@ -92,8 +92,8 @@ TEST_P(SnapFrameCallsTest, OnlyKeptFramesReachThePixels) {
     const std::string log = folder.File("probe.log");
     auto environment = Drawing(row.full);
     environment.emplace_back("TOVREL_GL_PROBE_LOG", log);
-    const SnapResult result = RunProgram(
-        TOVREL_SUITE_SNAP, {WithOutput(row.arguments, folder), "", environment}, std::chrono::seconds(60));
+    const SnapResult result =
+        RunProgram(TOVREL_SUITE_SNAP, {WithOutput(row.arguments, folder), "", environment});
     ASSERT_EQ(result.ending.status, 0) << result.error;
     const std::vector<FrameCalls> frames = ReadProbeLog(log);
     ASSERT_EQ(static_cast<int>(frames.size()), *row.kept.rbegin()) << "scene calls";

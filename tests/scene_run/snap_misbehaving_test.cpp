@@ -102,7 +102,7 @@ SnapResult RunMisbehaving(
     std::vector<std::string> tool_arguments = WithOutput(arguments, folder.File("out"));
     const std::string program = tool_arguments.front();
     tool_arguments.erase(tool_arguments.begin());
-    return RunProgram(program, {tool_arguments, folder.Path(), environment}, std::chrono::seconds(60));
+    return RunProgram(program, {tool_arguments, folder.Path(), environment});
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {

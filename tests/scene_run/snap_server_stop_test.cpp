@@ -114,16 +114,13 @@ TEST(SnapServerStopTest, SigtermStopsTheServerBeforeTheToolEnds) {
         StartSnap({{"3", "--frame", "2000000000", "-o", folder.File("far.png")},
                    "",
                    {{"DISPLAY", std::nullopt}, {"PATH", wrapper.Path()}}});
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    while (wrapper.Events().empty() && std::chrono::steady_clock::now() < deadline && snap->IsRunning()) {
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+    snap->WaitUntil([&] { return !wrapper.Events().empty(); });
     ASSERT_EQ(wrapper.Events(), std::vector<std::string>{"started"}) << snap->Stderr();
     std::this_thread::sleep_for(milliseconds(1000));  // Into the frames.
     ASSERT_TRUE(snap->IsRunning()) << snap->Stderr();
     kill(snap->Pid(), SIGTERM);
-    const std::optional<Ending> ending = snap->WaitForEnd(seconds(20));
-    ASSERT_TRUE(ending) << "the tool kept running";
+    const std::optional<Ending> ending = snap->WaitForEnd();
+    ASSERT_TRUE(ending) << "the tool kept running; " << snap->Stall();
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->status, 143);
     // The log is complete when the tool has ended: it waited for the server.
@@ -148,14 +145,11 @@ TEST(SnapServerStopTest, ServerThatIgnoresSigtermIsKilled) {
         StartSnap({{"3", "--frame", "2", "-o", folder.File("a.png")},
                    "",
                    {{"DISPLAY", std::nullopt}, {"PATH", fake.Path() + ":" + (path != nullptr ? path : "")}}});
-    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    while (ReadAll(pid_file).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+    snap->WaitUntil([&] { return !ReadAll(pid_file).empty(); });
     const pid_t server = static_cast<pid_t>(std::atol(ReadAll(pid_file).c_str()));
     ASSERT_GT(server, 0) << "the fake server never started: " << snap->Stderr();
     kill(snap->Pid(), SIGTERM);
-    const std::optional<Ending> ending = snap->WaitForEnd(seconds(30));
+    const std::optional<Ending> ending = snap->WaitForEnd();
     if (!ending) kill(server, SIGKILL);
     ASSERT_TRUE(ending) << "the tool hung on a server that ignores SIGTERM";
     EXPECT_TRUE(ending->exited);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "progress.h"
 #include "view.h"
 
 // Last: Xlib defines macros (Bool, None, Status) that would break the headers above.
@@ -32,9 +33,10 @@ public:
     void SetUp() override {
         // GLUT gives up on the first refusal of a busy server; a connection of our own, retried, first
         // makes sure the server answers, and held open across glutInit it keeps the server from
-        // resetting in between.
+        // resetting in between. Each wait is for one answer of the server: it gives up only when
+        // nothing came for as long as a stalled child is given.
         Display* probe = nullptr;
-        const auto connect_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto connect_deadline = std::chrono::steady_clock::now() + kStallLimit;
         while ((probe = XOpenDisplay(nullptr)) == nullptr &&
                std::chrono::steady_clock::now() < connect_deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -49,7 +51,7 @@ public:
         glutInitWindowPosition(100, 100);
         glutCreateWindow("Tovrel test window");
         glutDisplayFunc(MarkExposed);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kStallLimit;
         while (!exposed && std::chrono::steady_clock::now() < deadline) {
             glutMainLoopEvent();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

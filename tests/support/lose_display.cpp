@@ -46,9 +46,8 @@ void KillPrivateServers() {
         }
         const pid_t pid = static_cast<pid_t>(std::stol(entry.path().filename().string()));
         kill(pid, SIGKILL);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (StateAndParent(entry.path(), &state, &parent) && state != 'Z' &&
-               std::chrono::steady_clock::now() < deadline) {
+        // A killed process always ends, however busy the machine: no deadline.
+        while (StateAndParent(entry.path(), &state, &parent) && state != 'Z') {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }

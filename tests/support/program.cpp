@@ -72,7 +72,7 @@ Program::Program(const std::vector<std::string>& arguments)
 Program::~Program() {
     if (IsRunning()) {
         kill(pid_, SIGKILL);
-        WaitForEnd(std::chrono::seconds(10));
+        WaitForEnd();
     }
     close(stdout_);
     close(stderr_);
@@ -93,6 +93,18 @@ std::optional<Ending> Program::WaitForEnd(std::chrono::milliseconds timeout) {
     return ending_;
 }
 
+WaitOutcome Program::WaitUntil(const std::function<bool()>& met) {
+    ProgressWatch watch(pid_, {stdout_, stderr_});
+    const WaitOutcome outcome = WaitWhileProgressing(watch, met, [this] { return !IsRunning(); });
+    stall_ = outcome == WaitOutcome::kStalled ? watch.Describe() : "";
+    return outcome;
+}
+
+std::optional<Ending> Program::WaitForEnd() {
+    WaitUntil([this] { return !IsRunning(); });
+    return ending_;
+}
+
 bool Program::IsRunning() { return !WaitForEnd(std::chrono::milliseconds(0)); }
 
 std::string Program::Stdout() const { return ReadWhole(stdout_); }
@@ -100,9 +112,9 @@ std::string Program::Stderr() const { return ReadWhole(stderr_); }
 
 namespace {
 
-// A busy server can refuse a connection for a moment (EAGAIN); only a lasting refusal is a failure.
+// A busy server can refuse a connection for a while (EAGAIN); only a lasting refusal is a failure.
 Display* OpenDisplayRetrying() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kStallLimit;
     for (;;) {
         errno = 0;
         if (Display* display = XOpenDisplay(nullptr)) return display;
@@ -156,25 +168,23 @@ bool IsWindowOf(Display* display, Window window, const std::string& title, pid_t
 
 }  // namespace
 
-std::optional<Window> XConnection::WaitForWindow(const std::string& title, pid_t pid,
-                                                 std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
+std::optional<Window> XConnection::WaitForWindow(const std::string& title, Program& program) {
+    std::optional<Window> found;
+    const auto shown = [&] {
         Window root_return = 0;
         Window parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        std::optional<Window> found;
         if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count && !found; ++i) {
-                if (IsWindowOf(display_, children[i], title, pid)) found = children[i];
+                if (IsWindowOf(display_, children[i], title, program.Pid())) found = children[i];
             }
             if (children != nullptr) XFree(children);
         }
-        if (found) return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+        return found.has_value();
+    };
+    program.WaitUntil(shown);
+    return found;
 }
 
 WindowGeometry XConnection::Geometry(Window window) {
@@ -217,19 +227,22 @@ std::vector<unsigned long> XConnection::Screenshot(Window window) {
     return pixels;
 }
 
-std::optional<std::vector<unsigned long>> XConnection::DrawnPicture(Window window,
-                                                                    std::chrono::milliseconds timeout) {
+std::optional<std::vector<unsigned long>> XConnection::DrawnPicture(Window window, Program& program) {
     static constexpr unsigned long kClearColour = 0xFFFFFF;
     const auto holds_clear_colour = [](const std::vector<unsigned long>& picture) {
         return std::find(picture.begin(), picture.end(), kClearColour) != picture.end();
     };
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<unsigned long> previous;
-    do {
+    auto last_look = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    const auto drawn = [&] {
+        // Two screenshots a moment apart; the moment lets a frame being drawn finish.
+        if (std::chrono::steady_clock::now() - last_look < std::chrono::milliseconds(100)) return false;
+        last_look = std::chrono::steady_clock::now();
         std::vector<unsigned long> current = Screenshot(window);
-        if (holds_clear_colour(current) && current == previous) return current;
+        const bool same = holds_clear_colour(current) && current == previous;
         previous = std::move(current);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+        return same;
+    };
+    if (program.WaitUntil(drawn) != WaitOutcome::kMet) return std::nullopt;
+    return previous;
 }

@@ -118,17 +118,15 @@ std::unique_ptr<Program> Start(const std::string& program, const SnapRun& run) {
 
 std::unique_ptr<Program> StartSnap(const SnapRun& run) { return Start(TOVREL_SNAP, run); }
 
-SnapResult RunProgram(const std::string& program, const SnapRun& run, std::chrono::seconds timeout) {
+SnapResult RunProgram(const std::string& program, const SnapRun& run) {
     const std::unique_ptr<Program> child = Start(program, run);
-    const std::optional<Ending> ending = child->WaitForEnd(timeout);
-    EXPECT_TRUE(ending) << program << " did not end within " << timeout.count() << " s";
+    const std::optional<Ending> ending = child->WaitForEnd();
+    EXPECT_TRUE(ending) << program << " did not end: " << child->Stall();
     const Ending end = ending.value_or(Ending{});
     return {{end.exited, end.status}, child->Stdout(), child->Stderr()};
 }
 
-SnapResult RunSnap(const SnapRun& run, std::chrono::seconds timeout) {
-    return RunProgram(TOVREL_SNAP, run, timeout);
-}
+SnapResult RunSnap(const SnapRun& run) { return RunProgram(TOVREL_SNAP, run); }
 
 std::optional<Frame> ReadPng(const std::string& path) {
     png_image image{};

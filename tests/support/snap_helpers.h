@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,10 +59,10 @@ const char* SnapProgram();
 const char* EmptySlotsSnapProgram();
 // Starts tovrel-snap as the run says; the caller waits for it.
 std::unique_ptr<Program> StartSnap(const SnapRun& run);
-// Runs tovrel-snap, or another program started the same way, to its end; fails the test if it takes
-// more than the timeout.
-SnapResult RunSnap(const SnapRun& run, std::chrono::seconds timeout = std::chrono::seconds(120));
-SnapResult RunProgram(const std::string& program, const SnapRun& run, std::chrono::seconds timeout);
+// Runs tovrel-snap, or another program started the same way, to its end, for as long as it makes
+// progress; fails the test if it stalls (nothing moved for kStallLimit).
+SnapResult RunSnap(const SnapRun& run);
+SnapResult RunProgram(const std::string& program, const SnapRun& run);
 
 // A PNG decoded with libpng as 8-bit RGB, rows from the bottom as Frame keeps them; nothing if the
 // file is missing or not a PNG.

@@ -1,33 +1,50 @@
-// Preloaded into the real program (LD_PRELOAD) by the memory test: counts the program's buffer swaps
-// and, at each frame number listed in $TOVREL_RSS_FRAMES (blank-separated, ascending), appends
-// "FRAME RESIDENT_BYTES" to the file named by $TOVREL_RSS_LOG. The program itself is untouched.
-// Uses only system calls around the real swap, so the probe adds nothing to the resident size.
+// Preloaded into the real programs (LD_PRELOAD) by the memory tests; the programs themselves are
+// untouched. It counts frames, by buffer swaps (tovrel) or, with $TOVREL_RSS_COUNT set to "clears",
+// by clears (tovrel-snap, whose frames are not swapped unless kept), and at each frame number listed
+// in $TOVREL_RSS_FRAMES (blank-separated, ascending) appends "FRAME RESIDENT HEAP MAPPED" to the file
+// named by $TOVREL_RSS_LOG: the resident bytes at that frame, and the least heap in use (what the
+// allocator handed out and did not have back, mallinfo2) and least mapped size at any frame since the
+// listed one before. The driver holds a batch of commands that grows frame by frame and is let go
+// every few hundred frames; the least over a window of frames is the memory without it, which no free
+// hole, trimming or timing moves: memory kept. Uses only system calls and mallinfo2 around the real
+// calls, so the probe adds nothing to the figures.
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 using SwapBuffers = void (*)(Display*, GLXDrawable);
+using Clear = void (*)(GLbitfield);
 
 long frames_done = 0;
+// Since the last listed frame.
+std::size_t least_heap = static_cast<std::size_t>(-1);
+long least_mapped = -1;
 
-// The resident size in bytes from /proc/self/statm (its second field, in pages), or -1.
-long ResidentBytes() {
+// The mapped size and the resident size in bytes from /proc/self/statm (its first two fields, in
+// pages), or -1.
+struct Sizes {
+    long mapped = -1;
+    long resident = -1;
+};
+Sizes ProcessSizes() {
     const int descriptor = open("/proc/self/statm", O_RDONLY);
-    if (descriptor < 0) return -1;
+    if (descriptor < 0) return {};
     char text[128] = {};
     const ssize_t count = read(descriptor, text, sizeof text - 1);
     close(descriptor);
-    if (count <= 0) return -1;
+    if (count <= 0) return {};
     long size_pages = 0;
     long resident_pages = 0;
-    if (std::sscanf(text, "%ld %ld", &size_pages, &resident_pages) != 2) return -1;
-    return resident_pages * sysconf(_SC_PAGESIZE);
+    if (std::sscanf(text, "%ld %ld", &size_pages, &resident_pages) != 2) return {};
+    return {size_pages * sysconf(_SC_PAGESIZE), resident_pages * sysconf(_SC_PAGESIZE)};
 }
 
 // Whether the frame is one of those listed in $TOVREL_RSS_FRAMES.
@@ -44,8 +61,9 @@ bool IsListedFrame(long frame) {
 void Note(long frame) {
     const char* path = std::getenv("TOVREL_RSS_LOG");
     if (path == nullptr) return;
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "%ld %ld\n", frame, ResidentBytes());
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%ld %ld %zu %ld\n", frame, ProcessSizes().resident,
+                                     least_heap, least_mapped);
     const int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (descriptor < 0 || length <= 0) return;
     const ssize_t written = write(descriptor, line, static_cast<std::size_t>(length));
@@ -53,11 +71,35 @@ void Note(long frame) {
     close(descriptor);
 }
 
+void FrameDone() {
+    ++frames_done;
+    const struct mallinfo2 heap = mallinfo2();
+    const std::size_t in_use = heap.uordblks + heap.hblkhd;
+    if (in_use < least_heap) least_heap = in_use;
+    const long mapped = ProcessSizes().mapped;
+    if (least_mapped < 0 || mapped < least_mapped) least_mapped = mapped;
+    if (IsListedFrame(frames_done)) {
+        Note(frames_done);
+        least_heap = static_cast<std::size_t>(-1);
+        least_mapped = -1;
+    }
+}
+
+bool CountsClears() {
+    const char* count = std::getenv("TOVREL_RSS_COUNT");
+    return count != nullptr && std::strcmp(count, "clears") == 0;
+}
+
 }  // namespace
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static const auto real_swap = reinterpret_cast<SwapBuffers>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
     real_swap(display, drawable);
-    ++frames_done;
-    if (IsListedFrame(frames_done)) Note(frames_done);
+    if (!CountsClears()) FrameDone();
+}
+
+extern "C" void glClear(GLbitfield mask) {
+    static const auto real_clear = reinterpret_cast<Clear>(dlsym(RTLD_NEXT, "glClear"));
+    real_clear(mask);
+    if (CountsClears()) FrameDone();
 }

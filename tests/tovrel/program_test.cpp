@@ -24,11 +24,10 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr char kTitle[] = "Tovrel";
-constexpr seconds kDrawTimeout{30};  // Generous: a loaded machine with a cold shader cache is slow.
 
 TEST(ProgramTest, NoArgumentPrintsUsageOnlyAndSucceeds) {
     Program program({TOVREL_PROGRAM});
-    const auto ending = program.WaitForEnd(seconds(10));
+    const auto ending = program.WaitForEnd();
     ASSERT_TRUE(ending) << "the program did not end";
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->status, 0);
@@ -43,22 +42,22 @@ protected:
         std::vector<std::string> command{TOVREL_PROGRAM};
         command.insert(command.end(), arguments.begin(), arguments.end());
         program_ = std::make_unique<Program>(command);
-        const auto window = x_.WaitForWindow(kTitle, program_->Pid(), seconds(20));
-        ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
+        const auto window = x_.WaitForWindow(kTitle, *program_);
+        ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared; " << program_->Stall();
         window_ = *window;
     }
 
     // The window's picture once the program has drawn a frame into it. A cold shader cache can delay
     // the first frame well past the window's appearance; an undrawn window must never count.
     std::vector<unsigned long> DrawnPicture() {
-        auto picture = x_.DrawnPicture(window_, kDrawTimeout);
-        EXPECT_TRUE(picture) << "the window showed no drawn frame within " << kDrawTimeout.count() << " s";
+        auto picture = x_.DrawnPicture(window_, *program_);
+        EXPECT_TRUE(picture) << "the window showed no drawn frame; " << program_->Stall();
         return picture.value_or(std::vector<unsigned long>{});
     }
 
     void ExpectEndsWithStatusZero() {
-        const auto ending = program_->WaitForEnd(seconds(10));
-        ASSERT_TRUE(ending) << "the program kept running";
+        const auto ending = program_->WaitForEnd();
+        ASSERT_TRUE(ending) << "the program kept running; " << program_->Stall();
         EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
         EXPECT_EQ(ending->status, 0);
     }
@@ -84,11 +83,12 @@ struct VisualCapabilities {
     int depth_bits = 0;
 };
 
-// The GLX capabilities of a window's visual, through a connection of the test's own (retried briefly
-// while the server is busy); nothing if the server will not say.
+// The GLX capabilities of a window's visual, through a connection of the test's own (retried while
+// the server is busy); nothing if the server will not say.
 std::optional<VisualCapabilities> CapabilitiesOf(Window window) {
     Display* display = nullptr;
-    for (int attempt = 0; display == nullptr && attempt < 40; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kStallLimit;
+    while (display == nullptr && std::chrono::steady_clock::now() < deadline) {
         display = XOpenDisplay(nullptr);
         if (display == nullptr) std::this_thread::sleep_for(milliseconds(50));
     }
@@ -158,14 +158,10 @@ bool ShowsBackgroundAndAxes(const std::vector<unsigned long>& picture) {
 // within a moment at full speed.)
 TEST_P(DrawingSceneTest, DrawsAndEndsOnQ) {
     Start({std::to_string(GetParam())});
-    bool drawn = false;
-    const auto deadline = std::chrono::steady_clock::now() + kDrawTimeout;
-    while (!drawn && std::chrono::steady_clock::now() < deadline) {
-        drawn = ShowsBackgroundAndAxes(x_.Screenshot(window_));
-        if (!drawn) std::this_thread::sleep_for(milliseconds(100));
-    }
-    EXPECT_TRUE(drawn) << "within " << kDrawTimeout.count()
-                       << " s the window never showed white with red, green and blue axes";
+    const WaitOutcome drawn =
+        program_->WaitUntil([&] { return ShowsBackgroundAndAxes(x_.Screenshot(window_)); });
+    EXPECT_EQ(drawn, WaitOutcome::kMet)
+        << "the window never showed white with red, green and blue axes; " << program_->Stall();
     x_.PressKey(window_, XK_q);
     ExpectEndsWithStatusZero();
 }

@@ -5,7 +5,7 @@
 // a failing status, tovrel-snap with its own, not with a crash.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/personality.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +54,55 @@ private:
     std::optional<std::string> old_;
 };
 
+// What moves a resident size from run to run without any change in the program, held still for the
+// children started in its lifetime, so that a memory figure shows only what the frames do:
+// - llvmpipe's worker threads hold as many frames in flight as timing allows (a megabyte either
+//   way under load); drawing on the calling thread makes that repeat.
+// - glibc raises its mmap threshold each time a large mapped block is freed, so the driver's 512 KiB
+//   buffers move onto the heap in steps of 516 KiB over the first 30 000 frames; its trim threshold
+//   and top pad follow the same sliding rule. Fixed at glibc's own starting values, and one arena
+//   for every thread, the heap only grows with memory kept.
+// - A shader found in Mesa's disk cache is loaded, one missed (a cold cache, or another run writing
+//   it just then) is compiled by LLVM, which allocates on its own; without the cache every run
+//   compiles alike.
+// - Address space layout randomisation shifts the heap's start within a page and the mappings'
+//   places, some hundreds of KiB of resident size from run to run; turned off where the system
+//   lets a process do so (a container's seccomp filter may not), the figures repeat to the page.
+class SteadyMemoryConditions {
+public:
+    SteadyMemoryConditions()
+        : one_thread_("LP_NUM_THREADS", "0"),
+          mmap_threshold_("MALLOC_MMAP_THRESHOLD_", "131072"),
+          trim_threshold_("MALLOC_TRIM_THRESHOLD_", "131072"),
+          top_pad_("MALLOC_TOP_PAD_", "131072"),
+          one_arena_("MALLOC_ARENA_MAX", "1"),
+          no_shader_cache_("MESA_SHADER_CACHE_DISABLE", "true"),
+          no_glsl_cache_("MESA_GLSL_CACHE_DISABLE", "true"),
+          personality_(personality(0xffffffff)) {
+        if (personality_ != -1)
+            fixed_layout_ = personality(static_cast<unsigned long>(personality_) | ADDR_NO_RANDOMIZE) != -1;
+    }
+    ~SteadyMemoryConditions() {
+        if (fixed_layout_) personality(static_cast<unsigned long>(personality_));
+    }
+    SteadyMemoryConditions(const SteadyMemoryConditions&) = delete;
+    SteadyMemoryConditions& operator=(const SteadyMemoryConditions&) = delete;
+
+    // Whether the children's address space layout is fixed.
+    bool FixedLayout() const { return fixed_layout_; }
+
+private:
+    ScopedEnvironment one_thread_;
+    ScopedEnvironment mmap_threshold_;
+    ScopedEnvironment trim_threshold_;
+    ScopedEnvironment top_pad_;
+    ScopedEnvironment one_arena_;
+    ScopedEnvironment no_shader_cache_;
+    ScopedEnvironment no_glsl_cache_;
+    int personality_;
+    bool fixed_layout_ = false;
+};
+
 // User plus system CPU time of a process so far, from /proc/<pid>/stat (fields 14 and 15, after the
 // command name in parentheses, which may itself hold blanks).
 std::optional<double> CpuSeconds(pid_t pid) {
@@ -94,16 +143,12 @@ TEST_P(IdleTest, UsesNoCpuWhileNothingAsksForARedraw) {
     constexpr double kLargestShare = 0.05;
     XConnection x;
     Program program({GetParam().program, GetParam().test_number});
-    const auto window = x.WaitForWindow(kTitle, program.Pid(), seconds(20));
-    ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared";
+    const auto window = x.WaitForWindow(kTitle, program);
+    ASSERT_TRUE(window) << "no window titled \"" << kTitle << "\" appeared; " << program.Stall();
     if (GetParam().draws) {
-        bool drawn = false;
-        const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-        while (!drawn && std::chrono::steady_clock::now() < deadline) {
-            drawn = Contains(x.Screenshot(*window), 0xFF0000);
-            if (!drawn) std::this_thread::sleep_for(milliseconds(50));
-        }
-        ASSERT_TRUE(drawn) << "the first frame never appeared";
+        ASSERT_EQ(program.WaitUntil([&] { return Contains(x.Screenshot(*window), 0xFF0000); }),
+                  WaitOutcome::kMet)
+            << "the first frame never appeared; " << program.Stall();
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -123,67 +168,122 @@ INSTANTIATE_TEST_SUITE_P(StillScenes, IdleTest,
                                          IdleCase{"OpenSlot", "8", false, TOVREL_EMPTY_SLOTS_PROGRAM}),
                          CaseName());
 
-// The resident size of scene 9 at frame 1 000 and at frame 20 000, as noted by the swap probe
-// preloaded into the real program; growth under 1 MiB. Before frame 1 000 the driver has compiled
-// and cached all it needs, so growth after it means memory kept frame after frame.
-TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
-    constexpr long kFirst = 1000;
-    constexpr long kLast = 20000;
-    constexpr long kLargestGrowth = 1L << 20;
+// What the probe noted at one listed frame.
+struct FrameMemory {
+    long resident = 0;  // Resident bytes at that frame.
+    long heap = 0;      // The least heap in use at any frame since the listed one before.
+    long mapped = 0;    // The least mapped size at any frame since the listed one before.
+};
+
+// The frames the memory tests look at: the heap's least in the thousand frames after frame 1 000,
+// once the driver has compiled and cached all it needs, against its least in the thousand frames up
+// to frame 20 000; the resident size at frame 1 000 against frame 20 000.
+constexpr long kFirst = 1000;
+constexpr long kFirstWindowEnd = 2000;
+constexpr long kLastWindowStart = 19000;
+constexpr long kLast = 20000;
+
+// What a probed run noted, by frame, and what went wrong (empty if nothing).
+struct ProbedRun {
+    std::map<long, FrameMemory> noted;
+    bool fixed_layout = false;
+    std::string failure;
+};
+
+// Runs a program with the swap probe preloaded under steady memory conditions, to its end or, with
+// stop_at_last, until the probe has noted frame kLast (the program is killed then). `count` is the
+// probe's way of counting frames: "swaps" or "clears".
+ProbedRun RunProbed(const std::vector<std::string>& command, const char* count, bool stop_at_last) {
+    ProbedRun run;
     const std::string temporary = std::filesystem::temp_directory_path().string();  // $TMPDIR or /tmp.
     std::string log_file = temporary + "/tovrel-rss-XXXXXX";
     const int log = mkstemp(log_file.data());
-    ASSERT_GE(log, 0);
+    if (log < 0) {
+        run.failure = "no log file";
+        return run;
+    }
     close(log);
-    const char* log_path = log_file.c_str();
-
     // LD_PRELOAD splits its list at blanks and colons, so the probe of a build folder whose path has
     // one is preloaded through a link in a plain folder: under $TMPDIR unless its path has one too.
     const bool plain = temporary.find_first_of(" \t\n:") == std::string::npos;
-    std::string probe_name = (plain ? temporary : std::string("/tmp")) + "/tovrel-probe-XXXXXX";
-    ASSERT_NE(mkdtemp(probe_name.data()), nullptr);
-    const char* probe_folder = probe_name.c_str();
-    const std::string probe_link = std::string(probe_folder) + "/swap_rss_probe.so";
-    ASSERT_EQ(symlink(TOVREL_SWAP_RSS_PROBE, probe_link.c_str()), 0);
-
-    std::map<long, long> resident;  // Frame to resident bytes.
-    {
+    std::string probe_folder = (plain ? temporary : std::string("/tmp")) + "/tovrel-probe-XXXXXX";
+    const bool folder_made = mkdtemp(probe_folder.data()) != nullptr;
+    const std::string probe_link = probe_folder + "/swap_rss_probe.so";
+    if (!folder_made || symlink(TOVREL_SWAP_RSS_PROBE, probe_link.c_str()) != 0) {
+        run.failure = "no link to the probe";
+    } else {
         const ScopedEnvironment preload("LD_PRELOAD", probe_link);
-        const ScopedEnvironment frames("TOVREL_RSS_FRAMES",
-                                       std::to_string(kFirst) + " " + std::to_string(kLast));
-        const ScopedEnvironment log_name("TOVREL_RSS_LOG", log_path);
-        // glibc raises its mmap threshold each time a large mapped block is freed, so the driver's
-        // 512 KiB buffers move onto the heap in steps of 516 KiB over the first 30 000 frames and
-        // then stay: allocator policy, not memory kept per frame. A fixed threshold leaves only the
-        // latter to measure.
-        const ScopedEnvironment threshold("MALLOC_MMAP_THRESHOLD_", "131072");
+        const ScopedEnvironment counting("TOVREL_RSS_COUNT", count);
+        std::ostringstream frames;
+        frames << kFirst << " " << kFirstWindowEnd << " " << kLastWindowStart << " " << kLast;
+        const ScopedEnvironment listed("TOVREL_RSS_FRAMES", frames.str());
+        const ScopedEnvironment log_name("TOVREL_RSS_LOG", log_file);
+        const SteadyMemoryConditions steady;
+        run.fixed_layout = steady.FixedLayout();
         // In the sanitizer build: its runtime wants to be loaded before the probe, and its quarantine
         // would hold every freed block for a while, which is growth of its own.
         const ScopedEnvironment asan(
             "ASAN_OPTIONS",
             "verify_asan_link_order=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-        Program program({TOVREL_PROGRAM, "9"});
-        const auto deadline = std::chrono::steady_clock::now() + seconds(100);
-        while (resident.count(kLast) == 0 && program.IsRunning() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds(200));
-            std::ifstream lines(log_path);
-            for (long frame = 0, bytes = 0; lines >> frame >> bytes;) resident[frame] = bytes;
+        Program program(command);
+        const auto read_log = [&] {
+            std::ifstream lines(log_file);
+            for (long frame = 0, resident = 0, heap = 0, mapped = 0;
+                 lines >> frame >> resident >> heap >> mapped;) {
+                run.noted[frame] = {resident, heap, mapped};
+            }
+            return run.noted.count(kLast) == 1;
+        };
+        // As long as the frames take: the programs draw without pause, so they only stall when they hang.
+        if (stop_at_last) {
+            const WaitOutcome outcome = program.WaitUntil(read_log);
+            if (outcome == WaitOutcome::kStalled) run.failure = program.Stall();
+            if (outcome == WaitOutcome::kEnded) run.failure = "it ended early: " + program.Stderr();
+        } else {
+            const std::optional<Ending> ending = program.WaitForEnd();
+            if (!ending) run.failure = program.Stall();
+            if (ending && !(ending->exited && ending->status == 0))
+                run.failure = "it failed: " + program.Stderr();
+            read_log();
         }
-        EXPECT_TRUE(program.IsRunning()) << "the program ended early: " << program.Stderr();
     }
-    unlink(log_path);
+    unlink(log_file.c_str());
     unlink(probe_link.c_str());
-    rmdir(probe_folder);
+    rmdir(probe_folder.c_str());
+    return run;
+}
 
-    ASSERT_EQ(resident.count(kFirst), 1u) << "frame " << kFirst << " was never swapped";
-    ASSERT_EQ(resident.count(kLast), 1u) << "frame " << kLast << " was never swapped in time";
-    ASSERT_GT(resident[kFirst], 0) << "the resident size could not be read";
-    std::printf("Resident bytes at frame %ld: %ld, at frame %ld: %ld\n", kFirst, resident[kFirst], kLast,
-                resident[kLast]);
-    EXPECT_LT(resident[kLast] - resident[kFirst], kLargestGrowth)
-        << "resident bytes at frame " << kFirst << ": " << resident[kFirst] << ", at frame " << kLast << ": "
-        << resident[kLast];
+// The bounds, from repeated runs with every core busy and four copies of the suite side by side: the
+// heap's and the mapped size's least over a window of frames repeat to a few bytes and to the page,
+// the resident size at a swap within 64 KiB. A leak of 64 KiB per thousand frames keeps over
+// 1 088 KiB between the windows, all of it on the heap, which fails the heap's bound; it may show as
+// much less resident where it lands in free holes the heap already holds (64 KiB for tovrel). The
+// mapped size is there for memory kept off the heap (the driver's own mappings), the resident size
+// for memory touched; their bounds leave room for the sanitizer build, whose allocator ignores
+// glibc's settings (glibc's count of the heap stays flat there).
+constexpr long kLargestHeapGrowth = 512L << 10;
+constexpr long kLargestSizeGrowth = 1L << 20;
+
+// Scene 9 in the real program from frame 1 000 to frame 20 000, frames counted by the probe at each
+// swap: no growth of the heap, of the mapped size nor of the resident size.
+TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
+    ProbedRun run = RunProbed({TOVREL_PROGRAM, "9"}, "swaps", true);
+    EXPECT_EQ(run.failure, "");
+    for (const long frame : {kFirst, kFirstWindowEnd, kLast}) {
+        ASSERT_EQ(run.noted.count(frame), 1u) << "frame " << frame << " was never swapped";
+    }
+    const FrameMemory first = run.noted[kFirst];
+    const FrameMemory window = run.noted[kFirstWindowEnd];
+    const FrameMemory last = run.noted[kLast];
+    ASSERT_GT(first.resident, 0) << "the resident size could not be read";
+    std::printf(
+        "Heap in use, least in frames %ld-%ld: %ld, in frames %ld-%ld: %ld; resident at frame %ld: %ld, "
+        "at frame %ld: %ld (%s layout)\n",
+        kFirst + 1, kFirstWindowEnd, window.heap, kLastWindowStart + 1, kLast, last.heap, kFirst,
+        first.resident, kLast, last.resident, run.fixed_layout ? "fixed" : "random");
+    EXPECT_LT(last.heap - window.heap, kLargestHeapGrowth) << "bytes kept on the heap";
+    EXPECT_LT(last.mapped - window.mapped, kLargestSizeGrowth) << "mapped bytes gained";
+    EXPECT_LT(last.resident - first.resident, kLargestSizeGrowth) << "resident bytes gained";
 }
 
 // A display number with no server behind it: no socket of that number exists.
@@ -199,8 +299,8 @@ TEST(NoDisplayTest, EndsWithGlutsMessageAndAFailingStatus) {
     const std::string display = DisplayWithoutServer();
     const ScopedEnvironment no_server("DISPLAY", display);
     Program program({TOVREL_PROGRAM, "1"});
-    const auto ending = program.WaitForEnd(seconds(20));
-    ASSERT_TRUE(ending) << "the program kept running without a display";
+    const auto ending = program.WaitForEnd();
+    ASSERT_TRUE(ending) << "the program kept running without a display; " << program.Stall();
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status << ", not by exit";
     EXPECT_NE(ending->status, 0);
     EXPECT_NE(program.Stderr().find("failed to open display '" + display + "'"), std::string::npos)
@@ -229,39 +329,27 @@ private:
     std::string path_;
 };
 
-// The largest resident size of any child this process has waited for, in bytes.
-long LargestChildResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss * 1024;
-}
-
-// tovrel-snap's peak resident size when it writes frame 20 000 of scene 9 exceeds the peak for
-// frame 1 000 by under 1 MiB: the 19 000 frames between, each run through the scene, keep nothing.
-// Peaks are read from the kernel's accounting of waited-for children, which only ever grows, so the
-// second reading is the larger of the two peaks.
+// tovrel-snap writing frame 20 000 of scene 9, frames counted by the probe at each clear: neither the
+// heap nor the mapped size keeps anything from frame 1 000 on. Its resident size is no figure here:
+// the driver holds the commands of the frames not shown, megabytes that come and go every few hundred
+// frames, so that the size at a frame, and the peak of a run, move with timing and trimming.
 TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
-    constexpr long kLargestGrowth = 1L << 20;
     const TemporaryFolder folder;
-    // The same allocator settings as the program's memory test, for the same reasons.
-    const ScopedEnvironment threshold("MALLOC_MMAP_THRESHOLD_", "131072");
-    const ScopedEnvironment asan("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-    // llvmpipe's worker threads hold as many frames in flight as timing allows, which moves the peak
-    // by a megabyte from run to run; drawing on the calling thread makes the peak repeat.
-    const ScopedEnvironment one_thread("LP_NUM_THREADS", "0");
-    std::vector<long> peaks;
-    for (const char* frame : {"1000", "20000"}) {
-        Program snap(
-            {TOVREL_SNAP_PROGRAM, "9", "--frame", frame, "-o", folder.Path() + "/" + frame + ".png"});
-        const auto ending = snap.WaitForEnd(seconds(100));
-        ASSERT_TRUE(ending) << "tovrel-snap did not write frame " << frame << " in time";
-        ASSERT_TRUE(ending->exited && ending->status == 0) << "frame " << frame << ": " << snap.Stderr();
-        peaks.push_back(LargestChildResidentBytes());
+    ProbedRun run = RunProbed(
+        {TOVREL_SNAP_PROGRAM, "9", "--frame", "20000", "-o", folder.Path() + "/walk.png"}, "clears", false);
+    EXPECT_EQ(run.failure, "");
+    for (const long frame : {kFirstWindowEnd, kLast}) {
+        ASSERT_EQ(run.noted.count(frame), 1u) << "frame " << frame << " was never cleared";
     }
-    std::printf("Peak resident bytes of tovrel-snap for frame 1000: %ld, for frame 20000: %ld\n", peaks[0],
-                peaks[1]);
-    EXPECT_LT(peaks[1] - peaks[0], kLargestGrowth)
-        << "peak resident bytes for frame 1000: " << peaks[0] << ", for frame 20000 at least: " << peaks[1];
+    const FrameMemory window = run.noted[kFirstWindowEnd];
+    const FrameMemory last = run.noted[kLast];
+    std::printf(
+        "tovrel-snap, least in frames %ld-%ld: %ld bytes on the heap, %ld mapped; in frames %ld-%ld: %ld on "
+        "the heap, %ld mapped (%s layout)\n",
+        kFirst + 1, kFirstWindowEnd, window.heap, window.mapped, kLastWindowStart + 1, kLast, last.heap,
+        last.mapped, run.fixed_layout ? "fixed" : "random");
+    EXPECT_LT(last.heap - window.heap, kLargestHeapGrowth) << "bytes kept on the heap";
+    EXPECT_LT(last.mapped - window.mapped, kLargestSizeGrowth) << "mapped bytes gained";
 }
 
 // With $DISPLAY naming no server and the only Xvfb on $PATH one that fails at once, tovrel-snap ends
@@ -276,8 +364,8 @@ TEST(SnapNoServerTest, EndsWithOneLineAndStatusFourAndWritesNothing) {
     const ScopedEnvironment only_failing_xvfb("PATH", path.Path());
 
     Program snap({TOVREL_SNAP_PROGRAM, "9", "-o", output.Path() + "/walk.png"});
-    const auto ending = snap.WaitForEnd(seconds(60));
-    ASSERT_TRUE(ending) << "tovrel-snap kept running";
+    const auto ending = snap.WaitForEnd();
+    ASSERT_TRUE(ending) << "tovrel-snap kept running; " << snap.Stall();
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status << ", not by exit";
     EXPECT_EQ(ending->status, 4);
     const std::string error = snap.Stderr();
