@@ -53,7 +53,7 @@ TEST_P(SnapRefusalTest, SaysWhyOnOneLineAndLeavesNoFile) {
     for (const std::string& argument : GetParam().arguments) {
         run.arguments.push_back(Substitute(argument, folder.Path(), locked));
     }
-    const SnapResult result = RunProgram(GetParam().program, run, std::chrono::seconds(120));
+    const SnapResult result = RunProgram(GetParam().program, run);
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     EXPECT_EQ(result.ending.status, GetParam().status);
     EXPECT_EQ(result.out, "");

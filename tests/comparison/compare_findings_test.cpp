@@ -35,7 +35,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
-    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}}, std::chrono::seconds(120));
+    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}});
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     return {result.ending.status, result.out, result.error};
 }
@@ -440,8 +440,7 @@ TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
     if (std::string(TOVREL_TIDY).empty()) {
         ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
     } else {
-        const SnapResult tidy =
-            RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", page}, "", {}}, std::chrono::seconds(30));
+        const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", page}, "", {}});
         EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
         EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
     }
@@ -487,8 +486,7 @@ TEST(ComparePageTest, OpensOfflineInChromiumWithItsPicturesAndNoConsoleMessage) 
                                                 "--virtual-time-budget=5000",
                                                 "--screenshot=" + shot,
                                                 "file://" + page + "#frame-1"};
-    const SnapResult browser =
-        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    const SnapResult browser = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
     EXPECT_EQ(browser.error.find(":CONSOLE"), std::string::npos)
         << "a console message, a refusal among them:\n"
         << browser.error;

@@ -48,7 +48,7 @@ struct ToolRun {
 
 ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments,
                 const std::vector<std::pair<std::string, std::optional<std::string>>>& environment = {}) {
-    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", environment}, kTimeout);
+    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", environment});
     EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     return {result.ending.status, result.out, result.error};
 }

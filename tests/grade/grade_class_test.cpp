@@ -81,7 +81,7 @@ struct Grader {
 Grader RunGrader(const std::vector<std::string>& arguments,
                  const std::vector<std::pair<std::string, std::optional<std::string>>>& environment = {}) {
     Grader grader;
-    grader.result = RunProgram(TOVREL_GRADE, SnapRun{arguments, "", environment}, std::chrono::seconds(900));
+    grader.result = RunProgram(TOVREL_GRADE, SnapRun{arguments, "", environment});
     for (std::size_t index = 0; index + 1 < arguments.size(); ++index) {
         if (arguments[index] != "--out") continue;
         const Json rows = Json::parse(ReadText(arguments[index + 1] + "/grades.json"), nullptr, false);
@@ -247,8 +247,7 @@ BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) 
                                                 "--dump-dom",
                                                 url};
     BrowserRun run;
-    run.result =
-        RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}}, std::chrono::seconds(90));
+    run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
     run.dom = run.result.out;
     return run;
 }
@@ -566,7 +565,7 @@ TEST(GradeParallelTest, JobsRunByParallelThenCollectedGiveTheOneRunsTable) {
         "6",           "--frames", "1:30", "--out", folder.File("spread"), "--only", "{/.}", "{}",
         ":::"};
     jobs.insert(jobs.end(), paths.begin(), paths.end());
-    const SnapResult spread = RunProgram(TOVREL_PARALLEL, SnapRun{jobs, "", {}}, std::chrono::seconds(600));
+    const SnapResult spread = RunProgram(TOVREL_PARALLEL, SnapRun{jobs, "", {}});
     ASSERT_EQ(spread.ending.status, 0) << spread.out << spread.error;
     EXPECT_FALSE(fs::exists(folder.File("spread/grades.csv")))
         << "a job wrote more than its learner's folder";

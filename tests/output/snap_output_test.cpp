@@ -1013,8 +1013,8 @@ class SnapSharedOutputTest : public testing::TestWithParam<SharedOutputCase> {};
 TEST_P(SnapSharedOutputTest, PictureBesideAReportOnStandardOutputIsRefused) {
     const SharedOutputCase& row = GetParam();
     const TemporaryFolder folder;
-    const SnapResult result = RunProgram(
-        "/bin/sh", {{"-c", row.command + " 2>error.txt", SnapProgram()}, folder.Path(), {}}, seconds(60));
+    const SnapResult result =
+        RunProgram("/bin/sh", {{"-c", row.command + " 2>error.txt", SnapProgram()}, folder.Path(), {}});
     std::ifstream error_file(folder.File("error.txt"));
     const std::string error((std::istreambuf_iterator<char>(error_file)), {});
     EXPECT_EQ(result.ending.status, 2) << error;

@@ -214,8 +214,7 @@ TEST(SnapPageTest, WalkPageStaysUnderSixMegabytes) {
 TEST(SnapPageTest, OpenSlotWritesNoPage) {
     const TemporaryFolder folder;
     const SnapResult result = RunProgram(
-        EmptySlotsSnapProgram(), {{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}},
-        std::chrono::seconds(120));
+        EmptySlotsSnapProgram(), {{"10", "--frames", "1:3", "--html", folder.File("slot.html")}, "", {}});
     EXPECT_EQ(result.ending.status, 1);
     EXPECT_EQ(result.error, "tovrel-snap: scene 10 draws nothing\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "files left behind";
@@ -494,8 +493,7 @@ TEST(SnapPageBrowserTest, ManualPagesDeepLinkOpensThatFrameAndSolid) {
     ASSERT_EQ(written.ending.status, 0) << written.error;
     // The argument as the shell hands it to chromium, there.
     const SnapResult expanded =
-        RunProgram("/bin/sh", {{"-c", "printf '%s' " + example.browser_argument}, folder.Path(), {}},
-                   std::chrono::seconds(10));
+        RunProgram("/bin/sh", {{"-c", "printf '%s' " + example.browser_argument}, folder.Path(), {}});
     ASSERT_EQ(expanded.ending.status, 0) << expanded.error;
     const std::string frame = Between(expanded.out + "&", "#frame=", "&");
     const std::string solid = Between(expanded.out + "&", "&solid=", "&");
@@ -538,8 +536,7 @@ TEST_P(ValuePageTest, WritesThePageWithTheValuesShownAsSuch) {
     const TemporaryFolder folder;
     const std::string path = folder.File("values.html");
     const SnapResult result =
-        RunProgram(TOVREL_VALUE_SNAP, {{row.slot, "--frames", "1:2", "--html", path, "--quiet"}, "", {}},
-                   std::chrono::seconds(120));
+        RunProgram(TOVREL_VALUE_SNAP, {{row.slot, "--frames", "1:2", "--html", path, "--quiet"}, "", {}});
     ASSERT_TRUE(result.ending.exited);
     ASSERT_EQ(result.ending.status, 0) << result.error;
     const std::string page = ReadText(path);
@@ -573,8 +570,7 @@ TEST(ValuePageTest, ScriptShowsValuesSpelledAsStrings) {
     const TemporaryFolder folder;
     const std::string path = folder.File("strings.html");
     const SnapResult result =
-        RunProgram(TOVREL_VALUE_SNAP, {{"10", "--frames", "1:2", "--html", path, "--quiet"}, "", {}},
-                   std::chrono::seconds(120));
+        RunProgram(TOVREL_VALUE_SNAP, {{"10", "--frames", "1:2", "--html", path, "--quiet"}, "", {}});
     ASSERT_EQ(result.ending.status, 0) << result.error;
     std::string page = ReadText(path);
     const std::string open = "<script type=\"application/json\" id=\"reports\">";

@@ -25,7 +25,7 @@ constexpr long long kPrintedPerFrame = 1 << 20;  // Besides its "frame N:".
 constexpr long long kShownPrinting = 65536;
 
 SnapResult RunValueSnap(const std::vector<std::string>& arguments, const std::string& folder = "") {
-    return RunProgram(TOVREL_VALUE_SNAP, {arguments, folder, {}}, std::chrono::seconds(120));
+    return RunProgram(TOVREL_VALUE_SNAP, {arguments, folder, {}});
 }
 
 struct StillCase {
@@ -67,12 +67,11 @@ std::string FramePrefix(int frame) { return "frame " + std::to_string(frame) + "
 // printing kept whole would pass it (SIGXFSZ).
 TEST(PrintedTest, ReportKeepsTheFirst64KibAndCountsTheRestWithinBoundedFiles) {
     const TemporaryFolder folder;
-    const SnapResult result = RunProgram("/usr/bin/prlimit",
-                                         {{"--fsize=8388608", TOVREL_VALUE_SNAP, kPrintingSlot, "--explain",
-                                           "--json", "--frames", "1:40:39", "--quiet"},
-                                          folder.Path(),
-                                          {}},
-                                         std::chrono::seconds(120));
+    const SnapResult result =
+        RunProgram("/usr/bin/prlimit", {{"--fsize=8388608", TOVREL_VALUE_SNAP, kPrintingSlot, "--explain",
+                                         "--json", "--frames", "1:40:39", "--quiet"},
+                                        folder.Path(),
+                                        {}});
     ASSERT_TRUE(result.ending.exited) << "ended by a signal: " << result.ending.status;
     ASSERT_EQ(result.ending.status, 0) << result.error;
     const Json document = Json::parse(result.out);

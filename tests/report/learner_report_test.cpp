@@ -102,8 +102,7 @@ bool IsColour(const Frame& frame, int x, int top_row, Rgb colour) {
 TEST(LearnerAnnotateTest, SmallSolidsOwnAxesAreLongEnoughToSee) {
     const TemporaryFolder folder;
     const std::string picture = folder.File("moon.png");
-    const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {{"14", "--annotate", "-o", picture}, "", {}},
-                                      std::chrono::seconds(120));
+    const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {{"14", "--annotate", "-o", picture}, "", {}});
     ASSERT_EQ(run.ending.status, 0) << run.error;
     const std::optional<Frame> frame = ReadPng(picture);
     ASSERT_TRUE(frame) << "no picture";

@@ -129,7 +129,7 @@ Steps RunSteps(const StepsCase& row, const std::vector<std::string>& more) {
     std::vector<std::string> arguments{std::to_string(row.slot), "--frame", std::to_string(row.frame),
                                        "--steps", path};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {arguments, "", {}}, std::chrono::seconds(120));
+    const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {arguments, "", {}});
     EXPECT_EQ(run.ending.status, 0) << run.error;
     std::string error;
     const std::optional<PlayedGif> gif = PlayGif(path, &error);
@@ -186,8 +186,7 @@ TEST_P(SnapStepsTest, LastHeldPictureIsWhereTheReportHasTheSolid) {
     ASSERT_FALSE(steps.held.empty());
     const SnapResult report = RunProgram(
         TOVREL_LEARNER_SCENES,
-        {{std::to_string(row.slot), "--frame", std::to_string(row.frame), "--explain", "--json"}, "", {}},
-        std::chrono::seconds(120));
+        {{std::to_string(row.slot), "--frame", std::to_string(row.frame), "--explain", "--json"}, "", {}});
     const nlohmann::json screen = nlohmann::json::parse(report.out).at("solids").at(0).at("screen");
     ASSERT_TRUE(screen.is_array()) << screen;
     const Rect reported{screen.at(0).get<int>(), screen.at(1).get<int>(), screen.at(2).get<int>(),
@@ -232,8 +231,7 @@ TEST_P(SnapStepsRefusalTest, SaysWhyInOneLineWithStatusTwo) {
     const std::string path = folder.File("steps.gif");
     std::vector<std::string> arguments = row.arguments;
     arguments.insert(arguments.begin() + 1, {"--steps", path});
-    const SnapResult run =
-        RunProgram(TOVREL_LEARNER_SCENES, {arguments, folder.Path(), {}}, std::chrono::seconds(120));
+    const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {arguments, folder.Path(), {}});
     EXPECT_EQ(run.ending.status, 2) << run.error;
     EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1) << run.error;
     EXPECT_EQ(run.error.rfind("tovrel-snap: ", 0), 0U) << run.error;
