@@ -172,12 +172,10 @@ private:
     }
 };
 
-class GradeMistakesTest : public testing::TestWithParam<std::tuple<MistakeCase, bool>> {};
-
-TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
-    const auto& [row, saved] = GetParam();
-    const MistakesClass& graded = MistakesClass::Get(saved);
-    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+// One row of the table, in the class graded: ctest runs each test in a process of its own, so the
+// rows of one class are checked in one test, each under its name, and the class is graded once.
+void CheckMistake(const MistakeCase& row, const MistakesClass& graded) {
+    SCOPED_TRACE(row.name);
     ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
     const Json& grade = graded.grader.rows.at(row.name);
     EXPECT_EQ(grade["status"], row.status) << grade.dump();
@@ -204,13 +202,19 @@ TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
     }
 }
 
-std::string MistakeName(const testing::TestParamInfo<std::tuple<MistakeCase, bool>>& info) {
-    return std::string(std::get<0>(info.param).name) +
-           (std::get<1>(info.param) ? "AgainstSavedFigures" : "AgainstScene");
+class GradeMistakesTest : public testing::TestWithParam<bool> {};
+
+TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
+    const MistakesClass& graded = MistakesClass::Get(GetParam());
+    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+    for (const MistakeCase& row : kMistakes) CheckMistake(row, graded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Learners, GradeMistakesTest,
-                         testing::Combine(testing::ValuesIn(kMistakes), testing::Bool()), MistakeName);
+std::string ReferenceName(const testing::TestParamInfo<bool>& row) {
+    return row.param ? "AgainstSavedFigures" : "AgainstScene";
+}
+
+INSTANTIATE_TEST_SUITE_P(References, GradeMistakesTest, testing::Bool(), ReferenceName);
 
 TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
     const MistakesClass& graded = MistakesClass::Get(false);
@@ -477,12 +481,9 @@ private:
     }
 };
 
-class GradeHostileTest : public testing::TestWithParam<HostileCase> {};
-
-TEST_P(GradeHostileTest, GetsItsOwnLineAndNothingMore) {
-    const HostileCase& row = GetParam();
-    const HostileClass& graded = HostileClass::Get();
-    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+// One hostile row, in the class graded once (as the mistakes are).
+void CheckHostile(const HostileCase& row, const HostileClass& graded) {
+    SCOPED_TRACE(row.name);
     ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
     const Json& grade = graded.grader.rows.at(row.name);
     EXPECT_EQ(row.statuses.count(grade["status"].get<std::string>()), 1U) << grade.dump();
@@ -504,10 +505,12 @@ TEST_P(GradeHostileTest, GetsItsOwnLineAndNothingMore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, GradeHostileTest, testing::ValuesIn(kHostile), CaseName());
-
-TEST(GradeHostileClassTest, OthersGradesAreAsAloneAndNothingOutsideTheOutputChanges) {
+// One class, graded once: each hostile scene gets its own line, the others' grades are what they are
+// alone, and nothing outside the output folder changes.
+TEST(GradeHostileClassTest, EachGetsItsOwnLineAndNothingMore) {
     const HostileClass& graded = HostileClass::Get();
+    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+    for (const HostileCase& row : kHostile) CheckHostile(row, graded);
     ASSERT_EQ(graded.alice_alone.rows.count("alice"), 1U) << graded.alice_alone.result.error;
     ASSERT_EQ(graded.grader.rows.count("alice"), 1U);
     EXPECT_EQ(graded.grader.rows.at("alice"), graded.alice_alone.rows.at("alice"));
