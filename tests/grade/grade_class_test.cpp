@@ -121,8 +121,9 @@ struct MistakeCase {
     const char* name;
     std::string scene;
     const char* status;
-    const char* finding;  // A regular expression the finding matches.
-    int agree;            // Of 60 frames; -1: not checked.
+    const char* finding;       // A regular expression the finding matches.
+    int agree;                 // Of 60 frames; -1: not checked.
+    bool same_pixels = false;  // Differs in its figures only: the same picture.
 };
 TOVREL_PRINT_CASE_AS_NAME(MistakeCase)
 
@@ -130,7 +131,7 @@ const MistakeCase kMistakes[] = {
     {"Correct", kCorrect, "agrees", "^all 60 frames agree$", 60},
     {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 \\(cube.*model matrix", 0},
     {"LiftAfterTilt", ArmScene("30.0f", false), "differs", "^frame 1: solid 2 .*model matrix", 0},
-    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0},
+    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0, true},
     {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
      "differs", "^frame 20: ", 19},
     {"CrashAtFrame40",
@@ -174,7 +175,16 @@ private:
 
 // One row of the table, in the class graded: ctest runs each test in a process of its own, so the
 // rows of one class are checked in one test, each under its name, and the class is graded once.
-void CheckMistake(const MistakeCase& row, const MistakesClass& graded) {
+// The pixels of a picture in the diff picture's mark, magenta.
+long MarkedPixels(const Frame& picture) {
+    long marked = 0;
+    for (std::size_t at = 0; at + 2 < picture.rgb.size(); at += 3) {
+        if (picture.rgb[at] == 255 && picture.rgb[at + 1] == 0 && picture.rgb[at + 2] == 255) ++marked;
+    }
+    return marked;
+}
+
+void CheckMistake(const MistakeCase& row, const MistakesClass& graded, bool saved) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
     const Json& grade = graded.grader.rows.at(row.name);
@@ -199,6 +209,19 @@ void CheckMistake(const MistakeCase& row, const MistakesClass& graded) {
         EXPECT_EQ(findings["compared"], 60);
         EXPECT_TRUE(fs::exists(folder + "/page.html"));
         EXPECT_TRUE(fs::exists(folder + "/thumbnail.gif"));
+        // Against a scene, its picture of the frame named with the learner's; saved figures hold none.
+        const std::optional<Frame> diff = ReadPng(folder + "/diff.png");
+        EXPECT_EQ(diff.has_value(), !saved);
+        if (diff) {
+            EXPECT_EQ(diff->width, 800);
+            if (row.same_pixels) {
+                EXPECT_EQ(MarkedPixels(*diff), 0) << "the diff picture marks pixels that agree";
+            } else {
+                EXPECT_GT(MarkedPixels(*diff), 100) << "the diff picture marks no difference";
+            }
+        }
+    } else {
+        EXPECT_FALSE(fs::exists(folder + "/diff.png"));
     }
 }
 
@@ -207,7 +230,7 @@ class GradeMistakesTest : public testing::TestWithParam<bool> {};
 TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
     const MistakesClass& graded = MistakesClass::Get(GetParam());
     ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
-    for (const MistakeCase& row : kMistakes) CheckMistake(row, graded);
+    for (const MistakeCase& row : kMistakes) CheckMistake(row, graded, GetParam());
 }
 
 std::string ReferenceName(const testing::TestParamInfo<bool>& row) {
