@@ -115,6 +115,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         }
         context.frames = RangeFrames(range);
         context.learner_frames = range;
+        context.reference_pictures = folder;
         return;
     }
     context.reference_figures = settings.against_file;

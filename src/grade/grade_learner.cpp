@@ -12,7 +12,10 @@
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
 #include "grade/limited_process.h"
+#include "grade/png_reading.h"
 #include "grade/sandbox.h"
+#include "snap/comparison/frame_comparison.h"
+#include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
 
 namespace fs = std::filesystem;
@@ -128,7 +131,7 @@ public:
         std::error_code error;
         fs::create_directories(folder_, error);
         for (const char* stale : {"build.log", "run.log", "figures.json", "findings.txt", "findings.json",
-                                  "page.html", "thumbnail.gif", "grade.json"}) {
+                                  "page.html", "thumbnail.gif", "diff.png", "grade.json"}) {
             fs::remove(folder_ / stale, error);
         }
         if (!submission_.scene_file) {
@@ -321,6 +324,40 @@ private:
             log, log, limits_);
         if (pictured.exited && pictured.status == 0 && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
             row_.picture = submission_.learner + "/thumbnail.gif";
+        }
+        if (row_.first_difference > 0) WriteDiffPicture(slot, row_.first_difference);
+    }
+
+    // The frame named, the learner's against the reference scene's as this build draws it, its
+    // differing pixels marked as tovrel-snap --diff marks them. Saved figures hold no pictures.
+    void WriteDiffPicture(const std::string& slot, int frame) {
+        if (context_.reference_pictures.empty()) return;
+        const std::string log = (folder_ / "run.log").string();
+        const std::string mine = (scratch_ / "frame.png").string();
+        const ProcessEnd drawn =
+            RunLimited(Wrapped({program_, slot, "--frame", std::to_string(frame), "-o", mine, "--quiet"},
+                               scratch_.string()),
+                       log, log, limits_);
+        const std::string theirs = context_.reference_pictures + "/" + submission_.learner + ".png";
+        ProcessLimits trusted;
+        trusted.seconds = limits_.seconds;
+        const ProcessEnd reference =
+            RunLimited({context_.recipe.snap, std::to_string(*context_.settings.against_scene), "--frame",
+                        std::to_string(frame), "-o", theirs, "--quiet"},
+                       "/dev/null", "/dev/null", trusted);
+        std::error_code error;
+        const std::optional<Image> here =
+            fs::is_regular_file(fs::symlink_status(mine, error)) ? ReadPngImage(mine) : std::nullopt;
+        const std::optional<Image> there = ReadPngImage(theirs);
+        fs::remove(theirs, error);
+        if (!drawn.exited || drawn.status != 0 || !reference.exited || reference.status != 0 || !here ||
+            !there) {
+            return;
+        }
+        try {
+            WritePng((folder_ / "diff.png").string(), DiffPicture(*here, *there, 0));
+        } catch (const std::runtime_error&) {
+            // The page and the findings say it all; the picture is a help.
         }
     }
 

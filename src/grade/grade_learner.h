@@ -23,6 +23,7 @@ struct GradeContext {
     FrameRange learner_frames;         // The frames a learner's run writes: all of `frames`, perhaps more.
     std::string fingerprint;           // Of the reference, the options and the build.
     std::vector<std::string> hidden;   // The teacher's files that lie in the folders a sandbox sees.
+    std::string reference_pictures;    // Where this build draws reference frames: empty for saved figures.
     std::string scratch_base;          // Where learners' scratch folders are made.
     unsigned long long tmp_bytes = 0;  // The size of a sandbox's /tmp, when bwrap can bound it.
 };

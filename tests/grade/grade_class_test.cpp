@@ -121,8 +121,9 @@ struct MistakeCase {
     const char* name;
     std::string scene;
     const char* status;
-    const char* finding;  // A regular expression the finding matches.
-    int agree;            // Of 60 frames; -1: not checked.
+    const char* finding;       // A regular expression the finding matches.
+    int agree;                 // Of 60 frames; -1: not checked.
+    bool same_pixels = false;  // Differs in its figures only: the same picture.
 };
 TOVREL_PRINT_CASE_AS_NAME(MistakeCase)
 
@@ -130,7 +131,7 @@ const MistakeCase kMistakes[] = {
     {"Correct", kCorrect, "agrees", "^all 60 frames agree$", 60},
     {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 \\(cube.*model matrix", 0},
     {"LiftAfterTilt", ArmScene("30.0f", false), "differs", "^frame 1: solid 2 .*model matrix", 0},
-    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0},
+    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0, true},
     {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
      "differs", "^frame 20: ", 19},
     {"CrashAtFrame40",
@@ -172,12 +173,19 @@ private:
     }
 };
 
-class GradeMistakesTest : public testing::TestWithParam<std::tuple<MistakeCase, bool>> {};
+// One row of the table, in the class graded: ctest runs each test in a process of its own, so the
+// rows of one class are checked in one test, each under its name, and the class is graded once.
+// The pixels of a picture in the diff picture's mark, magenta.
+long MarkedPixels(const Frame& picture) {
+    long marked = 0;
+    for (std::size_t at = 0; at + 2 < picture.rgb.size(); at += 3) {
+        if (picture.rgb[at] == 255 && picture.rgb[at + 1] == 0 && picture.rgb[at + 2] == 255) ++marked;
+    }
+    return marked;
+}
 
-TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
-    const auto& [row, saved] = GetParam();
-    const MistakesClass& graded = MistakesClass::Get(saved);
-    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+void CheckMistake(const MistakeCase& row, const MistakesClass& graded, bool saved) {
+    SCOPED_TRACE(row.name);
     ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
     const Json& grade = graded.grader.rows.at(row.name);
     EXPECT_EQ(grade["status"], row.status) << grade.dump();
@@ -201,16 +209,35 @@ TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
         EXPECT_EQ(findings["compared"], 60);
         EXPECT_TRUE(fs::exists(folder + "/page.html"));
         EXPECT_TRUE(fs::exists(folder + "/thumbnail.gif"));
+        // Against a scene, its picture of the frame named with the learner's; saved figures hold none.
+        const std::optional<Frame> diff = ReadPng(folder + "/diff.png");
+        EXPECT_EQ(diff.has_value(), !saved);
+        if (diff) {
+            EXPECT_EQ(diff->width, 800);
+            if (row.same_pixels) {
+                EXPECT_EQ(MarkedPixels(*diff), 0) << "the diff picture marks pixels that agree";
+            } else {
+                EXPECT_GT(MarkedPixels(*diff), 100) << "the diff picture marks no difference";
+            }
+        }
+    } else {
+        EXPECT_FALSE(fs::exists(folder + "/diff.png"));
     }
 }
 
-std::string MistakeName(const testing::TestParamInfo<std::tuple<MistakeCase, bool>>& info) {
-    return std::string(std::get<0>(info.param).name) +
-           (std::get<1>(info.param) ? "AgainstSavedFigures" : "AgainstScene");
+class GradeMistakesTest : public testing::TestWithParam<bool> {};
+
+TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
+    const MistakesClass& graded = MistakesClass::Get(GetParam());
+    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+    for (const MistakeCase& row : kMistakes) CheckMistake(row, graded, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Learners, GradeMistakesTest,
-                         testing::Combine(testing::ValuesIn(kMistakes), testing::Bool()), MistakeName);
+std::string ReferenceName(const testing::TestParamInfo<bool>& row) {
+    return row.param ? "AgainstSavedFigures" : "AgainstScene";
+}
+
+INSTANTIATE_TEST_SUITE_P(References, GradeMistakesTest, testing::Bool(), ReferenceName);
 
 TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
     const MistakesClass& graded = MistakesClass::Get(false);
@@ -476,12 +503,9 @@ private:
     }
 };
 
-class GradeHostileTest : public testing::TestWithParam<HostileCase> {};
-
-TEST_P(GradeHostileTest, GetsItsOwnLineAndNothingMore) {
-    const HostileCase& row = GetParam();
-    const HostileClass& graded = HostileClass::Get();
-    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+// One hostile row, in the class graded once (as the mistakes are).
+void CheckHostile(const HostileCase& row, const HostileClass& graded) {
+    SCOPED_TRACE(row.name);
     ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
     const Json& grade = graded.grader.rows.at(row.name);
     EXPECT_EQ(row.statuses.count(grade["status"].get<std::string>()), 1U) << grade.dump();
@@ -503,10 +527,12 @@ TEST_P(GradeHostileTest, GetsItsOwnLineAndNothingMore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, GradeHostileTest, testing::ValuesIn(kHostile), CaseName());
-
-TEST(GradeHostileClassTest, OthersGradesAreAsAloneAndNothingOutsideTheOutputChanges) {
+// One class, graded once: each hostile scene gets its own line, the others' grades are what they are
+// alone, and nothing outside the output folder changes.
+TEST(GradeHostileClassTest, EachGetsItsOwnLineAndNothingMore) {
     const HostileClass& graded = HostileClass::Get();
+    ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+    for (const HostileCase& row : kHostile) CheckHostile(row, graded);
     ASSERT_EQ(graded.alice_alone.rows.count("alice"), 1U) << graded.alice_alone.result.error;
     ASSERT_EQ(graded.grader.rows.count("alice"), 1U);
     EXPECT_EQ(graded.grader.rows.at("alice"), graded.alice_alone.rows.at("alice"));

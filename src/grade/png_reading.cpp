@@ -1,0 +1,29 @@
+#include "grade/png_reading.h"
+
+#include <png.h>
+
+namespace {
+
+constexpr png_uint_32 kLargestSide = 4096;
+
+}  // namespace
+
+std::optional<Image> ReadPngImage(const std::string& path) {
+    png_image file{};
+    file.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&file, path.c_str()) == 0) return std::nullopt;
+    if (file.width == 0 || file.height == 0 || file.width > kLargestSide || file.height > kLargestSide) {
+        png_image_free(&file);
+        return std::nullopt;
+    }
+    file.format = PNG_FORMAT_RGB;
+    Image image;
+    image.width = static_cast<int>(file.width);
+    image.height = static_cast<int>(file.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(file));
+    if (png_image_finish_read(&file, nullptr, image.rgb.data(), 0, nullptr) == 0) {
+        png_image_free(&file);
+        return std::nullopt;
+    }
+    return image;
+}

@@ -1,0 +1,12 @@
+// A PNG file read back into a picture in memory, for the diff picture of a learner's frame and the
+// reference's. The learner's file is untrusted: libpng checks it, and pictures larger than a frame can
+// be are refused.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "snap/image/image.h"
+
+// Nothing when the file is missing, is not a PNG, or is larger than 4096 x 4096.
+std::optional<Image> ReadPngImage(const std::string& path);
