@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -355,7 +356,10 @@ private:
             return;
         }
         try {
-            WritePng((folder_ / "diff.png").string(), DiffPicture(*here, *there, 0));
+            // Both pictures are read back from files, without their reports: the exercise's white
+            // background tells where a scene drew.
+            constexpr std::array<std::uint8_t, 3> kWhite = {255, 255, 255};
+            WritePng((folder_ / "diff.png").string(), DiffPicture(*here, *there, 0, kWhite, kWhite));
         } catch (const std::runtime_error&) {
             // The page and the findings say it all; the picture is a help.
         }
