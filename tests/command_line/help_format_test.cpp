@@ -97,7 +97,7 @@ TEST(HelpExclusionTest, SaysWhatAnOptionCannotBeGivenWithAtTheEndOfItsDescriptio
     const std::string help = Help(80);
     EXPECT_EQ(DescriptionOf(help, "--explain"),
               "Report what frame N drew, with each solid's model matrix and pixels, and check the frame. "
-              "Not with --against, --annotate, --gif or --html");
+              "Not with --against, --annotate, --gif, --html or --steps");
     EXPECT_EQ(DescriptionOf(help, "--frame N"),
               "The frame to write as a PNG (default 1). Not with --frames or --gif");
     EXPECT_EQ(DescriptionOf(help, "--scale S"), "The GIF's size as a fraction, 0 < S <= 1");
