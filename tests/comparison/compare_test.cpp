@@ -107,11 +107,16 @@ TEST(CompareScenesTest, RaisedArmAgainstTiltedPillarNamesTheTranslation) {
     EXPECT_EQ(report.value("agree", -1), 0);
 
     // Scene 5's chain starts with the translation, scene 4's with the spin.
+    // Each entry in the form --explain --json gives a chain's entries.
     const Json chain = first.value("chain", Json::object());
-    EXPECT_EQ(chain.value("here", "").rfind("glTranslatef(0, 4, 0) at src/scenes/display.cpp:", 0), 0U)
-        << first.dump();
-    EXPECT_EQ(chain.value("there", "").rfind("glRotatef(0, 0, 1, 0) at src/scenes/display.cpp:", 0), 0U)
-        << first.dump();
+    const Json here = chain.value("here", Json::object());
+    const Json there = chain.value("there", Json::object());
+    EXPECT_EQ(here.value("call", ""), "glTranslatef") << first.dump();
+    EXPECT_EQ(here.value("args", Json::array()), Json::array({0, 4, 0})) << first.dump();
+    EXPECT_EQ(here.value("source", "").rfind("src/scenes/display.cpp:", 0), 0U) << first.dump();
+    EXPECT_EQ(there.value("call", ""), "glRotatef") << first.dump();
+    EXPECT_EQ(there.value("args", Json::array()), Json::array({0, 0, 1, 0})) << first.dump();
+    EXPECT_EQ(there.value("source", "").rfind("src/scenes/display.cpp:", 0), 0U) << first.dump();
 
     const ToolRun text_run = Snap({"5", "--against", "4"});
     EXPECT_EQ(text_run.status, 3);

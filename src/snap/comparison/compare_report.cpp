@@ -28,6 +28,23 @@ void AddPlace(const Difference& difference, Json* entry) {
     if (difference.column > 0) out["column"] = difference.column;
 }
 
+// A number as the report's JSON writes it: what is not finite as its name.
+Json Number(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    return value;
+}
+
+// A chain entry in the form --explain --json gives it; null for no entry.
+Json ChainEntryJson(const std::optional<ChainEntry>& entry) {
+    if (!entry) return nullptr;
+    Json arguments = Json::array();
+    for (const double argument : entry->arguments) arguments.push_back(Number(argument));
+    return {{"call", entry->call},
+            {"args", arguments},
+            {"source", entry->source ? Json(*entry->source) : Json(nullptr)}};
+}
+
 Json DifferenceJson(int frame, const Difference& difference) {
     Json entry;
     entry["frame"] = frame;
@@ -40,7 +57,8 @@ Json DifferenceJson(int frame, const Difference& difference) {
         entry["there"] = Value(difference.there_number, difference.there);
     }
     if (!difference.here_step.empty()) {
-        entry["chain"] = {{"here", difference.here_step}, {"there", difference.there_step}};
+        entry["chain"] = {{"here", ChainEntryJson(difference.here_entry)},
+                          {"there", ChainEntryJson(difference.there_entry)}};
         if (difference.reordered) entry["chain"]["reordered"] = true;
     }
     entry["detail"] = difference.sentence;

@@ -84,6 +84,8 @@ bool SaysReordered(const SolidReport& here, const SolidReport& there, double tol
     difference->reordered = true;
     difference->here_step = Step(&here.chain[first], true);
     difference->there_step = Step(&there.chain[first], here.chain[first].source != there.chain[first].source);
+    difference->here_entry = here.chain[first];
+    difference->there_entry = there.chain[first];
     difference->tail = "; the same calls in another order: here " + CallNames(here.chain, first, last) +
                        ", there " + CallNames(there.chain, first, last);
     difference->sentence += difference->tail;
@@ -102,6 +104,8 @@ void AddChainStep(const SolidReport& here, const SolidReport& there, double tole
         if (a != nullptr && b != nullptr && SameStep(*a, *b, tolerance)) continue;
         difference->here_step = Step(a, true);
         difference->there_step = Step(b, a == nullptr || b == nullptr || a->source != b->source);
+        if (a != nullptr) difference->here_entry = *a;
+        if (b != nullptr) difference->there_entry = *b;
         difference->tail = "; here " + difference->here_step + ", there " + difference->there_step;
         difference->sentence += difference->tail;
         return;

@@ -32,6 +32,8 @@ struct Difference {
     std::string there;
     std::string here_step;   // The first chain entry that differs, when both solids have chains:
     std::string there_step;  // "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301", or "nothing".
+    std::optional<ChainEntry> here_entry;  // The same two entries whole; nothing for "nothing".
+    std::optional<ChainEntry> there_entry;
     bool reordered = false;  // The two chains hold the same calls in another order.
     long long pixels = 0;    // Pixels that differ, when pictures are compared.
     int first_x = 0;         // The first of them, from the top left, row by row.
