@@ -39,7 +39,11 @@ std::optional<BuildRecipe> ReadBuildRecipe(const std::string& build_folder, std:
 std::vector<std::string> CompileCommand(const BuildRecipe& recipe, const std::string& source,
                                         const std::string& object) {
     std::vector<std::string> command{recipe.compiler};
-    command.insert(command.end(), recipe.compile_flags.begin(), recipe.compile_flags.end());
+    // A build made with warnings as errors keeps its warnings for the learner, never its errors: a
+    // learner's unused helper is a warning to read, not a file that does not compile.
+    for (const std::string& flag : recipe.compile_flags) {
+        if (flag != "-Werror" && flag.rfind("-Werror=", 0) != 0) command.push_back(flag);
+    }
     command.insert(command.end(), {"-c", source, "-o", object});
     return command;
 }

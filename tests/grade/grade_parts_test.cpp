@@ -44,7 +44,7 @@ TEST(ShellWordsTest, SplitsAtBlanksAndKeepsQuotedWordsWhole) {
 TEST(BuildRecipeTest, LearnersObjectComesBeforeTheLibrariesAndReplacesTheProgram) {
     BuildRecipe recipe;
     recipe.compiler = "/usr/bin/c++";
-    recipe.compile_flags = {"-I/src", "-O2", "-g"};
+    recipe.compile_flags = {"-I/src", "-O2", "-Werror", "-g", "-Werror=unused-function"};
     recipe.link_words = ShellWords(
         "/usr/bin/c++ -O2 -Wl,--wrap=exit main.o -o ../../tovrel-snap libtovrel_snap.a "
         "../../libtovrel_core.a -lGL");
@@ -56,7 +56,8 @@ TEST(BuildRecipeTest, LearnersObjectComesBeforeTheLibrariesAndReplacesTheProgram
     EXPECT_GE(IndexOf(link, "-Wl,--wrap=exit"), 0);
     EXPECT_EQ(CompileCommand(recipe, "/src/scenes/display.cpp", "/scratch/display.o"),
               (Words{"/usr/bin/c++", "-I/src", "-O2", "-g", "-c", "/src/scenes/display.cpp", "-o",
-                     "/scratch/display.o"}));
+                     "/scratch/display.o"}))
+        << "the build's flags, without its warnings as errors";
 }
 
 struct StreamCase {
