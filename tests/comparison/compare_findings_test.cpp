@@ -302,7 +302,7 @@ TEST_P(CompareEndingTest, StillWritesOneWholeDocumentWithTheFramesBeforeAndTheEn
         arguments[4] = saved;
     }
     arguments.emplace_back("--json");
-    const ToolRun run = row.ended_scene == 8 ? RunTool(SnapProgram(), arguments) : Scenes(arguments);
+    const ToolRun run = Scenes(arguments);  // Its open slot 8 is empty, whatever a learner wrote there.
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.status, 3) << "not a difference";
     EXPECT_EQ(run.error.rfind(row.error_starts, 0), 0U) << run.error;
