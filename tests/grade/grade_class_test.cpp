@@ -48,12 +48,18 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 // The project's display.cpp with slot 10 filled in: `prelude` at file scope before it, `body` in it.
+// Whatever slot 10 holds in this tree (a learner's scene, or nothing) is replaced whole.
 std::string SceneFile(const std::string& body, const std::string& prelude = "") {
     std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-    const std::string slot = "void Display10() {}";
-    const std::size_t at = source.find(slot);
-    EXPECT_NE(at, std::string::npos) << "display.cpp has no empty slot 10";
-    return source.replace(at, slot.size(), prelude + "\nvoid Display10() {\n" + body + "\n}");
+    const std::size_t at = source.find("void Display10() {");
+    EXPECT_NE(at, std::string::npos) << "display.cpp has no slot 10";
+    if (at == std::string::npos) return source;
+    std::size_t end = source.find('{', at);
+    for (int depth = 0; end < source.size(); ++end) {
+        if (source[end] == '{') ++depth;
+        if (source[end] == '}' && --depth == 0) break;
+    }
+    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
 }
 
 // Scene 6 as a learner writes it again in slot 10, with the arm's tilt and the order of the two
