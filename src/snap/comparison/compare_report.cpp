@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
-#include <regex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -86,23 +87,43 @@ std::string Listed(const std::vector<std::string>& items) {
     return text;
 }
 
+// The digits at the start of `text`, and what follows them; nothing when it does not start with one.
+std::optional<std::pair<long long, std::string>> LeadingNumber(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(text[digits])) != 0)
+        ++digits;
+    if (digits == 0) return std::nullopt;
+    return std::make_pair(std::stoll(text.substr(0, digits)), text.substr(digits));
+}
+
 // The scene, the frame and how, from the line that says a scene ended the run:
 // "scene 10 crashed during frame 40 (segmentation fault)".
 Json EndedJson(const std::string& line, int frame) {
     Json ended;
-    static const std::regex ended_pattern(R"(^scene (\d+) (.*?) during frame (\d+)(?: \((.*)\))?$)");
-    static const std::regex scene_pattern(R"(^scene (\d+) (.*)$)");
-    std::smatch parts;
-    if (std::regex_match(line, parts, ended_pattern)) {
-        ended["scene"] = std::stoll(parts[1].str());
-        ended["frame"] = std::stoll(parts[3].str());
-        ended["how"] = parts[4].matched ? parts[4].str() : parts[2].str();
-    } else if (std::regex_match(line, parts, scene_pattern)) {
-        ended["scene"] = std::stoll(parts[1].str());
-        if (frame > 0) ended["frame"] = frame;
-        ended["how"] = parts[2].str();
-    } else {
+    const std::string scene_word = "scene ";
+    const auto scene =
+        line.rfind(scene_word, 0) == 0 ? LeadingNumber(line.substr(scene_word.size())) : std::nullopt;
+    if (!scene || scene->second.empty() || scene->second[0] != ' ') {
         ended["how"] = line;
+        ended["detail"] = line;
+        return ended;
+    }
+    ended["scene"] = scene->first;
+    const std::string rest = scene->second.substr(1);
+    const std::string during = " during frame ";
+    const std::size_t at = rest.find(during);
+    const auto number =
+        at == std::string::npos ? std::nullopt : LeadingNumber(rest.substr(at + during.size()));
+    const std::string& after = number ? number->second : rest;
+    if (number && after.empty()) {
+        ended["frame"] = number->first;
+        ended["how"] = rest.substr(0, at);
+    } else if (number && after.size() > 3 && after.rfind(" (", 0) == 0 && after.back() == ')') {
+        ended["frame"] = number->first;
+        ended["how"] = after.substr(2, after.size() - 3);
+    } else {
+        if (frame > 0) ended["frame"] = frame;
+        ended["how"] = rest;
     }
     ended["detail"] = line;
     return ended;
