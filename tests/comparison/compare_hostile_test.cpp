@@ -9,6 +9,11 @@
 // here), non-finite figures that cannot be read back or pass as agreeing, a crash reported as "stopped
 // before its next frame" with status 4, a report appended to its own input, and JSON refused for a
 // file name.
+
+// GCC 12 takes the std::function members inside std::regex for uninitialized in the sanitizer build,
+// where nothing is: a known false positive, for this file's one pattern.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
