@@ -12,7 +12,9 @@
 
 // GCC 12 takes the std::function members inside std::regex for uninitialized in the sanitizer build,
 // where nothing is: a known false positive, for this file's one pattern.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <gtest/gtest.h>
 #include <signal.h>
