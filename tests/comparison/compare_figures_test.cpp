@@ -238,6 +238,15 @@ const FrameCase kFrameCases[] = {
      "solid 2 (cube, edge 2): screen rectangle is (301, 98) to (415, 262) here and (299, 98) to (415, 262) "
      "in "
      "scene 6"},
+    {"ScreenBottomTwoPixelsOff", [](FrameReport& f) { f.solids[1].screen->bottom = 264; }, false, "screen",
+     "solid 2 (cube, edge 2): screen rectangle is (299, 98) to (415, 264) here and (299, 98) to (415, 262) "
+     "in scene 6"},
+    {"ScreenTopTwoPixelsOff", [](FrameReport& f) { f.solids[1].screen->top = 96; }, false, "screen",
+     "solid 2 (cube, edge 2): screen rectangle is (299, 96) to (415, 262) here and (299, 98) to (415, 262) "
+     "in scene 6"},
+    {"ScreenRightTwoPixelsOff", [](FrameReport& f) { f.solids[1].screen->right = 417; }, false, "screen",
+     "solid 2 (cube, edge 2): screen rectangle is (299, 98) to (417, 262) here and (299, 98) to (415, 262) "
+     "in scene 6"},
     {"OffScreen", [](FrameReport& f) { f.solids[0].screen.reset(); }, false, "screen",
      "solid 1 (cube, edge 2): screen rectangle is off screen here and (363, 200) to (435, 307) in scene 6"},
     {"CameraMoved", [](FrameReport& f) { At(*f.camera, 11) = -52.0; }, false, "camera",
