@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "snap/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/comparison/frame_comparison.h"
@@ -23,7 +24,6 @@
 #include "snap/comparison/saved_figures.h"
 #include "snap/scene_run/scene_stream.h"
 #include "snap/output/snap_error.h"
-#include "snap/page/compare_page.h"
 #include "snap/scene_run/scene_guard.h"
 
 namespace {
@@ -120,65 +120,6 @@ private:
     std::array<std::uint8_t, 3> there_background_{};
 };
 
-// What the comparison page shows of each finding: its first frame's difference and pictures, for at
-// most kMostPageFindings findings, the pictures as PNG.
-class PageFindings {
-public:
-    explicit PageFindings(const SnapRequest& request) : request_(request) {}
-
-    void Add(int frame, const std::optional<Difference>& difference, const StreamedFrame* here,
-             const StreamedFrame* there) {
-        if (request_.compare_page.empty()) return;
-        const bool goes_on = difference && previous_ && SameFinding(*previous_, *difference);
-        previous_ = difference;
-        if (!difference || goes_on || findings_.size() >= kMostPageFindings) return;
-        ComparePageFinding finding;
-        finding.frame = frame;
-        finding.detail = difference->sentence;
-        if (here != nullptr && there != nullptr) {
-            finding.here_png = EncodePng(here->picture);
-            finding.there_png = EncodePng(there->picture);
-            finding.diff_png =
-                EncodePng(DiffPicture(here->picture, there->picture, request_.pixel_tolerance,
-                                      BackgroundOf(here->figures), BackgroundOf(there->figures)));
-        }
-        findings_.push_back(std::move(finding));
-    }
-
-    // The page, written into its output file's temporary, with the report's own lines.
-    void Write(OutputFile& file, const ComparisonReport& report, const std::string& there_name) {
-        ComparePage page;
-        page.title = "Scene " + std::to_string(request_.test_number) + " against " + there_name;
-        page.summary = report.SummaryLine();
-        page.here_name = "scene " + std::to_string(request_.test_number);
-        page.there_name = there_name;
-        page.notes = report.NotComparedNotes();
-        const std::vector<std::pair<int, std::string>> lines = report.FindingLines();
-        for (ComparePageFinding& finding : findings_) {
-            for (const auto& [first, line] : lines) {
-                if (first == finding.frame) finding.line = line;
-            }
-            if (finding.line.empty())
-                finding.line = "frame " + std::to_string(finding.frame) + ": " + finding.detail;
-        }
-        page.findings = std::move(findings_);
-        page.left_out = static_cast<long long>(lines.size()) + report.FindingsLeftOut() -
-                        static_cast<long long>(page.findings.size());
-        if (page.left_out < 0) page.left_out = 0;
-        std::ofstream out(file.TemporaryPath(), std::ios::binary);
-        out << ComparisonPage(page);
-        out.close();
-        if (!out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request_.compare_page + "\"");
-    }
-
-private:
-    static constexpr std::size_t kMostPageFindings = 50;
-
-    const SnapRequest& request_;
-    std::optional<Difference> previous_;
-    std::vector<ComparePageFinding> findings_;
-};
-
 }  // namespace
 
 int CompareFrames(const SnapRequest& request, std::ostream& out) {
@@ -213,7 +154,7 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
 
     ComparisonReport report(out, shown, there_name);
     DiffChoice diff_choice(request);
-    PageFindings page(request);
+    ComparePageBuilder page(request.pixel_tolerance);
     ComparisonSettings settings;
     settings.tolerance = request.tolerance;
     settings.there_name = "in " + there_name;
@@ -231,7 +172,11 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
             diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }
-        page.Add(frame.figures.frame, verdict.difference, &frame, other);
+        if (page_file) {
+            page.Add(frame.figures.frame, verdict.difference, frame.figures, expected,
+                     other != nullptr ? &frame.picture : nullptr,
+                     other != nullptr ? &other->picture : nullptr);
+        }
         report.Add(frame.figures.frame, verdict.difference, verdict.not_compared);
         progress.Done(++compared);
     };
@@ -260,7 +205,13 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     if (note) diff->Commit();
     report.Finish(note);
     if (page_file) {
-        page.Write(*page_file, report, there_name);
+        const ComparePageNames names{
+            "Scene " + std::to_string(request.test_number) + " against " + there_name,
+            "scene " + std::to_string(request.test_number), there_name};
+        std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
+        page_out << page.Page(report, names);
+        page_out.close();
+        if (!page_out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request.compare_page + "\"");
         page_file->Commit();
     }
     return report.AllAgree() ? 0 : kFramesDifferStatus;
