@@ -148,11 +148,17 @@ start_xvfb() {
     # client for that moment; between two tests that is a failure that has nothing to do with them.
     setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
+    # Waits as long as the server works at starting (a loaded machine only makes it slower); gives up
+    # when it has ended, or when its CPU time has not moved for 60 s.
+    local cpu_time last_cpu_time=-1 still=0
+    while [ ! -s "$display_file" ] && kill -0 "$xvfb_pid" 2>/dev/null && [ "$still" -lt 600 ]; do
         sleep 0.1
+        cpu_time=$(awk '{ print $14 + $15 }' "/proc/$xvfb_pid/stat" 2>/dev/null || echo -1)
+        if [ "$cpu_time" = "$last_cpu_time" ]; then still=$((still + 1)); else still=0; fi
+        last_cpu_time=$cpu_time
     done
     if [ ! -s "$display_file" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
         echo "Xvfb did not start" >&2
         rm -f "$display_file"
         exit 1
