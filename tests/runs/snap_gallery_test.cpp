@@ -54,7 +54,7 @@ TEST(SnapGalleryTest, WritesEveryPictureTheReadmeShows) {
     const TemporaryFolder folder;
     const SnapResult result =
         RunProgram(std::string(TOVREL_SOURCE_DIR) + "/scripts/gallery",
-                   {{folder.Path()}, "", {{"TOVREL_SNAP", std::string(SnapProgram())}}});
+                   {{folder.Path()}, "", {{"TOVREL_SNAP", std::string(SnapProgram())}, {"TOVREL_LEARNER_SNAP", TOVREL_LEARNER_SCENES}}});
     ASSERT_EQ(result.ending.status, 0) << result.error;
     EXPECT_EQ(PicturesIn(folder.Path()), shown) << "written against shown in README.md";
     std::uintmax_t bytes = 0;
