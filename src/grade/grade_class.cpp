@@ -63,6 +63,27 @@ bool RunningAsRoot() { return geteuid() == 0; }
 
 int WorkerUser(int worker) { return RunningAsRoot() ? kFirstLearnerUser + worker : -1; }
 
+// A learner's sandbox must see the build: as root, learners run as users of their own, who reach it
+// only through folders open to others. Said once here, not once a learner as "does not compile".
+void RefuseUnseenBuild(const BuildRecipe& recipe) {
+    const std::vector<std::string> folders = LearnersReadOnly(recipe);
+    for (const std::string& folder : folders) {
+        if (const std::optional<std::string> closed =
+                RunningAsRoot() ? ClosedToOthers(folder) : std::nullopt) {
+            throw CannotGrade{kGradeCannotRunStatus,
+                              "learners' code runs as user " + std::to_string(kFirstLearnerUser) +
+                                  " and up, who cannot reach " + folder + ": " + *closed +
+                                  " is closed to other users (open it with chmod o+rx, or grade with a "
+                                  "build in a folder others can read)"};
+        }
+    }
+    if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), folders)) {
+        throw CannotGrade{kGradeCannotRunStatus,
+                          "cannot make a sandbox that sees the build (" + *problem +
+                              "); --no-sandbox grades without one, for trusted code only"};
+    }
+}
+
 std::string TemporaryBase() {
     // A learner's own user id must reach its scratch folder: as root, through /tmp, open to all.
     if (RunningAsRoot()) return "/tmp";
@@ -283,7 +304,7 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         if (!recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
         context.recipe = *recipe;
         if (settings.sandbox) {
-            if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0))) {
+            if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), {})) {
                 throw CannotGrade{kGradeCannotRunStatus,
                                   "cannot make a sandbox here (" + *problem +
                                       "); --no-sandbox grades without one, for trusted code only"};
@@ -296,6 +317,7 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         context.scratch_base = temporary.Path();
         PrepareReference(context, temporary.Path());
         context.fingerprint = OptionsFingerprint(context, build);
+        if (settings.sandbox) RefuseUnseenBuild(context.recipe);
         const std::vector<GradeRow> rows = GradeAll(context, submissions);
         if (!settings.only.empty()) {
             out << rows.front().learner << ": " << rows.front().status << ": " << rows.front().finding

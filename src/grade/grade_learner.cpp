@@ -180,7 +180,7 @@ private:
         limited.insert(limited.end(), command.begin(), command.end());
         SandboxPlan plan;
         plan.writable = scratch_.string();
-        plan.read_only = {context_.recipe.source_directory + "/src", context_.recipe.binary_directory};
+        plan.read_only = LearnersReadOnly(context_.recipe);
         plan.hidden = context_.hidden;
         plan.file_over = {
             {(scratch_ / "display.cpp").string(), context_.recipe.source_directory + "/" + kSceneFile}};
@@ -384,6 +384,10 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> LearnersReadOnly(const BuildRecipe& recipe) {
+    return {recipe.source_directory + "/src", recipe.binary_directory};
+}
 
 GradeRow GradeLearner(const GradeContext& context, const Submission& submission, int user) {
     return LearnerGrading(context, submission, user).Grade();

@@ -28,6 +28,9 @@ struct GradeContext {
     unsigned long long tmp_bytes = 0;  // The size of a sandbox's /tmp, when bwrap can bound it.
 };
 
+// The teacher's folders a learner's sandbox sees, read-only: the sources' headers and the build.
+std::vector<std::string> LearnersReadOnly(const BuildRecipe& recipe);
+
 // `user` is the user id the learner's processes run as (-1: ours). Writes only out/<learner>/.
 GradeRow GradeLearner(const GradeContext& context, const Submission& submission, int user);
 

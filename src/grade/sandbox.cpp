@@ -67,7 +67,7 @@ bool SandboxSizesTmp() {
     return sizes;
 }
 
-std::optional<std::string> SandboxProblem(int user) {
+std::optional<std::string> SandboxProblem(int user, const std::vector<std::string>& read_only) {
     char folder_template[] = "/tmp/tovrel-grade-probe.XXXXXX";
     const char* folder = mkdtemp(folder_template);
     if (folder == nullptr) return std::string("cannot make a temporary folder");
@@ -75,7 +75,9 @@ std::optional<std::string> SandboxProblem(int user) {
     ProcessLimits limits;
     limits.seconds = 30;
     limits.user = user;
-    const ProcessEnd end = RunLimited(SandboxCommand(SandboxPlan{}, {"/bin/true"}), log, log, limits);
+    SandboxPlan plan;
+    plan.read_only = read_only;
+    const ProcessEnd end = RunLimited(SandboxCommand(plan, {"/bin/true"}), log, log, limits);
     std::ifstream file(log);
     std::string line;
     std::getline(file, line);
@@ -85,4 +87,19 @@ std::optional<std::string> SandboxProblem(int user) {
     if (!end.failure.empty()) return end.failure;
     if (line.empty()) return std::string("bwrap did not run");
     return line;
+}
+
+std::optional<std::string> ClosedToOthers(const std::string& path) {
+    std::error_code error;
+    const fs::path whole = fs::absolute(path, error);
+    fs::path folder;
+    for (const fs::path& part : whole) {
+        folder /= part;
+        const bool last = folder == whole;
+        const fs::perms needed =
+            last ? fs::perms::others_read | fs::perms::others_exec : fs::perms::others_exec;
+        const fs::file_status status = fs::status(folder, error);
+        if (error || (status.permissions() & needed) != needed) return folder.string();
+    }
+    return std::nullopt;
 }

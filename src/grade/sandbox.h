@@ -24,6 +24,10 @@ std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vect
 // Whether this bwrap can bound the size of a tmpfs (--size, since bubblewrap 0.10).
 bool SandboxSizesTmp();
 
-// Nothing when a sandbox can be made here (as the user id given, -1 for ours); otherwise the reason,
-// from bwrap's own first line.
-std::optional<std::string> SandboxProblem(int user);
+// Nothing when a sandbox that sees `read_only` can be made here (as the user id given, -1 for ours);
+// otherwise the reason, from bwrap's own first line.
+std::optional<std::string> SandboxProblem(int user, const std::vector<std::string>& read_only);
+
+// The first folder on the way to `path` (the path itself included) that a user who owns none of them
+// cannot pass through (or, for `path`, read): nothing when every one lets others in.
+std::optional<std::string> ClosedToOthers(const std::string& path);

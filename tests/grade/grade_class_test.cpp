@@ -97,6 +97,27 @@ Grader RunGrader(const std::vector<std::string>& arguments,
     return grader;
 }
 
+// As root, learners run as users of their own, who must reach this tree's sources and build: from a
+// clone in a folder closed to others (root's home, a private temporary folder) the grader refuses.
+std::string FolderClosedToLearners() {
+    if (geteuid() != 0) return "";
+    for (const fs::path& tree : {fs::path(TOVREL_SOURCE_DIR) / "src", fs::path(TOVREL_BUILD_DIR)}) {
+        fs::path folder;
+        for (const fs::path& part : tree) {
+            folder /= part;
+            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+                return folder.string();
+        }
+    }
+    return "";
+}
+
+#define SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD()                                       \
+    if (const std::string closed = FolderClosedToLearners(); !closed.empty())              \
+    GTEST_SKIP() << closed                                                                 \
+                 << " is closed to other users: learners' code, run as users of its own, " \
+                    "cannot reach the build (GradeClosedBuildTest checks the refusal)"
+
 // A class in `folder`/submissions: each learner's file, as NAME.cpp or in a folder of the shape asked.
 std::vector<std::string> HandIn(const TemporaryFolder& folder,
                                 const std::map<std::string, std::string>& files) {
@@ -234,6 +255,7 @@ void CheckMistake(const MistakeCase& row, const MistakesClass& graded, bool save
 class GradeMistakesTest : public testing::TestWithParam<bool> {};
 
 TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const MistakesClass& graded = MistakesClass::Get(GetParam());
     ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
     for (const MistakeCase& row : kMistakes) CheckMistake(row, graded, GetParam());
@@ -246,6 +268,7 @@ std::string ReferenceName(const testing::TestParamInfo<bool>& row) {
 INSTANTIATE_TEST_SUITE_P(References, GradeMistakesTest, testing::Bool(), ReferenceName);
 
 TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const MistakesClass& graded = MistakesClass::Get(false);
     const std::string csv = ReadText(graded.out + "/grades.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(std::size(kMistakes)) + 1) << csv;
@@ -295,6 +318,7 @@ std::vector<std::string> ConsoleLines(const std::string& log) {
 }
 
 TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsFrame) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     if (std::string(TOVREL_CHROMIUM).empty())
         GTEST_SKIP() << "no chromium: install the Debian package chromium";
     const MistakesClass& graded = MistakesClass::Get(false);
@@ -536,6 +560,7 @@ void CheckHostile(const HostileCase& row, const HostileClass& graded) {
 // One class, graded once: each hostile scene gets its own line, the others' grades are what they are
 // alone, and nothing outside the output folder changes.
 TEST(GradeHostileClassTest, EachGetsItsOwnLineAndNothingMore) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const HostileClass& graded = HostileClass::Get();
     ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
     for (const HostileCase& row : kHostile) CheckHostile(row, graded);
@@ -551,6 +576,7 @@ TEST(GradeHostileClassTest, EachGetsItsOwnLineAndNothingMore) {
 // ---- Regrading, spreading and refusing.
 
 TEST(GradeRerunTest, RegradesOnlyWhatChanged) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const TemporaryFolder folder;
     WriteText(folder.File("s/alice.cpp"), SceneFile(kCorrect));
     WriteText(folder.File("s/bob.cpp"), SceneFile(""));
@@ -579,6 +605,7 @@ TEST(GradeRerunTest, RegradesOnlyWhatChanged) {
 }
 
 TEST(GradeParallelTest, JobsRunByParallelThenCollectedGiveTheOneRunsTable) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     if (std::string(TOVREL_PARALLEL).empty())
         GTEST_SKIP() << "no GNU parallel: install the Debian package parallel";
     const TemporaryFolder folder;
@@ -665,5 +692,28 @@ TEST_P(GradeRefusedTest, SaysWhyInOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GradeRefusedTest, testing::ValuesIn(kRefused), CaseName());
+
+// As root, learners run as users of their own: a build in a folder they cannot enter (a home folder
+// of mode 0700, a private temporary folder) is refused in one line, before any learner is built.
+TEST(GradeClosedBuildTest, AsRootRefusesABuildLearnersCannotReach) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root hands learners' code to users of their own";
+    const TemporaryFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0700), 0);
+    Json recipe = Json::parse(ReadText(std::string(TOVREL_BUILD_DIR) + "/tovrel-grade-build.json"));
+    recipe["binary_directory"] = folder.File("build");
+    recipe["source_directory"] = folder.File("tree");
+    fs::create_directories(folder.File("tree/src"));
+    WriteText(folder.File("build/tovrel-grade-build.json"), recipe.dump());
+    WriteText(folder.File("alice.cpp"), SceneFile(kCorrect));
+    const Grader grader = RunGrader({"--slot", "10", "--against", "6", "--build", folder.File("build"),
+                                     "--out", folder.File("g"), folder.File("alice.cpp")});
+    EXPECT_EQ(grader.result.ending.status, 4) << grader.result.error;
+    EXPECT_EQ(grader.result.error,
+              "tovrel-grade: learners' code runs as user 60000 and up, who cannot reach " +
+                  folder.File("tree/src") + ": " + folder.Path() +
+                  " is closed to other users (open it with chmod o+rx, or grade with a "
+                  "build in a folder others can read)\n");
+    EXPECT_FALSE(fs::exists(folder.File("g/alice"))) << "graded though it refused";
+}
 
 }  // namespace

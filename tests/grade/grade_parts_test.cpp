@@ -4,6 +4,8 @@
 // Catches a learner's object linked after the libraries (the build's own display.cpp pulled in), a
 // frame half written counted as whole, a folder of another shape taken for a submission or a link
 // followed, a CSV a spreadsheet splits wrongly, and a sandbox that shows /etc or hides nothing.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -243,5 +245,45 @@ TEST(SandboxCommandTest, ShowsNoNetworkNoEtcAndHidesAfterBinding) {
     ASSERT_GE(writable, 1);
     EXPECT_EQ(words[static_cast<std::size_t>(writable - 1)], "--bind");
 }
+
+// The folders on the way to a build, as a user who owns none of them meets them.
+struct ClosedCase {
+    const char* name;
+    unsigned above;      // The mode of the folder above the build.
+    unsigned build;      // The build folder's own mode.
+    const char* closed;  // Which is closed ("above", "build"), or "" when the way is open.
+};
+TOVREL_PRINT_CASE_AS_NAME(ClosedCase)
+
+const ClosedCase kClosed[] = {
+    {"OpenAllTheWay", 0755, 0755, ""},
+    {"FolderAboveClosed", 0700, 0755, "above"},
+    {"FolderAbovePassableButUnreadable", 0711, 0755, ""},
+    {"BuildPassableButUnreadable", 0755, 0711, "build"},
+    {"BuildClosed", 0755, 0700, "build"},
+};
+
+class ClosedToOthersTest : public testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedToOthersTest, NamesTheFirstFolderOthersCannotPass) {
+    const ClosedCase& row = GetParam();
+    const TemporaryFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const std::string above = folder.File("above");
+    const std::string build = above + "/build";
+    std::filesystem::create_directories(build);
+    ASSERT_EQ(chmod(build.c_str(), row.build), 0);
+    ASSERT_EQ(chmod(above.c_str(), row.above), 0);
+    const std::optional<std::string> closed = ClosedToOthers(build);
+    const std::string expected =
+        std::string(row.closed).empty()
+            ? ""
+            : folder.File(row.closed == std::string("above") ? "above" : "above/build");
+    EXPECT_EQ(closed.value_or(""), expected);
+    chmod(above.c_str(), 0755);
+    chmod(build.c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ClosedToOthersTest, testing::ValuesIn(kClosed), CaseName());
 
 }  // namespace
