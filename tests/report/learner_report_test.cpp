@@ -138,19 +138,6 @@ TEST(LearnerAnnotateTest, SmallSolidsOwnAxesAreLongEnoughToSee) {
     }
 }
 
-// The block of text in the README between ```text and ``` after the line that holds `marker`.
-std::string ReadmeBlockAfter(const std::string& marker) {
-    std::ifstream readme(std::string(TOVREL_SOURCE_DIR) + "/README.md");
-    std::string line;
-    while (std::getline(readme, line) && line.find(marker) == std::string::npos) {
-    }
-    while (std::getline(readme, line) && line != "```text") {
-    }
-    std::string block;
-    while (std::getline(readme, line) && line != "```") block += line + "\n";
-    return block;
-}
-
 // The chain lines of solid 2 in the text report of frame 45 of a slot, its heading first.
 std::string PlanetChain(int slot) {
     Program program({TOVREL_LEARNER_SCENES, std::to_string(slot), "--frame", "45", "--explain"});
@@ -165,8 +152,10 @@ std::string PlanetChain(int slot) {
 }
 
 TEST(LearnerReadmeTest, PlanetsChainsAreTheRealOnes) {
-    const std::string orbits = ReadmeBlockAfter("Frame 45 of the");
-    const std::string spins = ReadmeBlockAfter("and of the one that spins in place:");
+    const std::string orbits =
+        ReadmeBlockAfter(std::string(TOVREL_SOURCE_DIR) + "/README.md", "Frame 45 of the");
+    const std::string spins = ReadmeBlockAfter(std::string(TOVREL_SOURCE_DIR) + "/README.md",
+                                               "and of the one that spins in place:");
     ASSERT_FALSE(orbits.empty() || spins.empty()) << "the README shows no planet";
     EXPECT_EQ(orbits, PlanetChain(15));
     EXPECT_EQ(spins, PlanetChain(16));

@@ -13,21 +13,9 @@
 
 namespace {
 
-// The block of text in the README between ```text and ``` after the line that ends with `marker`.
-std::string ReadmeBlockAfter(const std::string& marker) {
-    std::ifstream readme(std::string(TOVREL_SOURCE_DIR) + "/README.md");
-    std::string line;
-    while (std::getline(readme, line) && line.find(marker) == std::string::npos) {
-    }
-    while (std::getline(readme, line) && line != "```text") {
-    }
-    std::string block;
-    while (std::getline(readme, line) && line != "```") block += line + "\n";
-    return block;
-}
-
 TEST(ReadmeReportTest, TextReportOfSceneSixIsTheToolsOwn) {
-    const std::string shown = ReadmeBlockAfter("Scene 6, frame 1, the base and the arm:");
+    const std::string shown = ReadmeBlockAfter(std::string(TOVREL_SOURCE_DIR) + "/README.md",
+                                               "Scene 6, frame 1, the base and the arm:");
     ASSERT_FALSE(shown.empty()) << "no report of scene 6 in the README";
     const SnapResult run = RunSnap({{"6", "--frame", "1", "--explain"}, "", {}});
     EXPECT_EQ(run.ending.status, 0) << run.error;

@@ -212,3 +212,15 @@ std::string CommandName(pid_t pid) {
     std::getline(comm, name);
     return name;
 }
+
+std::string ReadmeBlockAfter(const std::string& readme_path, const std::string& marker) {
+    std::ifstream readme(readme_path);
+    std::string line;
+    while (std::getline(readme, line) && line.find(marker) == std::string::npos) {
+    }
+    while (std::getline(readme, line) && line != "```text") {
+    }
+    std::string block;
+    while (std::getline(readme, line) && line != "```") block += line + "\n";
+    return block;
+}

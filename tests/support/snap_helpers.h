@@ -88,3 +88,7 @@ std::vector<pid_t> ChildProcesses();
 std::vector<pid_t> ChildrenOf(pid_t pid);
 // The command name of a process ("Xvfb"), empty once it is gone.
 std::string CommandName(pid_t pid);
+
+// The block of text in a Markdown file between ```text and ``` after the first line that holds
+// `marker`.
+std::string ReadmeBlockAfter(const std::string& readme_path, const std::string& marker);
