@@ -697,7 +697,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, GradeRefusedTest, testing::ValuesIn(kRefused), Ca
 // of mode 0700, a private temporary folder) is refused in one line, before any learner is built.
 TEST(GradeClosedBuildTest, AsRootRefusesABuildLearnersCannotReach) {
     if (geteuid() != 0) GTEST_SKIP() << "only root hands learners' code to users of their own";
-    const TemporaryFolder folder;
+    const TemporaryFolder folder("/tmp");  // Open to all above it, whatever $TMPDIR is.
     ASSERT_EQ(chmod(folder.Path().c_str(), 0700), 0);
     Json recipe = Json::parse(ReadText(std::string(TOVREL_BUILD_DIR) + "/tovrel-grade-build.json"));
     recipe["binary_directory"] = folder.File("build");

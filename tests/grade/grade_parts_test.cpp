@@ -267,7 +267,7 @@ class ClosedToOthersTest : public testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedToOthersTest, NamesTheFirstFolderOthersCannotPass) {
     const ClosedCase& row = GetParam();
-    const TemporaryFolder folder;
+    const TemporaryFolder folder("/tmp");  // Open to all above it, whatever $TMPDIR is.
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
     const std::string above = folder.File("above");
     const std::string build = above + "/build";

@@ -75,10 +75,13 @@ std::vector<pid_t> ProcessesWithParent(pid_t parent) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tovrel snap-XXXXXX";
+TemporaryFolder::TemporaryFolder()
+    : TemporaryFolder(std::getenv("TMPDIR") != nullptr && *std::getenv("TMPDIR") != '\0'
+                          ? std::getenv("TMPDIR")
+                          : "/tmp") {}
+
+TemporaryFolder::TemporaryFolder(const std::string& base) {
+    std::string pattern = base + "/tovrel snap-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");

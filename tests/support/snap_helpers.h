@@ -19,6 +19,8 @@ class Program;
 class TemporaryFolder {
 public:
     TemporaryFolder();
+    // In `base` rather than $TMPDIR: for a test that needs the folders above it as they are in /tmp.
+    explicit TemporaryFolder(const std::string& base);
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
