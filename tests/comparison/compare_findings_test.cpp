@@ -28,18 +28,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string error;
-};
-
-ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
-    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}});
-    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
-    return {result.ending.status, result.out, result.error};
-}
-
 ToolRun Scenes(const std::vector<std::string>& arguments) {
     return RunTool(TOVREL_TRUSTED_SCENES, arguments);
 }

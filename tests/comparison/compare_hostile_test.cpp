@@ -47,19 +47,6 @@ using Json = nlohmann::json;
 constexpr auto kTimeout = std::chrono::seconds(120);
 constexpr long kMiB = 1 << 20;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string error;
-};
-
-ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments,
-                const std::vector<std::pair<std::string, std::optional<std::string>>>& environment = {}) {
-    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", environment});
-    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
-    return {result.ending.status, result.out, result.error};
-}
-
 ToolRun Snap(const std::vector<std::string>& arguments) { return RunTool(SnapProgram(), arguments); }
 ToolRun TestScenes(const std::vector<std::string>& arguments) {
     return RunTool(TOVREL_COMPARE_SCENES, arguments);

@@ -23,24 +23,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string error;
-};
-
-ToolRun Run(const std::string& tool, const std::vector<std::string>& arguments) {
-    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", {}});
-    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
-    return {result.ending.status, result.out, result.error};
-}
-
-ToolRun Snap(const std::vector<std::string>& arguments) { return Run(SnapProgram(), arguments); }
+ToolRun Snap(const std::vector<std::string>& arguments) { return RunTool(SnapProgram(), arguments); }
 ToolRun TestScenes(const std::vector<std::string>& arguments) {
-    return Run(TOVREL_COMPARE_SCENES, arguments);
+    return RunTool(TOVREL_COMPARE_SCENES, arguments);
 }
 ToolRun EmptySlots(const std::vector<std::string>& arguments) {
-    return Run(EmptySlotsSnapProgram(), arguments);
+    return RunTool(EmptySlotsSnapProgram(), arguments);
 }
 
 Json Parsed(const ToolRun& run) {

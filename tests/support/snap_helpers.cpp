@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -226,4 +227,11 @@ std::string ReadmeBlockAfter(const std::string& readme_path, const std::string& 
     std::string block;
     while (std::getline(readme, line) && line != "```") block += line + "\n";
     return block;
+}
+
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::optional<std::string>>>& environment) {
+    const SnapResult result = RunProgram(tool, SnapRun{arguments, "", environment});
+    EXPECT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
+    return {result.ending.status, result.out, result.error};
 }

@@ -66,6 +66,16 @@ std::unique_ptr<Program> StartSnap(const SnapRun& run);
 SnapResult RunSnap(const SnapRun& run);
 SnapResult RunProgram(const std::string& program, const SnapRun& run);
 
+// A run that must end by itself, not by a signal (a failure of the test where it does not), as its
+// status and what it wrote.
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string error;
+};
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments,
+                const std::vector<std::pair<std::string, std::optional<std::string>>>& environment = {});
+
 // A PNG decoded with libpng as 8-bit RGB, rows from the bottom as Frame keeps them; nothing if the
 // file is missing or not a PNG.
 std::optional<Frame> ReadPng(const std::string& path);
