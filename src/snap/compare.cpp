@@ -155,6 +155,7 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     ComparisonReport report(out, shown, there_name);
     DiffChoice diff_choice(request);
     ComparePageBuilder page(request.pixel_tolerance);
+    page.SetTolerance(request.tolerance);
     ComparisonSettings settings;
     settings.tolerance = request.tolerance;
     settings.there_name = "in " + there_name;
