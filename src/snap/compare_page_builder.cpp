@@ -13,16 +13,16 @@ using Json = nlohmann::ordered_json;
 
 // A frame's report as the page's script reads it: what the scene printed, which the page does not
 // show and which can run to megabytes, and each chain entry's matrix after it, left out.
-Json PageFigures(const FrameReport& report) {
+std::string PageFigures(const FrameReport& report) {
     Json figures = Json::parse(ReportJson(report), nullptr, false);
-    if (figures.is_discarded()) return Json::object();
+    if (figures.is_discarded()) return "{\"solids\":[]}";
     figures.erase("printed");
     if (!figures.contains("solids")) figures["solids"] = Json::array();
     for (Json& solid : figures["solids"]) {
         if (!solid.contains("chain") || !solid["chain"].is_array()) continue;
         for (Json& entry : solid["chain"]) entry.erase("after");
     }
-    return figures;
+    return figures.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ void ComparePageBuilder::Add(int frame, const std::optional<Difference>& differe
     held.figures.difference = difference ? difference->sentence : std::string();
     held.figures.solid = solid;
     held.figures.there_solid = there_solid;
-    held.figures.here = PageFigures(here);
-    held.figures.there = PageFigures(there);
+    held.figures.here_json = PageFigures(here);
+    held.figures.there_json = PageFigures(there);
     Hold(std::move(held));
 }
 

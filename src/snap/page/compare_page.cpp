@@ -1,5 +1,7 @@
 #include "snap/page/compare_page.h"
 
+#include <nlohmann/json.hpp>
+
 #include "snap/page/assets.h"
 #include "snap/page/base64.h"
 #include "snap/page/template.h"
@@ -34,8 +36,8 @@ Json FramesData(const ComparePage& page) {
         entry["difference"] = frame.difference;
         entry["solid"] = frame.solid;
         entry["there_solid"] = frame.there_solid;
-        entry["here"] = frame.here;
-        entry["there"] = frame.there;
+        entry["here"] = Json::parse(frame.here_json, nullptr, false);
+        entry["there"] = Json::parse(frame.there_json, nullptr, false);
         data["frames"].push_back(std::move(entry));
     }
     return data;

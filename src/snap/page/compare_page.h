@@ -8,8 +8,6 @@
 // allows the page's own style and scripts, by their digests, and data: images only.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,8 +30,10 @@ struct ComparePageFrame {
     std::string difference;  // Its first difference; empty when it agrees.
     int solid = 0;           // The solid that difference is about, here and there; 0 for none.
     int there_solid = 0;
-    nlohmann::ordered_json here;   // Both frames' reports, as ReportJson writes them, less what the
-    nlohmann::ordered_json there;  // page does not show (the scene's printing).
+    // Both frames' reports as JSON documents, as ReportJson writes them less what the page does not
+    // show (the scene's printing).
+    std::string here_json;
+    std::string there_json;
 };
 
 struct ComparePage {
