@@ -49,6 +49,7 @@ void ComparePageBuilder::Add(int frame, const std::optional<Difference>& differe
         }
         findings_.push_back(std::move(finding));
     }
+    if (here_picture != nullptr && there_picture != nullptr) pictures_compared_ = true;
     const long long count = compared_++;
     if (!finding_starts && count % stride_ != 0) return;
     HeldFrame held;
@@ -101,6 +102,7 @@ std::string ComparePageBuilder::Page(const ComparisonReport& report, const Compa
     page.findings = findings_;
     page.tolerance = tolerance_;
     page.frames_compared = compared_;
+    page.pictures_compared = pictures_compared_;
     page.frames.reserve(held_.size());
     for (const HeldFrame& held : held_) page.frames.push_back(held.figures);
     const std::vector<std::pair<int, std::string>> lines = report.FindingLines();

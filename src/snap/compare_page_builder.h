@@ -61,5 +61,6 @@ private:
     std::vector<ComparePageFinding> findings_;
     std::vector<HeldFrame> held_;
     long long compared_ = 0;
+    bool pictures_compared_ = false;
     long long stride_ = 1;  // Frames are held when their count since the first is a multiple of it.
 };

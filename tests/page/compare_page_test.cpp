@@ -201,6 +201,25 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComparePageMarkupTest, testing::ValuesIn(kMarkupCases), CaseName());
 
+// A scene that crashes during frame 40 still gets its page: the 39 frames compared before, and a
+// summary that names the crash, as the text report's does.
+TEST(ComparePageEndedTest, PageOfARunACrashEndedHoldsTheFramesBeforeIt) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("page.html");
+    const SnapResult run = Scenes({"16", "--frames", "1:45", "--against", "6", "--html", path, "--quiet"});
+    EXPECT_EQ(run.ending.status, 5) << run.error;
+    const std::string page = ReadText(path);
+    ASSERT_FALSE(page.empty()) << "no page written";
+    EXPECT_NE(page.find("<p id=\"summary\">Scene 16 against scene 6: 39 frames compared, 39 agree; scene 16 "
+                        "crashed during frame 40 (segmentation fault).</p>"),
+              std::string::npos)
+        << Between(page, "<p id=\"summary\">", "</p>");
+    const Json comparison = EmbeddedComparison(page);
+    ASSERT_FALSE(comparison.is_discarded());
+    EXPECT_EQ(comparison.at("frames").size(), 39U);
+    EXPECT_EQ(comparison.at("frames").back().at("frame"), 39);
+}
+
 // ---- In chromium.
 
 bool IsChosenOrange(const Rgb& c) {  // The chosen rectangle's stroke, #ff8000.

@@ -29,6 +29,7 @@ Json FramesData(const ComparePage& page) {
     data["here_name"] = page.here_name;
     data["there_name"] = page.there_name;
     data["compared"] = page.frames_compared;
+    data["pictures_compared"] = page.pictures_compared;
     data["frames"] = Json::array();
     for (const ComparePageFrame& frame : page.frames) {
         Json entry;

@@ -47,6 +47,7 @@ struct ComparePage {
     std::vector<ComparePageFrame> frames;  // In the order compared.
     long long frames_compared = 0;         // All of them, held or not.
     double tolerance = 1e-4;               // Within which two chains' arguments agree.
+    bool pictures_compared = false;        // Against a scene; saved figures have no pictures.
 };
 
 std::string ComparisonPage(const ComparePage& page);

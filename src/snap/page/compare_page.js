@@ -125,9 +125,9 @@
     const held = pictures.get(frame.frame);
     const view = document.getElementById("pictures-view");
     const note = document.getElementById("no-pictures");
-    view.hidden = pictures.size === 0;
+    view.hidden = !data.pictures_compared;
     note.hidden = !!held;
-    note.textContent = pictures.size === 0
+    note.textContent = !data.pictures_compared
       ? "Saved figures have no pictures: both scenes' solids are drawn from their figures in the 3-D view."
       : "The page holds the pictures of each finding's first frame only; frame " + frame.frame +
         " is shown by its figures: the rectangles below, the 3-D view and the chains.";
