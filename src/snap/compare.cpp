@@ -120,9 +120,10 @@ private:
     std::array<std::uint8_t, 3> there_background_{};
 };
 
-}  // namespace
-
-int CompareFrames(const SnapRequest& request, std::ostream& out) {
+// The comparison; a run that a scene ended, with a page to write, gives its error in `ended` and
+// returns, so that the page, written with the frames before it, is put in place as the run unwinds
+// normally.
+int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapError>& ended) {
     std::unique_ptr<OutputFile> diff;
     if (!request.diff.empty()) {
         diff = std::make_unique<OutputFile>(request.diff);
@@ -155,6 +156,7 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
     ComparisonReport report(out, shown, there_name);
     DiffChoice diff_choice(request);
     ComparePageBuilder page(request.pixel_tolerance);
+    page.SetTolerance(request.tolerance);
     ComparisonSettings settings;
     settings.tolerance = request.tolerance;
     settings.there_name = "in " + there_name;
@@ -180,6 +182,17 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
         report.Add(frame.figures.frame, verdict.difference, verdict.not_compared);
         progress.Done(++compared);
     };
+    // The page of a run a scene ended holds the frames compared before it, and its summary says so.
+    const auto write_page = [&] {
+        const ComparePageNames names{
+            "Scene " + std::to_string(request.test_number) + " against " + there_name,
+            "scene " + std::to_string(request.test_number), there_name};
+        std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
+        page_out << page.Page(report, names);
+        page_out.close();
+        if (!page_out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request.compare_page + "\"");
+        page_file->Commit();
+    };
     int waited_for = 0;  // The frame the scenes are drawing.
     try {
         if (there) {
@@ -198,21 +211,24 @@ int CompareFrames(const SnapRequest& request, std::ostream& out) {
         }
     } catch (const SnapError& error) {
         EndReport(report, error, waited_for);
-        throw;
+        if (!page_file || error.ExitStatus() != kSceneEndedStatus) throw;
+        write_page();
+        ended = error;
+        return error.ExitStatus();
     }
     std::optional<DiffPictureNote> note;
     if (diff) note = diff_choice.Write(*diff);
     if (note) diff->Commit();
     report.Finish(note);
-    if (page_file) {
-        const ComparePageNames names{
-            "Scene " + std::to_string(request.test_number) + " against " + there_name,
-            "scene " + std::to_string(request.test_number), there_name};
-        std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
-        page_out << page.Page(report, names);
-        page_out.close();
-        if (!page_out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request.compare_page + "\"");
-        page_file->Commit();
-    }
+    if (page_file) write_page();
     return report.AllAgree() ? 0 : kFramesDifferStatus;
+}
+
+}  // namespace
+
+int CompareFrames(const SnapRequest& request, std::ostream& out) {
+    std::optional<SnapError> ended;
+    const int status = Compare(request, out, ended);
+    if (ended) throw *ended;
+    return status;
 }

@@ -414,17 +414,18 @@ TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
     const std::string text = FileText(page);
     ASSERT_FALSE(text.empty()) << "no page written";
     EXPECT_NE(text.find("<title>Scene 12 against scene 6</title>"), std::string::npos);
-    EXPECT_NE(text.find("<li><a href=\"#frame-1\">" + FirstLine(run.out) + "</a></li>"), std::string::npos)
+    // Readable without script: the markup before the page's scripts holds the findings and pictures.
+    const std::string markup = text.substr(0, text.find("<script"));
+    EXPECT_NE(markup.find("<li><a href=\"#frame=1\">" + FirstLine(run.out) + "</a></li>"), std::string::npos)
         << "the finding's own line, linking to its frame";
-    EXPECT_NE(text.find("<section class=\"finding\" id=\"frame-1\">"), std::string::npos);
-    EXPECT_EQ(Occurrences(text, "<img src=\"data:image/png;base64,"), 3U)
+    EXPECT_NE(markup.find("<section class=\"finding\" id=\"frame=1\" data-frame=\"1\">"), std::string::npos);
+    EXPECT_EQ(Occurrences(markup, "<img src=\"data:image/png;base64,"), 3U)
         << "here, there and the diff picture";
     EXPECT_NE(text.find("content=\"default-src &#39;none&#39;; img-src data:; style-src &#39;sha256-"),
               std::string::npos);
-    EXPECT_EQ(text.find("<script"), std::string::npos) << "readable without script, and holding none";
-    EXPECT_NE(
-        text.find("Scene 12 against scene 6: 3 frames compared, 0 agree; the first that differs is frame 1."),
-        std::string::npos);
+    EXPECT_NE(markup.find(
+                  "Scene 12 against scene 6: 3 frames compared, 0 agree; the first that differs is frame 1."),
+              std::string::npos);
     if (std::string(TOVREL_TIDY).empty()) {
         ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
     } else {
@@ -468,19 +469,20 @@ TEST(ComparePageTest, OpensOfflineInChromiumWithItsPicturesAndNoConsoleMessage) 
                                                 "--proxy-server=127.0.0.1:9",
                                                 "--enable-logging=stderr",
                                                 "--v=0",
-                                                "--window-size=1400,900",
+                                                "--window-size=1800,1600",
                                                 "--hide-scrollbars",
                                                 "--force-device-scale-factor=1",
                                                 "--virtual-time-budget=5000",
                                                 "--screenshot=" + shot,
-                                                "file://" + page + "#frame-1"};
+                                                "file://" + page + "#frame=1"};
     const SnapResult browser = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
     EXPECT_EQ(browser.error.find(":CONSOLE"), std::string::npos)
         << "a console message, a refusal among them:\n"
         << browser.error;
     const std::optional<Frame> screenshot = ReadPng(shot);
     ASSERT_TRUE(screenshot) << browser.error;
-    // The diff picture, a data: image the policy lets in, shows its amber where both arms are drawn.
+    // The diff picture, a data: image the policy lets in, shows its amber where both arms are drawn:
+    // in the page's overlay, which shows the differing pixels first.
     long long amber = 0;
     for (std::size_t at = 0; at + 2 < screenshot->rgb.size(); at += 3) {
         amber += screenshot->rgb[at] == 255 && screenshot->rgb[at + 1] == 160 && screenshot->rgb[at + 2] == 0

@@ -294,6 +294,13 @@ void ComparisonReport::Finish(const std::optional<DiffPictureNote>& diff_picture
 
 void ComparisonReport::End(const std::string& line, bool scene_ended, int frame) {
     CloseFinding();
+    std::string summary = Summary();
+    if (!first_difference_) {
+        // "39 frames compared, 39 agree", not "all agree": the run did not reach its end.
+        summary = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
+                  Plural(compared_, "frame", "frames") + " compared, " + std::to_string(agree_) + " agree";
+    }
+    if (scene_ended) ended_summary_ = summary + "; " + line + ".";
     if (request_.json) {
         WriteTail(std::nullopt, &line, frame);
         return;
@@ -303,11 +310,5 @@ void ComparisonReport::End(const std::string& line, bool scene_ended, int frame)
         return;
     }
     WriteNotCompared();
-    std::string summary = Summary();
-    if (!first_difference_) {
-        // "39 frames compared, 39 agree", not "all agree": the run did not reach its end.
-        summary = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
-                  Plural(compared_, "frame", "frames") + " compared, " + std::to_string(agree_) + " agree";
-    }
-    out_ << summary << "; " << line << ".\n" << std::flush;
+    out_ << *ended_summary_ << "\n" << std::flush;
 }

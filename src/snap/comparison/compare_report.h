@@ -40,9 +40,9 @@ public:
     void End(const std::string& line, bool scene_ended, int frame);
 
     bool AllAgree() const { return !first_difference_; }
-    // For the comparison page, once finished: the summary line, what was not compared, and each
-    // finding kept, as its first frame and its line.
-    std::string SummaryLine() const { return Summary() + "."; }
+    // For the comparison page, once finished: the summary line (naming what ended a run a scene
+    // ended), what was not compared, and each finding kept, as its first frame and its line.
+    std::string SummaryLine() const { return ended_summary_ ? *ended_summary_ : Summary() + "."; }
     std::vector<std::string> NotComparedNotes() const;
     std::vector<std::pair<int, std::string>> FindingLines() const;
     long long FindingsLeftOut() const { return findings_left_out_; }
@@ -77,6 +77,7 @@ private:
     std::vector<Finding> findings_;  // Kept for the JSON's "findings"; at most kMostFindingsKept.
     long long findings_left_out_ = 0;
     std::vector<std::string> not_compared_;
+    std::optional<std::string> ended_summary_;  // The summary of a run a scene ended.
 };
 
 // The most findings a JSON report lists; the rest are counted.

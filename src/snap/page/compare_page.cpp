@@ -12,11 +12,47 @@ using Json = nlohmann::ordered_json;
 
 std::string DataUrl(const std::vector<std::uint8_t>& png) { return "data:image/png;base64," + Base64(png); }
 
+std::string Hash(const PageAsset& asset) { return "'sha256-" + HexToBase64(asset.sha256) + "'"; }
+
+// JSON inside <script type="application/json">: no "<" may appear, or "</script" could end the block.
+std::string ScriptSafe(const Json& value) {
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string safe;
+    safe.reserve(text.size());
+    for (const char c : text) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    return safe;
+}
+
+Json FramesData(const ComparePage& page) {
+    Json data;
+    data["tolerance"] = page.tolerance;
+    data["here_name"] = page.here_name;
+    data["there_name"] = page.there_name;
+    data["compared"] = page.frames_compared;
+    data["pictures_compared"] = page.pictures_compared;
+    data["frames"] = Json::array();
+    for (const ComparePageFrame& frame : page.frames) {
+        Json entry;
+        entry["frame"] = frame.frame;
+        entry["difference"] = frame.difference;
+        entry["solid"] = frame.solid;
+        entry["there_solid"] = frame.there_solid;
+        entry["here"] = Json::parse(frame.here_json, nullptr, false);
+        entry["there"] = Json::parse(frame.there_json, nullptr, false);
+        data["frames"].push_back(std::move(entry));
+    }
+    return data;
+}
+
 }  // namespace
 
+std::string CompareLink(int frame, int solid) {
+    return "frame=" + std::to_string(frame) + (solid > 0 ? "&solid=" + std::to_string(solid) : "");
+}
+
 std::string ComparePagePolicy() {
-    return "default-src 'none'; img-src data:; style-src 'sha256-" + HexToBase64(kComparePageStyle.sha256) +
-           "'; base-uri 'none'; form-action 'none'";
+    return "default-src 'none'; img-src data:; style-src " + Hash(kComparePageStyle) + "; script-src " +
+           Hash(kPageViewScript) + " " + Hash(kComparePageScript) + "; base-uri 'none'; form-action 'none'";
 }
 
 std::string ComparisonPage(const ComparePage& page) {
@@ -24,8 +60,12 @@ std::string ComparisonPage(const ComparePage& page) {
     context["title"] = page.title;
     context["policy"] = ComparePagePolicy();
     context["style"] = kComparePageStyle.text;
+    context["script"] = kComparePageScript.text;
+    context["view_script"] = kPageViewScript.text;
     context["summary"] = page.summary;
     context["not_compared"] = page.notes;
+    context["here_name"] = page.here_name;
+    context["there_name"] = page.there_name;
     context["any_findings"] = !page.findings.empty();
     context["left_out"] = page.left_out > 0 ? Json(page.left_out) : Json(nullptr);
     context["findings"] = Json::array();
@@ -33,6 +73,7 @@ std::string ComparisonPage(const ComparePage& page) {
         Json entry;
         entry["line"] = finding.line;
         entry["frame"] = finding.frame;
+        entry["link"] = CompareLink(finding.frame, finding.solid);
         entry["detail"] = finding.detail;
         if (!finding.here_png.empty()) {
             entry["pictures"] = {{"here", DataUrl(finding.here_png)},
@@ -43,5 +84,6 @@ std::string ComparisonPage(const ComparePage& page) {
         }
         context["findings"].push_back(entry);
     }
+    context["frames_json"] = ScriptSafe(FramesData(page));
     return RenderTemplate(kComparePageMarkup.text, context);
 }

@@ -1,8 +1,10 @@
 // The 3-D view of a frame's solids, drawn with WebGL from each solid's kind, size and model matrix,
-// with the world axes 20 long as the scenes draw them. It starts from the frame's own camera and
-// projection (40 degrees, near 1, far 1500), so that it first shows what the picture shows; dragging
-// turns it about the world's vertical and the view's horizontal axis, the wheel zooms. A chosen solid
-// may be shown at a step of its chain instead, with faded copies where the earlier steps left it.
+// with the world axes 20 long as the scenes draw them. It starts from the frame's own camera and its
+// recorded projection (a report saved without one: 40 degrees, near 1, far 1500, the scenes' own),
+// so that it first shows what the picture shows; dragging turns it about the world's vertical and the
+// view's horizontal axis, the wheel zooms. A chosen solid may be shown at a step of its chain instead,
+// with faded copies where the earlier steps left it. Another frame's solids may be drawn over them as
+// wire ghosts (show's `ghosts` option), always in front, so that a comparison shows both scenes.
 "use strict";
 window.TovrelView = (function () {
   const vertexShader = [
@@ -32,6 +34,8 @@ window.TovrelView = (function () {
   const chosenColour = [1.0, 0.5, 0.0];
   const boxColour = [0.3, 0.3, 0.3];
   const fadedColour = [1.0, 0.85, 0.7];  // Where the earlier steps of a chain left the chosen solid.
+  const ghostColour = [0.0, 160 / 255, 1.0];  // The other frame's solids, the diff picture's "there".
+  const chosenGhostColour = [0.0, 0.2, 0.6];
 
   // Column-major 4 x 4 matrices, as WebGL takes them.
   function multiply(a, b) {
@@ -75,6 +79,33 @@ window.TovrelView = (function () {
                              (b * f - e * c) * k, (d * c - a * f) * k, (a * e - d * b) * k]);
   }
 
+  // A grid's lines, for wire ghosts: each line of constant u and of constant v, as line segments.
+  function gridWire(slices, stacks, at) {
+    const positions = [];
+    for (let j = 0; j <= stacks; ++j) {
+      for (let i = 0; i <= slices; ++i) {
+        const here = at(i / slices, j / stacks)[0];
+        const ends = [];
+        if (i < slices) ends.push(at((i + 1) / slices, j / stacks)[0]);
+        if (j < stacks) ends.push(at(i / slices, (j + 1) / stacks)[0]);
+        for (const end of ends) positions.push(here[0], here[1], here[2], end[0], end[1], end[2]);
+      }
+    }
+    return { positions: positions, normals: positions.map(function () { return 0; }) };
+  }
+  function cubeWire() {  // The 12 edges of the cube of edge 1.
+    const positions = [];
+    for (let edge = 0; edge < 12; ++edge) {
+      const axis = edge >> 2, a = (edge & 1) - 0.5, b = ((edge >> 1) & 1) - 0.5;
+      for (const end of [-0.5, 0.5]) {
+        const p = [0, 0, 0];
+        p[axis] = end; p[(axis + 1) % 3] = a; p[(axis + 2) % 3] = b;
+        positions.push(p[0], p[1], p[2]);
+      }
+    }
+    return { positions: positions, normals: positions.map(function () { return 0; }) };
+  }
+
   // Triangle meshes of unit shapes: positions and normals, three numbers a vertex each.
   function grid(slices, stacks, at) {
     const positions = [], normals = [];
@@ -106,48 +137,61 @@ window.TovrelView = (function () {
     }
     return { positions: positions, normals: normals };
   }
-  function sphere() {  // Radius 1.
-    return grid(24, 16, function (u, v) {
-      const theta = u * 2 * Math.PI, phi = v * Math.PI;
-      const n = [Math.sin(phi) * Math.cos(theta), Math.cos(phi), Math.sin(phi) * Math.sin(theta)];
-      return [n, n];
-    });
+  function sphereAt(u, v) {  // Radius 1.
+    const theta = u * 2 * Math.PI, phi = v * Math.PI;
+    const n = [Math.sin(phi) * Math.cos(theta), Math.cos(phi), Math.sin(phi) * Math.sin(theta)];
+    return [n, n];
   }
-  function cone() {  // Base radius 1 on z = 0, tip at z = 1.
-    return grid(24, 1, function (u, v) {
-      const theta = u * 2 * Math.PI, r = 1 - v;
-      return [[r * Math.cos(theta), r * Math.sin(theta), v], [Math.cos(theta), Math.sin(theta), 1]];
-    });
+  function coneAt(u, v) {  // Base radius 1 on z = 0, tip at z = 1.
+    const theta = u * 2 * Math.PI, r = 1 - v;
+    return [[r * Math.cos(theta), r * Math.sin(theta), v], [Math.cos(theta), Math.sin(theta), 1]];
   }
-  function cylinder() {  // Radius 1, from z = 0 to z = 1.
-    return grid(24, 1, function (u, v) {
-      const theta = u * 2 * Math.PI;
-      return [[Math.cos(theta), Math.sin(theta), v], [Math.cos(theta), Math.sin(theta), 0]];
-    });
+  function cylinderAt(u, v) {  // Radius 1, from z = 0 to z = 1.
+    const theta = u * 2 * Math.PI;
+    return [[Math.cos(theta), Math.sin(theta), v], [Math.cos(theta), Math.sin(theta), 0]];
   }
-  function torus(inner, outer) {  // Round the z axis.
-    return grid(24, 12, function (u, v) {
+  function torusAt(inner, outer) {  // Round the z axis.
+    return function (u, v) {
       const theta = u * 2 * Math.PI, phi = v * 2 * Math.PI;
       const n = [Math.cos(phi) * Math.cos(theta), Math.cos(phi) * Math.sin(theta), Math.sin(phi)];
       const r = outer + inner * Math.cos(phi);
       return [[r * Math.cos(theta), r * Math.sin(theta), inner * Math.sin(phi)], n];
-    });
+    };
   }
 
-  // A kind's mesh and the scaling that gives it the solid's own size; nothing for kinds drawn as
-  // their world box.
+  // A kind's mesh, its wire for ghosts, and the scaling that gives it the solid's own size; nothing
+  // for kinds drawn as their world box.
+  function gridShape(key, at, slices, stacks, scale) {
+    return {
+      key: key,
+      make: function () { return grid(slices, stacks, at); },
+      wire: function () { return gridWire(slices / 2, Math.max(1, stacks / 2), at); },
+      scale: scale,
+    };
+  }
   function shapeOf(solid) {
     const kind = solid.kind.replace(/^wire /, "");
     const size = solid.size !== undefined ? solid.size : 1;
-    if (kind === "cube") return { key: "cube", make: cube, scale: scaling(size, size, size) };
-    if (kind === "sphere") return { key: "sphere", make: sphere, scale: scaling(size, size, size) };
-    if (kind === "cone") return { key: "cone", make: cone, scale: scaling(solid.base, solid.base, solid.height) };
-    if (kind === "cylinder") return { key: "cylinder", make: cylinder, scale: scaling(solid.radius, solid.radius, solid.height) };
+    if (kind === "cube") return { key: "cube", make: cube, wire: cubeWire, scale: scaling(size, size, size) };
+    if (kind === "sphere") return gridShape("sphere", sphereAt, 24, 16, scaling(size, size, size));
+    if (kind === "cone") return gridShape("cone", coneAt, 24, 1, scaling(solid.base, solid.base, solid.height));
+    if (kind === "cylinder") return gridShape("cylinder", cylinderAt, 24, 1, scaling(solid.radius, solid.radius, solid.height));
     if (kind === "torus") {
       const inner = solid["inner radius"], outer = solid["outer radius"];
-      return { key: "torus " + inner + " " + outer, make: function () { return torus(inner, outer); }, scale: identity() };
+      return gridShape("torus " + inner + " " + outer, torusAt(inner, outer), 24, 12, identity());
     }
     return null;
+  }
+
+  // The projection the frame ended with, its aspect made the canvas's; the scenes' own for a report
+  // that does not hold one.
+  function projectionOf(report, canvas) {
+    const aspect = canvas.width / canvas.height;
+    const rows = report.projection;
+    if (!Array.isArray(rows) || rows.length !== 16 || !rows.every(Number.isFinite)) return perspective(40, aspect, 1, 1500);
+    const viewport = report.viewport;
+    const recorded = Array.isArray(viewport) && viewport[2] > 0 && viewport[3] > 0 ? viewport[2] / viewport[3] : aspect;
+    return multiply(scaling(recorded / aspect, 1, 1), fromRows(rows));
   }
 
   function create(canvas) {
@@ -170,6 +214,7 @@ window.TovrelView = (function () {
     const positionAt = gl.getAttribLocation(program, "position");
     const normalAt = gl.getAttribLocation(program, "normal");
     const meshes = new Map();
+    const wires = new Map();
 
     function upload(shape) {
       const buffers = { count: shape.positions.length / 3, position: gl.createBuffer(), normal: gl.createBuffer() };
@@ -214,9 +259,26 @@ window.TovrelView = (function () {
       return allFinite([solid.model, solid.bounds, parameters.map(function (name) { return solid[name]; })]);
     }
 
+    function boxLines(bounds) {  // Any other kind: its box in the world, as lines.
+      const [low, high] = bounds;
+      const points = [];
+      for (let edge = 0; edge < 12; ++edge) {
+        const axis = edge >> 2, a = edge & 1, b = (edge >> 1) & 1;
+        for (const end of [0, 1]) {
+          const corner = [0, 0, 0];
+          corner[axis] = end ? high[axis] : low[axis];
+          corner[(axis + 1) % 3] = a ? high[(axis + 1) % 3] : low[(axis + 1) % 3];
+          corner[(axis + 2) % 3] = b ? high[(axis + 2) % 3] : low[(axis + 2) % 3];
+          points.push(corner[0], corner[1], corner[2]);
+        }
+      }
+      return lines(points);
+    }
+
     let report = null;
     let chosen = 0;
     let steps = null;  // The chosen solid's step: { current, earlier }, model matrices row by row.
+    let ghosts = null;  // { report, chosen }: another frame's solids, drawn as wires.
     let yaw = 0, pitch = 0, zoom = 1;
     function render() {
       if (!report) return;
@@ -234,7 +296,7 @@ window.TovrelView = (function () {
       gl.useProgram(program);
       gl.enableVertexAttribArray(positionAt);
       gl.enableVertexAttribArray(normalAt);
-      gl.uniformMatrix4fv(where.projection, false, perspective(40, canvas.width / canvas.height, 1, 1500));
+      gl.uniformMatrix4fv(where.projection, false, projectionOf(report, canvas));
       for (const axis of axes) draw(axis.buffers, gl.LINES, view, axis.colour, false);
       report.solids.forEach(function (solid, i) {
         if (!drawable(solid)) return;
@@ -258,20 +320,26 @@ window.TovrelView = (function () {
           gl.enable(gl.DEPTH_TEST);
           return;
         }
-        const [low, high] = solid.bounds;  // Any other kind: its box in the world, as lines.
-        const points = [];
-        for (let edge = 0; edge < 12; ++edge) {
-          const axis = edge >> 2, a = edge & 1, b = (edge >> 1) & 1;
-          for (const end of [0, 1]) {
-            const corner = [0, 0, 0];
-            corner[axis] = end ? high[axis] : low[axis];
-            corner[(axis + 1) % 3] = a ? high[(axis + 1) % 3] : low[(axis + 1) % 3];
-            corner[(axis + 2) % 3] = b ? high[(axis + 2) % 3] : low[(axis + 2) % 3];
-            points.push(corner[0], corner[1], corner[2]);
-          }
-        }
-        draw(lines(points), gl.LINES, view, i + 1 === chosen ? chosenColour : boxColour, false);
+        draw(boxLines(solid.bounds), gl.LINES, view, i + 1 === chosen ? chosenColour : boxColour, false);
       });
+      if (ghosts) drawGhosts(view);
+    }
+
+    // The other frame's solids as wires in front of everything, the chosen one in its own colour.
+    function drawGhosts(view) {
+      gl.disable(gl.DEPTH_TEST);
+      ghosts.report.solids.forEach(function (solid, i) {
+        if (!drawable(solid)) return;
+        const colour = i + 1 === ghosts.chosen ? chosenGhostColour : ghostColour;
+        const shape = shapeOf(solid);
+        if (!shape) {
+          draw(boxLines(solid.bounds), gl.LINES, view, colour, false);
+          return;
+        }
+        if (!wires.has(shape.key)) wires.set(shape.key, upload(shape.wire()));
+        draw(wires.get(shape.key), gl.LINES, multiply(view, multiply(fromRows(solid.model), shape.scale)), colour, false);
+      });
+      gl.enable(gl.DEPTH_TEST);
     }
 
     let dragging = null;
@@ -291,10 +359,13 @@ window.TovrelView = (function () {
     }, { passive: false });
 
     return {
-      show: function (shownReport, chosenSolid, chosenSteps) {
+      // options.ghosts: { report, chosen }, another frame's report whose solids are drawn as wires,
+      // its solid `chosen` (from 1) in a colour of its own.
+      show: function (shownReport, chosenSolid, chosenSteps, options) {
         report = shownReport;
         chosen = chosenSolid;
         steps = chosenSteps || null;
+        ghosts = options && options.ghosts && Array.isArray(options.ghosts.report.solids) ? options.ghosts : null;
         render();
       },
     };

@@ -1,0 +1,498 @@
+// tovrel-snap --against --html: the comparison page. Without script its markup holds every finding of
+// the text report, each linking to its frame and solid, and the tool's own figures of each frame
+// compared; it is valid HTML. Opened in Debian's chromium, headless and offline, a finding's deep link
+// shows that frame and solid with no console message and no request: the chosen solid's rectangle on
+// both pictures where the reports put them, the solid in the 3-D view where the frame's own recorded
+// projection puts it (GLM), the other scene's solid as a wire ghost where its documented calls put it,
+// and the two chains with their first differing call marked; the slider is marked at the frames that
+// differ. The report page's 3-D view also starts from the recorded projection. The page builder holds
+// a bounded number of frames however many are compared, every finding's first among them.
+// Catches findings missing from the no-script page, links to the wrong frame or solid, figures that
+// are not the frame's, a policy blocking the scripts, a 3-D view that assumes the standard projection,
+// ghosts drawn from the wrong figures, a chain marked at the wrong call, unmarked differing frames, and
+// a page that grows with the number of frames compared.
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser.h"
+#include "case_name.h"
+#include "documented_scenes.h"
+#include "snap/compare_page_builder.h"
+#include "snap/comparison/compare_report.h"
+#include "snap_helpers.h"
+#include "view.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The text between `before` and the next `after`, searched from the first `before`.
+std::string Between(const std::string& text, const std::string& before, const std::string& after) {
+    const std::size_t start = text.find(before);
+    if (start == std::string::npos) return "";
+    const std::size_t end = text.find(after, start + before.size());
+    return end == std::string::npos ? "" : text.substr(start + before.size(), end - start - before.size());
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string Unescaped(std::string text) {
+    for (std::size_t at = text.find("&amp;"); at != std::string::npos; at = text.find("&amp;", at + 1))
+        text.erase(at + 1, 4);
+    return text;
+}
+
+SnapResult Scenes(const std::vector<std::string>& arguments) {
+    return RunProgram(TOVREL_TRUSTED_SCENES, {arguments, "", {}});
+}
+
+// Scene 6's figures of frames 1 to 3, saved by the tool.
+std::string SaveSceneSix(const TemporaryFolder& folder) {
+    std::string path = folder.File("six.json");
+    const SnapResult saved = RunSnap({{"6", "--frames", "1:3", "--explain", "--json"}, "", {}});
+    EXPECT_EQ(saved.ending.status, 0) << saved.error;
+    std::ofstream(path, std::ios::binary) << saved.out;
+    return path;
+}
+
+// A frame's figures of `program`'s scene, as the tool reports them, whether its checks pass or not.
+Json Figures(const std::string& program, const std::string& scene, int frame) {
+    const SnapResult run =
+        RunProgram(program, {{scene, "--frame", std::to_string(frame), "--explain", "--json"}, "", {}});
+    EXPECT_TRUE(run.ending.status == 0 || run.ending.status == 3) << run.error;  // 3: a check fails.
+    return Json::parse(run.out, nullptr, false);
+}
+
+// What the page holds of a frame's figures: all but the scene's printing and each chain entry's
+// matrix after it.
+Json AsThePageHoldsIt(Json figures) {
+    figures.erase("printed");
+    for (Json& solid : figures["solids"]) {
+        if (!solid.contains("chain")) continue;
+        for (Json& entry : solid["chain"]) entry.erase("after");
+    }
+    return figures;
+}
+
+Json EmbeddedComparison(const std::string& page) {
+    return Json::parse(Between(page, "<script type=\"application/json\" id=\"comparison\">", "</script>"),
+                       nullptr, false);
+}
+
+// The text report's finding lines: all lines before the summary.
+std::vector<std::string> FindingLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    if (!lines.empty()) lines.pop_back();
+    return lines;
+}
+
+// ---- Without script.
+
+struct MarkupCase {
+    const char* name;
+    const char* scene;
+    const char* against;  // A scene, or "saved" for scene 6's saved figures.
+};
+TOVREL_PRINT_CASE_AS_NAME(MarkupCase)
+
+const MarkupCase kMarkupCases[] = {
+    {"ArmStretchedInAnotherOrder", "15", "6"},
+    {"CameraMoved", "11", "6"},
+    {"ProjectionMovedAgainstSavedFigures", "10", "saved"},
+};
+
+class ComparePageMarkupTest : public testing::TestWithParam<MarkupCase> {};
+
+TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
+    const MarkupCase& row = GetParam();
+    const TemporaryFolder folder;
+    const std::string against = std::string(row.against) == "saved" ? SaveSceneSix(folder) : row.against;
+    const std::string path = folder.File("page.html");
+    const SnapResult run = Scenes({row.scene, "--frames", "1:3", "--against", against, "--html", path});
+    ASSERT_EQ(run.ending.status, 3) << run.error;
+    const std::string page = ReadText(path);
+    const std::string markup = page.substr(0, page.find("<script"));
+    const std::vector<std::string> lines = FindingLines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.out;
+    for (const std::string& line : lines) {
+        const std::string link = Between(markup, "<li><a href=\"#", "\">" + Escaped(line) + "</a></li>");
+        ASSERT_FALSE(link.empty()) << line << " is not a link of the page: " << markup;
+        const std::string frame = Between(Unescaped(link) + "&", "frame=", "&");
+        EXPECT_TRUE(line.rfind("frames " + frame + " to ", 0) == 0 ||
+                    line.rfind("frame " + frame + ":", 0) == 0)
+            << "the link " << link << " is not to the first frame of " << line;
+        std::string section = "<section class=\"finding\" id=\"";
+        section.append(link).append("\" data-frame=\"").append(frame).append("\">");
+        EXPECT_NE(markup.find(section), std::string::npos) << "no section the link " << link << " goes to";
+    }
+    // The figures for the page's script are the tool's own, frame by frame, on both sides.
+    const Json comparison = EmbeddedComparison(page);
+    ASSERT_FALSE(comparison.is_discarded()) << "the embedded figures are not JSON";
+    ASSERT_EQ(comparison.at("frames").size(), 3U);
+    for (int frame = 1; frame <= 3; ++frame) {
+        const Json& held = comparison.at("frames").at(static_cast<std::size_t>(frame - 1));
+        EXPECT_EQ(held.at("frame"), frame);
+        EXPECT_EQ(held.at("here"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.scene, frame)))
+            << "frame " << frame << " here";
+        if (std::string(row.against) != "saved") {
+            EXPECT_EQ(held.at("there"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.against, frame)))
+                << "frame " << frame << " there";
+        }
+    }
+
+    if (std::string(TOVREL_TIDY).empty()) {
+        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
+        return;
+    }
+    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}});
+    EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
+    EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComparePageMarkupTest, testing::ValuesIn(kMarkupCases), CaseName());
+
+// A scene that crashes during frame 40 still gets its page: the 39 frames compared before, and a
+// summary that names the crash, as the text report's does.
+TEST(ComparePageEndedTest, PageOfARunACrashEndedHoldsTheFramesBeforeIt) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("page.html");
+    const SnapResult run = Scenes({"16", "--frames", "1:45", "--against", "6", "--html", path, "--quiet"});
+    EXPECT_EQ(run.ending.status, 5) << run.error;
+    const std::string page = ReadText(path);
+    ASSERT_FALSE(page.empty()) << "no page written";
+    EXPECT_NE(page.find("<p id=\"summary\">Scene 16 against scene 6: 39 frames compared, 39 agree; scene 16 "
+                        "crashed during frame 40 (segmentation fault).</p>"),
+              std::string::npos)
+        << Between(page, "<p id=\"summary\">", "</p>");
+    const Json comparison = EmbeddedComparison(page);
+    ASSERT_FALSE(comparison.is_discarded());
+    EXPECT_EQ(comparison.at("frames").size(), 39U);
+    EXPECT_EQ(comparison.at("frames").back().at("frame"), 39);
+}
+
+// ---- In chromium.
+
+bool IsChosenOrange(const Rgb& c) {  // The chosen rectangle's stroke, #ff8000.
+    return std::fabs(c.r - 1.0f) <= kProbeTolerance && std::fabs(c.g - 128.0f / 255.0f) <= kProbeTolerance &&
+           c.b <= kProbeTolerance;
+}
+bool IsShadedOrange(const Rgb& c) {  // The chosen solid in 3-D, lit: green half of red.
+    return c.r > 0.4f && std::fabs(c.g - c.r / 2) < 0.05f && c.b < 0.02f;
+}
+bool IsChosenGhost(const Rgb& c) {  // The other's chosen solid, a wire of (0, 0.2, 0.6).
+    return c.r <= kProbeTolerance && std::fabs(c.g - 0.2f) <= kProbeTolerance &&
+           std::fabs(c.b - 0.6f) <= kProbeTolerance;
+}
+bool IsWhite(const Rgb& c) {
+    return c.r >= 1.0f - kProbeTolerance && c.g >= 1.0f - kProbeTolerance && c.b >= 1.0f - kProbeTolerance;
+}
+
+// Scene 6's pillar at frame 1 (its turn still 0), or scene 15's, stretched after it is lifted.
+glm::dmat4 SceneSixArm() { return DocumentedSolids(6, 1).at(1).model; }
+glm::dmat4 LiftedThenStretchedArm() {
+    glm::dmat4 model = glm::translate(glm::dmat4(1.0), {0, 3, 0});
+    model = glm::rotate(model, glm::radians(30.0), {0, 0, 1});
+    model = glm::translate(model, {0, 1, 0});
+    return glm::scale(model, {1, 5, 1});
+}
+glm::dmat4 StandardProjection() { return ExpectedProjection(); }
+glm::dmat4 ProjectionMovedBack() {
+    return ExpectedProjection() * glm::translate(glm::dmat4(1.0), {0, 0, -20});
+}
+
+// The first entry of two chains that differs: another call, or an argument off by more than 1e-4.
+int FirstDifferingCall(const Json& here, const Json& there) {
+    const std::size_t longest = std::max(here.size(), there.size());
+    for (std::size_t i = 0; i < longest; ++i) {
+        if (i >= here.size() || i >= there.size()) return static_cast<int>(i);
+        const Json& a = here.at(i);
+        const Json& b = there.at(i);
+        if (a.at("call") != b.at("call") || a.at("args").size() != b.at("args").size())
+            return static_cast<int>(i);
+        for (std::size_t k = 0; k < a.at("args").size(); ++k) {
+            if (std::fabs(a.at("args").at(k).get<double>() - b.at("args").at(k).get<double>()) > 1e-4)
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The row of a chain's table marked as differing, counted from 0; -1 for none.
+int MarkedRow(const std::string& table) {
+    const std::size_t marked = table.find("class=\"differs\"");
+    if (marked == std::string::npos) return -1;
+    EXPECT_EQ(table.find("class=\"differs\"", marked + 1), std::string::npos) << "one row marked: " << table;
+    int rows = -1;
+    for (std::size_t at = table.find("<tr"); at < marked; at = table.find("<tr", at + 1)) ++rows;
+    return rows;
+}
+
+struct BrowserCase {
+    const char* name;
+    const char* scene;
+    const char* against;      // A scene, or "saved" for scene 6's saved figures.
+    const char* added_solid;  // Added to the finding's link when the finding is not a solid's.
+    glm::dmat4 (*projection)();
+    glm::dmat4 (*here_arm)();
+    glm::dmat4 (*there_arm)();
+};
+TOVREL_PRINT_CASE_AS_NAME(BrowserCase)
+
+const BrowserCase kBrowserCases[] = {
+    {"ArmStretchedInAnotherOrder", "15", "6", "", StandardProjection, LiftedThenStretchedArm, SceneSixArm},
+    {"ProjectionMovedAgainstSavedFigures", "10", "saved", "&solid=2", ProjectionMovedBack, SceneSixArm,
+     SceneSixArm},
+};
+
+class ComparePageBrowserTest : public testing::TestWithParam<BrowserCase> {};
+
+TEST_P(ComparePageBrowserTest, FindingsDeepLinkShowsItsFrameAndSolidOnBothSides) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const BrowserCase& row = GetParam();
+    const bool saved = std::string(row.against) == "saved";
+    const TemporaryFolder folder;
+    const std::string against = saved ? SaveSceneSix(folder) : row.against;
+    const std::string path = folder.File("page.html");
+    ASSERT_EQ(Scenes({row.scene, "--frames", "1:3", "--against", against, "--html", path}).ending.status, 3);
+    const std::string page = ReadText(path);
+    const std::string link = Unescaped(Between(page, "<li><a href=\"#", "\">")) + row.added_solid;
+    ASSERT_EQ(link.rfind("frame=1&solid=2", 0), 0U) << "the finding's link: " << link;
+
+    const BrowserRun run =
+        OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#" + link, folder, {1800, 1700});
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    const Json net_log = Json::parse(run.net_log, nullptr, false);
+    ASSERT_FALSE(net_log.is_discarded()) << "no network log";
+    EXPECT_EQ(PageRequests(net_log), std::vector<std::string>{}) << "requests the page made";
+    const std::string& dom = run.result.out;
+    const std::string body = Between(dom, "<body", ">");
+    ASSERT_NE(body.find("data-state=\"ready\""), std::string::npos) << "the script did not finish: " << body;
+    EXPECT_NE(dom.find("<output id=\"frame-number\">1</output>"), std::string::npos);
+    EXPECT_NE(dom.find("class=\"chosen\" href=\"#frame=1&amp;solid=2\""), std::string::npos)
+        << Between(dom, "<ul id=\"solid-list\">", "</ul>");
+
+    // The two chains, each marked at the first call where the tool's reports of the frame differ.
+    const Json here = Figures(TOVREL_TRUSTED_SCENES, row.scene, 1);
+    const Json there = Figures(TOVREL_TRUSTED_SCENES, "6", 1);
+    const Json& here_chain = here.at("solids").at(1).at("chain");
+    const Json& there_chain = there.at("solids").at(1).at("chain");
+    const int differs = FirstDifferingCall(here_chain, there_chain);
+    const std::string here_table = Between(dom, "<div id=\"here-chain\">", "</div>");
+    const std::string there_table = Between(dom, "<div id=\"there-chain\">", "</div>");
+    EXPECT_EQ(Occurrences(here_table, "<tr"), here_chain.size()) << here_table;
+    EXPECT_EQ(Occurrences(there_table, "<tr"), there_chain.size()) << there_table;
+    EXPECT_EQ(MarkedRow(here_table), differs) << here_table;
+    EXPECT_EQ(MarkedRow(there_table), differs) << there_table;
+
+    ASSERT_GT(run.screenshot.width, 0) << "no screenshot";
+    // The chosen solid's rectangle on each picture, where each report puts it.
+    if (!saved) {
+        for (const auto& [side, figures] : {std::pair{"here", here}, std::pair{"there", there}}) {
+            const std::vector<int> box = Numbers(Between(body, "data-" + std::string(side) + "=\"", "\""));
+            ASSERT_EQ(box.size(), 4U) << body;
+            const Json& screen = figures.at("solids").at(1).at("screen");
+            const int left = screen.at(0), top = screen.at(1);
+            const int right = screen.at(2).get<int>() - 1, bottom = screen.at(3).get<int>() - 1;
+            const int x = (left + right) / 2, y = (top + bottom) / 2;
+            for (const auto& [px, py] :
+                 std::vector<std::pair<int, int>>{{left, y}, {right, y}, {x, top}, {x, bottom}}) {
+                EXPECT_TRUE(NearPixel(run.screenshot, box[0] + px, box[1] + py, IsChosenOrange))
+                    << side << ": solid 2's rectangle is not at (" << px << ", " << py << ")";
+            }
+        }
+    }
+    // In 3-D, from the frame's camera and its own projection: here's pillar filled in orange, near its
+    // far end, and there's as a wire at the middle of an edge of its far end.
+    const std::vector<int> view = Numbers(Between(body, "data-view=\"", "\""));
+    ASSERT_EQ(view.size(), 4U) << body;
+    const auto near = [&](const glm::dvec3& world, const auto& test) {
+        const glm::dvec3 at =
+            glm::project(world, StandardView(), row.projection(), glm::dvec4(0, 0, 400, 300));
+        return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
+                         view[1] + 300 - 1 - static_cast<int>(std::floor(at.y)), test);
+    };
+    EXPECT_TRUE(near(glm::dvec3(row.here_arm() * glm::dvec4(0, 0.8, 0, 1)), IsShadedOrange))
+        << "here's pillar";
+    EXPECT_TRUE(near(glm::dvec3(row.there_arm() * glm::dvec4(0, 1, -1, 1)), IsChosenGhost))
+        << "there's, a ghost";
+    EXPECT_TRUE(near({12, 12, 0}, IsWhite)) << "the view's background";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComparePageBrowserTest, testing::ValuesIn(kBrowserCases), CaseName());
+
+// Scene 6 against its own saved figures with frame 2's base moved: the slider is marked at that frame
+// only, which says how it differs; frame 1 agrees; a link to a frame the page does not hold says so.
+TEST(ComparePageFramesTest, SliderIsMarkedWhereFramesDiffer) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    Json figures = Json::parse(ReadText(SaveSceneSix(folder)));
+    Json& moved = figures.at("frames").at(1).at("solids").at(0).at("model");
+    moved[3] = moved[3].get<double>() + 1;
+    const std::string edited = folder.File("edited.json");
+    std::ofstream(edited) << figures.dump();
+    const std::string path = folder.File("page.html");
+    ASSERT_EQ(RunSnap({{"6", "--frames", "1:3", "--against", edited, "--html", path}, "", {}}).ending.status,
+              3);
+
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=2&solid=1", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    const std::string marks = Between(run.result.out, "<svg id=\"marks\"", "</svg>");
+    ASSERT_EQ(Occurrences(marks, "<rect"), 1U) << marks;
+    // The slider's middle position stands for the middle one of three frames: under its mark.
+    const std::string mark = marks.substr(marks.find("<rect"));
+    const double x = std::stod(Between(mark, "x=\"", "\""));
+    const double width = std::stod(Between(mark, "width=\"", "\""));
+    EXPECT_LT(x, 300);
+    EXPECT_GT(x + width, 300);
+    EXPECT_NE(
+        run.result.out.find("<p id=\"frame-difference\">Differs: solid 1 (cube, edge 2): model matrix row 1, "
+                            "column 4 is "),
+        std::string::npos)
+        << Between(run.result.out, "<p id=\"frame-difference\">", "</p>");
+    EXPECT_NE(run.result.out.find("The two chains agree call by call."), std::string::npos);
+
+    const BrowserRun first = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=1", folder);
+    EXPECT_NE(first.result.out.find("<p id=\"frame-difference\">This frame agrees.</p>"), std::string::npos);
+    const BrowserRun missing = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=99", folder);
+    EXPECT_NE(missing.result.out.find("The link asks for frame 99, which this page does not hold."),
+              std::string::npos);
+}
+
+// The report page's 3-D view starts from the frame's recorded projection too: scene 6 under a
+// projection moved 20 back shows its pillar where that projection puts it.
+TEST(ReportPageProjectionTest, ViewStartsFromTheRecordedProjection) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    const std::string path = folder.File("report.html");
+    const SnapResult written = Scenes({"10", "--frames", "1:2", "--html", path});
+    ASSERT_EQ(written.ending.status, 0) << written.error;
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=1&solid=2", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    const std::vector<int> view =
+        Numbers(Between(Between(run.result.out, "<body", ">"), "data-view=\"", "\""));
+    ASSERT_EQ(view.size(), 4U);
+    const auto near = [&](const glm::dmat4& projection, const auto& test) {
+        const glm::dvec3 world(SceneSixArm() * glm::dvec4(0, 0.8, 0, 1));
+        const glm::dvec3 at = glm::project(world, StandardView(), projection, glm::dvec4(0, 0, 400, 300));
+        return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
+                         view[1] + 300 - 1 - static_cast<int>(std::floor(at.y)), test);
+    };
+    EXPECT_TRUE(near(ProjectionMovedBack(), IsShadedOrange))
+        << "the pillar where the frame's projection puts it";
+    EXPECT_TRUE(near(StandardProjection(), IsWhite)) << "nothing where the standard projection would put it";
+}
+
+// ---- The builder, on made-up frames.
+
+FrameReport MadeUpFrame(int frame) {
+    FrameReport report;
+    report.scene = 6;
+    report.frame = frame;
+    SolidReport cube;
+    cube.kind = "cube";
+    cube.parameters = {{"size", 2.0}};
+    cube.chain = {ChainEntry{"glTranslatef", {0, 3, 0}, 0, std::nullopt, std::nullopt}};
+    report.solids = {cube, cube};
+    return report;
+}
+
+// Frames 1 to `count`, differing in runs of 100 frames from frame 100 on (frames 100 to 199, 300 to
+// 399, ...): one finding each.
+std::pair<std::string, std::vector<int>> PageOfFrames(int count, ComparePageBuilder& builder) {
+    std::ostringstream out;
+    const SnapRequest request;
+    ComparisonReport report(out, request, "scene 6");
+    const FrameReport made = MadeUpFrame(1);
+    for (int frame = 1; frame <= count; ++frame) {
+        std::optional<Difference> difference;
+        if (frame / 100 % 2 == 1) {
+            difference = Difference{};
+            difference->what = "model matrix";
+            difference->solid = 2;
+            difference->row = 1;
+            difference->column = 4;
+            difference->sentence = "solid 2 (cube, edge 2): model matrix row 1, column 4 differs";
+        }
+        FrameReport here = made;
+        here.frame = frame;
+        builder.Add(frame, difference, here, here, nullptr, nullptr);
+        report.Add(frame, difference);
+    }
+    report.Finish(std::nullopt);
+    return {builder.Page(report, {"Scene 6 against scene 6", "scene 6", "scene 6"}), builder.HeldFrames()};
+}
+
+TEST(ComparePageBuilderTest, HoldsBoundedFramesEveryFindingsFirstAmongThem) {
+    ComparePageBuilder small(0);
+    const std::size_t small_size = PageOfFrames(720, small).first.size();
+    ComparePageBuilder large(0);
+    const auto [page, held] = PageOfFrames(8000, large);
+    EXPECT_LE(held.size(), ComparePageBuilder::kMostHeldFrames + ComparePageBuilder::kMostPageFindings);
+    EXPECT_GT(held.size(), ComparePageBuilder::kMostHeldFrames / 2) << "an even spread, not a handful";
+    for (int first = 100; first <= 8000; first += 200) {
+        EXPECT_NE(std::find(held.begin(), held.end(), first), held.end()) << "finding at frame " << first;
+    }
+    EXPECT_EQ(held.front(), 1);
+    EXPECT_GT(held.back(), 8000 - 8000 / 20) << "the spread reaches the end of the run";
+    for (std::size_t i = 1; i < held.size(); ++i) EXPECT_LT(held[i - 1], held[i]) << "in the order compared";
+    EXPECT_LT(page.size(), small_size * 3 / 2) << "the page grows with the frames compared";
+    EXPECT_EQ(EmbeddedComparison(page).at("compared"), 8000);
+}
+
+}  // namespace

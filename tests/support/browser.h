@@ -1,0 +1,49 @@
+// Pages opened in Debian's chromium, headless and offline, as a reader would open them: every request
+// goes to a proxy that refuses it, and the network log shows any the page would make. Needs no X
+// server: WebGL draws with SwiftShader.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "frame.h"
+#include "snap_helpers.h"
+
+struct BrowserWindow {
+    int width = 1400;
+    int height = 1600;
+};
+
+struct BrowserRun {
+    SnapResult result;    // Its out is the page's DOM once its scripts have run.
+    Frame screenshot;     // Rows from the bottom, as Frame keeps them.
+    std::string net_log;  // JSON.
+};
+
+// Opens `url` in `chromium` (a path) with the window given, its profile and files in `folder`.
+BrowserRun OpenInBrowser(const std::string& chromium, const std::string& url, const TemporaryFolder& folder,
+                         BrowserWindow window = {});
+
+// The lines of chromium's log that come from the page: console messages, script errors and policy
+// refusals among them.
+std::vector<std::string> ConsoleLines(const std::string& log);
+
+// Requests the page started: chromium's own (updates, time) carry no origin; a page's carries its.
+std::vector<std::string> PageRequests(const nlohmann::json& net_log);
+
+// The numbers of a text such as "12 40 800 600".
+std::vector<int> Numbers(const std::string& text);
+
+// Some pixel in the 3 x 3 block around (x, y), from the screenshot's top left, passes the test.
+template <typename Test>
+bool NearPixel(const Frame& frame, int x, int y, const Test& test) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int row = frame.height - 1 - (y + dy);
+            if (frame.Contains(x + dx, row) && test(frame.At(x + dx, row))) return true;
+        }
+    }
+    return false;
+}
