@@ -15,6 +15,8 @@
 #include "snap/scene_run/watched_frames.h"
 #include "snap/command_line/quoted_text.h"
 
+int EndedFrame(const SnapError& error) { return error.ExitStatus() == kDrawsNothingStatus ? 1 : 0; }
+
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (request.range) return ExplainFrames(request, out);
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
@@ -31,28 +33,45 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     plan.progress = !request.quiet;
     plan.past_the_last_shown = true;
     bool passed = true;
-    WatchPlannedFrames(
-        capture, request.test_number, plan, true, [&](const FrameReport& watched, const Image* kept) {
-            FrameReport report = watched;
-            report.printed = guard.Printed();
-            const std::string written = request.json ? ReportJson(report) : ReportText(report);
-            if (picture && report.swaps == 0) {
-                out << written << std::flush;
-                throw SnapError(kFailedCheckStatus, "frame " + std::to_string(request.frame) + " of scene " +
-                                                        std::to_string(request.test_number) +
-                                                        " never swapped: nothing to write");
-            }
-            if (picture) {
-                try {
-                    WritePng(picture->TemporaryPath(), *kept);
-                } catch (const std::runtime_error& error) {
-                    throw SnapError(kCannotRenderStatus,
-                                    "cannot write " + QuotedInput(request.output) + ": " + error.what());
-                }
-                picture->Commit();
-            }
+    bool reported = false;  // From here on, a SnapError is the report's own, not the run's.
+    if (request.json) {
+        const EndedWrapping wrapping = FrameEndedWrapping(request.test_number, request.frame);
+        SetEndedJson(wrapping.before, wrapping.after);  // A crash or an exit call finishes the document.
+    }
+    const auto on_frame = [&](const FrameReport& watched, const Image* kept) {
+        reported = true;
+        SetEndedJson("", "");
+        FrameReport report = watched;
+        report.printed = guard.Printed();
+        const std::string written = request.json ? ReportJson(report) : ReportText(report);
+        if (picture && report.swaps == 0) {
             out << written << std::flush;
-            passed = report.AllPassed();
-        });
+            throw SnapError(kFailedCheckStatus, "frame " + std::to_string(request.frame) + " of scene " +
+                                                    std::to_string(request.test_number) +
+                                                    " never swapped: nothing to write");
+        }
+        if (picture) {
+            try {
+                WritePng(picture->TemporaryPath(), *kept);
+            } catch (const std::runtime_error& error) {
+                throw SnapError(kCannotRenderStatus,
+                                "cannot write " + QuotedInput(request.output) + ": " + error.what());
+            }
+            picture->Commit();
+        }
+        out << written << std::flush;
+        passed = report.AllPassed();
+    };
+    // As JSON, a run that stops before the frame still leaves one whole document, saying what stopped it.
+    try {
+        WatchPlannedFrames(capture, request.test_number, plan, true, on_frame);
+    } catch (const SnapError& error) {
+        if (request.json && !reported) {
+            out << EndedDocumentEnd(FrameEndedWrapping(request.test_number, request.frame), error.what(),
+                                    EndedFrame(error))
+                << std::flush;
+        }
+        throw;
+    }
     return passed ? 0 : kFailedCheckStatus;
 }

@@ -1,6 +1,7 @@
 // --explain over a range of frames: each frame's report as it comes, never all kept. As text, the
 // reports one after the other, a blank line between; as JSON, one document {"scene": N, "frames": [...]}
-// whose frames are the one-frame documents, one a line.
+// whose frames are the one-frame documents, one a line; a run that stops early (a scene that ends it,
+// draws nothing, a lost display) still finishes it, with an "ended" object after the frames.
 #pragma once
 
 #include <ostream>

@@ -180,7 +180,11 @@ TEST(ExplainReportTest, BehindTheEyeIsOffScreenAndTheEdgeClips) {
 TEST(ExplainReportTest, OpenSlotDrawsNothingWithStatusOne) {
     const ExplainRun run = Explain(TOVREL_EXPLAIN_SCENES, 17, 1);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
+    // As JSON, a whole document that says so.
+    const nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << run.out;
+    EXPECT_EQ(document.value("ended", nlohmann::json::object()).value("how", ""), "draws nothing") << run.out;
+    EXPECT_FALSE(document.contains("solids")) << run.out;
     EXPECT_EQ(run.error, "tovrel-snap: scene 17 draws nothing\n");
 }
 

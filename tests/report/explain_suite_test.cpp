@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -133,7 +134,13 @@ TEST_P(ExplainOpenSlotTest, LaterFrameDrawsNothingWithStatusOne) {
     arguments.insert(arguments.end(), {"-o", folder.File("slot.png")});
     const SnapResult run = RunTool(EmptySlotsSnapProgram(), arguments);
     EXPECT_EQ(run.ending.status, 1);
-    EXPECT_EQ(run.out, "");
+    if (std::find(arguments.begin(), arguments.end(), "--json") != arguments.end()) {
+        const json document = json::parse(run.out, nullptr, false);  // A whole document that says so.
+        ASSERT_FALSE(document.is_discarded()) << run.out;
+        EXPECT_EQ(document.value("ended", json::object()).value("detail", ""), "scene 10 draws nothing");
+    } else {
+        EXPECT_EQ(run.out, "");
+    }
     EXPECT_EQ(run.error, "tovrel-snap: scene 10 draws nothing\n");
     EXPECT_TRUE(folder.Entries().empty()) << testing::PrintToString(folder.Entries());
 }

@@ -37,6 +37,7 @@ struct MisbehavingCase {
     int status;
     const char* line;               // The last line on standard error, after "tovrel-snap: ".
     const char* printed = nullptr;  // What the scene printed, on standard error before the line.
+    bool json = false;              // Standard output is one JSON document that ends with the line.
 };
 TOVREL_PRINT_CASE_AS_NAME(MisbehavingCase)
 
@@ -50,7 +51,8 @@ const MisbehavingCase kMisbehavingCases[] = {
      {"12", "--frame", "200", "--explain", "--json", "-o", kOutput},
      5,
      "scene 12 ended the program during frame 3 (exit status 0)",
-     "leaving\n"},
+     "leaving\n",
+     true},
     {"ExitsWithStatusSevenInAGif",
      {"13", "--frames", "1:10", "--gif", kOutput},
      5,
@@ -126,7 +128,13 @@ TEST_P(SnapMisbehavingSceneTest, EndsWithOneLineAndLeavesNothing) {
     if (row.printed != nullptr) {
         EXPECT_EQ(result.error.find(row.printed), 0U) << "the scene's printing is lost: " << result.error;
     }
-    EXPECT_EQ(result.out, "") << "standard output holds more than a report or a path";
+    if (row.json) {
+        const nlohmann::json document = nlohmann::json::parse(result.out, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << "not one JSON document: " << result.out;
+        EXPECT_EQ(document.value("ended", nlohmann::json::object()).value("detail", ""), row.line);
+    } else {
+        EXPECT_EQ(result.out, "") << "standard output holds more than a report or a path";
+    }
     EXPECT_TRUE(folder.Entries().empty()) << "left in the folder: " << folder.Entries().front();
     EXPECT_TRUE(ChildProcesses().empty()) << "the private X server was left running";
 }

@@ -4,21 +4,45 @@
 // in $TOVREL_RSS_FRAMES (blank-separated, ascending) appends "FRAME RESIDENT HEAP MAPPED" to the file
 // named by $TOVREL_RSS_LOG: the resident bytes at that frame, and the least heap in use (what the
 // allocator handed out and did not have back, mallinfo2) and least mapped size at any frame since the
-// listed one before. The driver holds a batch of commands that grows frame by frame and is let go
-// every few hundred frames; the least over a window of frames is the memory without it, which no free
-// hole, trimming or timing moves: memory kept. Uses only system calls and mallinfo2 around the real
-// calls, so the probe adds nothing to the figures.
+// listed one before. Built with AddressSanitizer, whose allocator stands in for glibc's (glibc's count
+// stays flat there whatever is kept), the heap in use is what that allocator counts instead. The
+// driver holds a batch of commands that grows frame by frame and is let go every few hundred frames;
+// the least over a window of frames is the memory without it, which no free hole, trimming or timing
+// moves: memory kept. Uses only system calls and the allocator's count around the real calls, so the
+// probe adds nothing to the figures.
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "address_sanitizer.h"
+
+#ifdef TOVREL_ADDRESS_SANITIZER
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
+// GCC's runtime has the function but ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // NOLINT(readability-identifier-naming)
+#endif
+#endif
+
 namespace {
+
+// The bytes the allocator handed out and did not have back.
+std::size_t HeapInUse() {
+#ifdef TOVREL_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
 
 using SwapBuffers = void (*)(Display*, GLXDrawable);
 using Clear = void (*)(GLbitfield);
@@ -73,8 +97,7 @@ void Note(long frame) {
 
 void FrameDone() {
     ++frames_done;
-    const struct mallinfo2 heap = mallinfo2();
-    const std::size_t in_use = heap.uordblks + heap.hblkhd;
+    const std::size_t in_use = HeapInUse();
     if (in_use < least_heap) least_heap = in_use;
     const long mapped = ProcessSizes().mapped;
     if (least_mapped < 0 || mapped < least_mapped) least_mapped = mapped;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "case_name.h"
 #include "program.h"
 
@@ -260,9 +261,17 @@ ProbedRun RunProbed(const std::vector<std::string>& command, const char* count, 
 // much less resident where it lands in free holes the heap already holds (64 KiB for tovrel). The
 // mapped size is there for memory kept off the heap (the driver's own mappings), the resident size
 // for memory touched; their bounds leave room for the sanitizer build, whose allocator ignores
-// glibc's settings (glibc's count of the heap stays flat there).
+// glibc's settings. There the heap is what AddressSanitizer's allocator counts (glibc's count stays
+// flat whatever is kept), and the same leak fails it.
 constexpr long kLargestHeapGrowth = 512L << 10;
 constexpr long kLargestSizeGrowth = 1L << 20;
+
+// Whose count of the heap the probe gives, as the figures name it.
+#ifdef TOVREL_ADDRESS_SANITIZER
+constexpr char kHeapCount[] = "AddressSanitizer's count";
+#else
+constexpr char kHeapCount[] = "glibc's count";
+#endif
 
 // Scene 9 in the real program from frame 1 000 to frame 20 000, frames counted by the probe at each
 // swap: no growth of the heap, of the mapped size nor of the resident size.
@@ -277,9 +286,9 @@ TEST(MemoryTest, WalkingFigureStaysFlatOver20000Frames) {
     const FrameMemory last = run.noted[kLast];
     ASSERT_GT(first.resident, 0) << "the resident size could not be read";
     std::printf(
-        "Heap in use, least in frames %ld-%ld: %ld, in frames %ld-%ld: %ld; resident at frame %ld: %ld, "
-        "at frame %ld: %ld (%s layout)\n",
-        kFirst + 1, kFirstWindowEnd, window.heap, kLastWindowStart + 1, kLast, last.heap, kFirst,
+        "Heap in use (%s), least in frames %ld-%ld: %ld, in frames %ld-%ld: %ld; resident at frame %ld: "
+        "%ld, at frame %ld: %ld (%s layout)\n",
+        kHeapCount, kFirst + 1, kFirstWindowEnd, window.heap, kLastWindowStart + 1, kLast, last.heap, kFirst,
         first.resident, kLast, last.resident, run.fixed_layout ? "fixed" : "random");
     EXPECT_LT(last.heap - window.heap, kLargestHeapGrowth) << "bytes kept on the heap";
     EXPECT_LT(last.mapped - window.mapped, kLargestSizeGrowth) << "mapped bytes gained";
@@ -344,10 +353,10 @@ TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
     const FrameMemory window = run.noted[kFirstWindowEnd];
     const FrameMemory last = run.noted[kLast];
     std::printf(
-        "tovrel-snap, least in frames %ld-%ld: %ld bytes on the heap, %ld mapped; in frames %ld-%ld: %ld on "
-        "the heap, %ld mapped (%s layout)\n",
-        kFirst + 1, kFirstWindowEnd, window.heap, window.mapped, kLastWindowStart + 1, kLast, last.heap,
-        last.mapped, run.fixed_layout ? "fixed" : "random");
+        "tovrel-snap, least in frames %ld-%ld: %ld bytes on the heap (%s), %ld mapped; in frames %ld-%ld: "
+        "%ld on the heap, %ld mapped (%s layout)\n",
+        kFirst + 1, kFirstWindowEnd, window.heap, kHeapCount, window.mapped, kLastWindowStart + 1, kLast,
+        last.heap, last.mapped, run.fixed_layout ? "fixed" : "random");
     EXPECT_LT(last.heap - window.heap, kLargestHeapGrowth) << "bytes kept on the heap";
     EXPECT_LT(last.mapped - window.mapped, kLargestSizeGrowth) << "mapped bytes gained";
 }

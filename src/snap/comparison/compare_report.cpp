@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <utility>
+
+#include "snap/report/report_format.h"
 
 namespace {
 
@@ -85,48 +86,6 @@ std::string Listed(const std::vector<std::string>& items) {
         text += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
     }
     return text;
-}
-
-// The digits at the start of `text`, and what follows them; nothing when it does not start with one.
-std::optional<std::pair<long long, std::string>> LeadingNumber(const std::string& text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(text[digits])) != 0)
-        ++digits;
-    if (digits == 0) return std::nullopt;
-    return std::make_pair(std::stoll(text.substr(0, digits)), text.substr(digits));
-}
-
-// The scene, the frame and how, from the line that says a scene ended the run:
-// "scene 10 crashed during frame 40 (segmentation fault)".
-Json EndedJson(const std::string& line, int frame) {
-    Json ended;
-    const std::string scene_word = "scene ";
-    const auto scene =
-        line.rfind(scene_word, 0) == 0 ? LeadingNumber(line.substr(scene_word.size())) : std::nullopt;
-    if (!scene || scene->second.empty() || scene->second[0] != ' ') {
-        ended["how"] = line;
-        ended["detail"] = line;
-        return ended;
-    }
-    ended["scene"] = scene->first;
-    const std::string rest = scene->second.substr(1);
-    const std::string during = " during frame ";
-    const std::size_t at = rest.find(during);
-    const auto number =
-        at == std::string::npos ? std::nullopt : LeadingNumber(rest.substr(at + during.size()));
-    const std::string& after = number ? number->second : rest;
-    if (number && after.empty()) {
-        ended["frame"] = number->first;
-        ended["how"] = rest.substr(0, at);
-    } else if (number && after.size() > 3 && after.rfind(" (", 0) == 0 && after.back() == ')') {
-        ended["frame"] = number->first;
-        ended["how"] = after.substr(2, after.size() - 3);
-    } else {
-        if (frame > 0) ended["frame"] = frame;
-        ended["how"] = rest;
-    }
-    ended["detail"] = line;
-    return ended;
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "snap/command_line/quoted_text.h"
 
@@ -259,7 +262,50 @@ void AddFrameStateJson(const FrameReport& report, Json* document) {
     }
 }
 
+// The digits at the start of `text`, and what follows them; nothing when it does not start with one.
+std::optional<std::pair<long long, std::string>> LeadingNumber(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(text[digits])) != 0)
+        ++digits;
+    if (digits == 0) return std::nullopt;
+    return std::make_pair(std::stoll(text.substr(0, digits)), text.substr(digits));
+}
+
 }  // namespace
+
+Json EndedJson(const std::string& line, int frame) {
+    Json ended;
+    const std::string scene_word = "scene ";
+    const auto scene =
+        line.rfind(scene_word, 0) == 0 ? LeadingNumber(line.substr(scene_word.size())) : std::nullopt;
+    if (!scene || scene->second.empty() || scene->second[0] != ' ') {
+        ended["how"] = line;
+        ended["detail"] = line;
+        return ended;
+    }
+    ended["scene"] = scene->first;
+    const std::string rest = scene->second.substr(1);
+    const std::string during = " during frame ";
+    const std::size_t at = rest.find(during);
+    const auto number =
+        at == std::string::npos ? std::nullopt : LeadingNumber(rest.substr(at + during.size()));
+    const std::string& after = number ? number->second : rest;
+    if (number && after.empty()) {
+        ended["frame"] = number->first;
+        ended["how"] = rest.substr(0, at);
+    } else if (number && after.size() > 3 && after.rfind(" (", 0) == 0 && after.back() == ')') {
+        ended["frame"] = number->first;
+        ended["how"] = after.substr(2, after.size() - 3);
+    } else if (number && after.rfind(": ", 0) == 0) {
+        ended["frame"] = number->first;  // "threw an exception during frame 3: no more frames".
+        ended["how"] = rest.substr(0, at) + after;
+    } else {
+        if (frame > 0) ended["frame"] = frame;
+        ended["how"] = rest;
+    }
+    ended["detail"] = line;
+    return ended;
+}
 
 std::string ShortNumber(double value) { return Short(value); }
 
@@ -396,4 +442,22 @@ std::string ChainCallText(const std::string& call, const std::vector<double>& ar
 std::string ChainEntryText(const ChainEntry& entry) {
     const std::string call = ChainCallText(entry.call, entry.arguments);
     return entry.source ? call + " at " + *entry.source : call;
+}
+
+std::string FramesJsonHead(int scene) { return "{\"scene\":" + std::to_string(scene) + ",\"frames\":["; }
+
+std::string FramesJsonTail() { return "\n]}\n"; }
+
+EndedWrapping FramesEndedWrapping(int scene, bool any_frame) {
+    return {(any_frame ? "\n]" : FramesJsonHead(scene) + "]") + ",\"ended\":", "}\n"};
+}
+
+EndedWrapping FrameEndedWrapping(int scene, int frame) {
+    return {"{\"scene\":" + std::to_string(scene) + ",\"frame\":" + std::to_string(frame) + ",\"ended\":",
+            "}\n"};
+}
+
+std::string EndedDocumentEnd(const EndedWrapping& wrapping, const std::string& line, int frame) {
+    return wrapping.before + EndedJson(line, frame).dump(-1, ' ', false, Json::error_handler_t::replace) +
+           wrapping.after;
 }

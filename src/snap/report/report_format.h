@@ -3,6 +3,8 @@
 // scripts. Only formatting here; the figures come from frame_report.cpp.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,28 @@ std::string ReportText(const FrameReport& report);
 // One JSON document on one line, ending in a newline: scene, frame, camera, solids, primitives, checks,
 // printed.
 std::string ReportJson(const FrameReport& report);
+
+// What stopped a run early, from the line that says so ("scene 10 crashed during frame 40 (segmentation
+// fault)"): {"scene": 10, "frame": 40, "how": "segmentation fault", "detail": the line}. A line that
+// names no frame takes `frame` when it is above 0; one that names no scene has "how" and "detail" only.
+nlohmann::ordered_json EndedJson(const std::string& line, int frame);
+
+// --explain over a range as one JSON document written as the frames come: the head, then the frames'
+// documents (ReportJson without its newline) one a line, separated by ",\n", then the tail.
+std::string FramesJsonHead(int scene);
+std::string FramesJsonTail();
+
+// What finishes a JSON document around its "ended" object when a run stops early: for a range, the
+// head when no frame was written, the end of the frames list and the key; for one frame, a document
+// of its own, {"scene": 12, "frame": 200, "ended": ...}.
+struct EndedWrapping {
+    std::string before;
+    std::string after;
+};
+EndedWrapping FramesEndedWrapping(int scene, bool any_frame);
+EndedWrapping FrameEndedWrapping(int scene, int frame);
+// The wrapping around EndedJson(line, frame): the rest of the document, ending in a newline.
+std::string EndedDocumentEnd(const EndedWrapping& wrapping, const std::string& line, int frame);
 
 // A call as the scene wrote it, its numbers as short as they are exact to 4 decimals:
 // "glRotatef(30, 0, 0, 1)"; a matrix argument as its 16 numbers row by row.

@@ -29,6 +29,9 @@ int tool_output = -1;   // The tool's own standard output, kept while the scene'
 int scene_output = -1;  // Where the scene's standard output goes.
 std::FILE* capture = nullptr;
 SceneEndHandler scene_end = nullptr;
+// What standard output gets around the end's JSON object when a scene ends the run; empty: nothing.
+char ended_before[256] = {};
+char ended_after[64] = {};
 
 struct FatalSignal {
     int number;
@@ -151,7 +154,40 @@ void RouteStandardOutput(bool to_scene) {
     dup2(to_scene ? scene_output : tool_output, STDOUT_FILENO);
 }
 
-[[noreturn]] void EndScene(const char* line) {
+// Text as a JSON string, quotes and all. Async-signal-safe.
+Line& JsonString(Line& json, const char* text) {
+    json.Text("\"");
+    for (; *text != '\0'; ++text) {
+        const auto byte = static_cast<unsigned char>(*text);
+        const char one[2] = {*text, '\0'};
+        if (byte == '"' || byte == '\\') {
+            json.Text("\\").Text(one);
+        } else if (byte < 0x20) {
+            constexpr char kHex[] = "0123456789abcdef";
+            const char escaped[7] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15], '\0'};
+            json.Text(escaped);
+        } else {
+            json.Text(one);
+        }
+    }
+    return json.Text("\"");
+}
+
+// The JSON document written as the frames come, finished with the end's object. Async-signal-safe.
+void FinishEndedJson(const char* how, const char* line) {
+    if (ended_before[0] == '\0') return;
+    Line json;
+    json.Text(ended_before).Text("{\"scene\":").Number(scene_number).Text(",\"frame\":").Number(scene_frame);
+    JsonString(json.Text(",\"how\":"), how);
+    JsonString(json.Text(",\"detail\":"), line).Text("}").Text(ended_after);
+    const char* text = json.Get();
+    std::size_t length = 0;
+    while (text[length] != '\0') ++length;
+    WriteAll(tool_output >= 0 ? tool_output : STDOUT_FILENO, text, length);
+}
+
+[[noreturn]] void EndScene(const char* how, const char* line) {
+    FinishEndedJson(how, line);
     if (scene_end != nullptr) scene_end(line, kSceneEndedStatus);
     EmergencyExit(line, kSceneEndedStatus);
 }
@@ -166,7 +202,7 @@ void OnFatalSignal(int signal_number) {
         EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), 128 + signal_number);
     }
     ShowPrintingBeforeTheEnd();
-    EndScene(line.Scene("crashed").Text(" (").Text(name).Text(")").Get());
+    EndScene(name, line.Scene("crashed").Text(" (").Text(name).Text(")").Get());
 }
 
 void InstallFatalSignalHandlers() {
@@ -221,6 +257,7 @@ SceneGuard::SceneGuard(int test_number, ScenePrinting printing) {
 
 SceneGuard::~SceneGuard() {
     guarded = 0;
+    SetEndedJson("", "");
     EndPrintingLine();
     forwarding = 0;
     captured_output = -1;
@@ -249,6 +286,11 @@ std::string SceneGuard::Printed() const {
 }
 
 void SetSceneEndHandler(SceneEndHandler end) { scene_end = end; }
+
+void SetEndedJson(const std::string& before, const std::string& after) {
+    ended_before[before.copy(ended_before, sizeof ended_before - 1)] = '\0';
+    ended_after[after.copy(ended_after, sizeof ended_after - 1)] = '\0';
+}
 
 void SceneGuard::ClearPrinted() {
     printed_beyond = 0;
@@ -284,7 +326,9 @@ void OnExitCall(int status, void (*real_exit)(int)) {
     }
     FlushStandardOutput();
     ShowPrintingBeforeTheEnd();
+    Line how;
+    how.Text("exit status ").Number(status & 0xff);
     Line line;
-    line.Scene("ended the program").Text(" (exit status ").Number(status & 0xff).Text(")");
-    EndScene(line.Get());
+    line.Scene("ended the program").Text(" (").Text(how.Get()).Text(")");
+    EndScene(how.Get(), line.Get());
 }

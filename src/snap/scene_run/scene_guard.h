@@ -47,6 +47,13 @@ void CallScene(SceneCallback scene, int frame);
 using SceneEndHandler = void (*)(const char* line, int status);
 void SetSceneEndHandler(SceneEndHandler end);
 
+// For a JSON document written as the frames come: when a scene ends the run by a crash or an exit call,
+// standard output gets `before`, then the end as an object ({"scene": 10, "frame": 40, "how":
+// "segmentation fault", "detail": the line}, as EndedJson in report_format.h reads the line), then
+// `after`, and the document is whole. Empty texts (as at first): nothing. Set between scene calls; an
+// exception out of the scene is a SnapError, whose catcher finishes the document instead.
+void SetEndedJson(const std::string& before, const std::string& after);
+
 // The tool's wrappers of exit and quick_exit (glut_wraps.cpp) call this with the real function: during
 // a scene call the tool ends as described above, otherwise the call goes on to the real function.
 [[noreturn]] void OnExitCall(int status, void (*real_exit)(int));
