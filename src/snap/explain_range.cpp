@@ -1,19 +1,36 @@
 #include "snap/explain_range.h"
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "snap/scene_run/display_server.h"
 #include "snap/explain.h"
+#include "snap/image/png_writer.h"
+#include "snap/output/snap_error.h"
 #include "snap/report/report_format.h"
 #include "snap/scene_run/scene_guard.h"
 #include "snap/scene_run/watched_frames.h"
+
+namespace {
+
+// Frame N's picture as FOLDER/N.png, for a comparison made later from the files alone.
+void WritePicture(const std::string& folder, int frame, const Image& picture) {
+    const std::string path = folder + "/" + std::to_string(frame) + ".png";
+    const std::vector<std::uint8_t> bytes = EncodePng(picture);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) throw SnapError(kCannotRenderStatus, "cannot write \"" + path + "\"");
+}
+
+}  // namespace
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);  // No picture is kept.
+    const bool pictures = !request.pictures.empty();
+    capture.SetOnDrawnOver(pictures ? SceneCapture::OnDrawnOver::kWarn : SceneCapture::OnDrawnOver::kIgnore);
     FramePlan plan;
     plan.range = request.frames;
     plan.progress = !request.quiet;
@@ -23,7 +40,8 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     int printed_from = 1;
     // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
     WatchPlannedFrames(
-        capture, request.test_number, plan, false, [&](const FrameReport& watched, const Image*) {
+        capture, request.test_number, plan, pictures, [&](const FrameReport& watched, const Image* picture) {
+            if (picture != nullptr) WritePicture(request.pictures, watched.frame, *picture);
             FrameReport report = watched;
             // Each report holds what the scene printed since the report before it, as its heading says.
             report.printed = guard.Printed();
