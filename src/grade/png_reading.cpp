@@ -6,12 +6,8 @@ namespace {
 
 constexpr png_uint_32 kLargestSide = 4096;
 
-}  // namespace
-
-std::optional<Image> ReadPngImage(const std::string& path) {
-    png_image file{};
-    file.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&file, path.c_str()) == 0) return std::nullopt;
+// The picture of a read begun, or nothing when it is too large or cannot be finished.
+std::optional<Image> FinishRead(png_image& file) {
     if (file.width == 0 || file.height == 0 || file.width > kLargestSide || file.height > kLargestSide) {
         png_image_free(&file);
         return std::nullopt;
@@ -26,4 +22,21 @@ std::optional<Image> ReadPngImage(const std::string& path) {
         return std::nullopt;
     }
     return image;
+}
+
+}  // namespace
+
+std::optional<Image> ReadPngImage(const std::string& path) {
+    png_image file{};
+    file.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&file, path.c_str()) == 0) return std::nullopt;
+    return FinishRead(file);
+}
+
+std::optional<Image> ReadPngBytes(const std::string& bytes) {
+    if (bytes.empty()) return std::nullopt;
+    png_image file{};
+    file.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&file, bytes.data(), bytes.size()) == 0) return std::nullopt;
+    return FinishRead(file);
 }

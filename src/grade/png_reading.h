@@ -10,3 +10,5 @@
 
 // Nothing when the file is missing, is not a PNG, or is larger than 4096 x 4096.
 std::optional<Image> ReadPngImage(const std::string& path);
+// The same, from a PNG file's bytes in memory.
+std::optional<Image> ReadPngBytes(const std::string& bytes);
