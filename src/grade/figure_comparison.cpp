@@ -138,7 +138,10 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         if (pictures != nullptr) {
             drawn.emplace(*pictures, expected.frame);
             PixelComparison pixels;
-            if (!drawn->SameFiles())
+            // A run that ended early may not have finished writing the pictures of its last frames,
+            // which are written beside the scene: those frames are compared by their figures only.
+            const bool unfinished = end && !drawn->SameFiles() && drawn->Here().rgb.empty();
+            if (!drawn->SameFiles() && !unfinished)
                 pixels = ComparePixels(drawn->Here(), drawn->There(), scenes.pixel_tolerance);
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
             if (pixels.differing > most.pixels) {

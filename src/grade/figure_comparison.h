@@ -22,7 +22,8 @@ struct ComparedScenes {
 };
 
 // Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's
-// folder is theirs: a file there that is missing, not a plain file or not a PNG differs everywhere.
+// folder is theirs: a file there that is missing, not a plain file or not a PNG differs everywhere,
+// unless the run ended early (its last pictures may not have been written).
 struct PictureFolders {
     std::string here;
     std::string there;

@@ -16,7 +16,8 @@ constexpr const char* kDescription =
     "junit.xml, index.html and a folder per learner into --out.\n\n"
     "Exit status: 0 every submission was graded (whatever the grades); 2 bad input (the line on "
     "standard error says which); 4 the grading could not run (no sandbox and no --no-sandbox, no build "
-    "of Tovrel, a reference that cannot be drawn or read, an output folder that cannot be written).";
+    "of Tovrel, no mount namespace for the scratch folders, a reference that cannot be drawn or read, an "
+    "output folder that cannot be written).";
 
 }  // namespace
 

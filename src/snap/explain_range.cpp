@@ -1,8 +1,16 @@
 #include "snap/explain_range.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "snap/scene_run/display_server.h"
 #include "snap/explain.h"
@@ -14,14 +22,46 @@
 
 namespace {
 
-// Frame N's picture as FOLDER/N.png, for a comparison made later from the files alone.
-void WritePicture(const std::string& folder, int frame, const Image& picture) {
-    const std::string path = folder + "/" + std::to_string(frame) + ".png";
-    const std::vector<std::uint8_t> bytes = EncodePng(picture);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) throw SnapError(kCannotRenderStatus, "cannot write \"" + path + "\"");
-}
+// Frame N's picture as FOLDER/N.png, for a comparison made later from the files alone. Encoding costs
+// more than drawing, so the files are written beside the scene, a few at a time, as the page's are.
+class PictureFiles {
+public:
+    explicit PictureFiles(std::string folder) : folder_(std::move(folder)) {}
+
+    void Add(int frame, Image image) {
+        if (running_.size() >= kAtOnce) Collect();
+        const std::string path = folder_ + "/" + std::to_string(frame) + ".png";
+        running_.push_back(std::async(std::launch::async, [path, picture = std::move(image)] {
+            sigset_t interrupts;  // SIGINT and SIGTERM stay the main thread's, which cleans up.
+            sigemptyset(&interrupts);
+            sigaddset(&interrupts, SIGINT);
+            sigaddset(&interrupts, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
+            const std::vector<std::uint8_t> bytes = EncodePng(picture);
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            return static_cast<bool>(file.flush()) ? std::string() : path;
+        }));
+    }
+
+    // Waits for every file; throws SnapError for the first that could not be written.
+    void Finish() {
+        while (!running_.empty()) Collect();
+    }
+
+private:
+    static constexpr std::size_t kAtOnce = 4;
+
+    void Collect() {
+        const std::string failed = running_.front().get();
+        running_.pop_front();
+        if (!failed.empty()) throw SnapError(kCannotRenderStatus, "cannot write \"" + failed + "\"");
+    }
+
+    std::string folder_;
+    std::deque<std::future<std::string>> running_;
+};
 
 }  // namespace
 
@@ -29,8 +69,10 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    const bool pictures = !request.pictures.empty();
-    capture.SetOnDrawnOver(pictures ? SceneCapture::OnDrawnOver::kWarn : SceneCapture::OnDrawnOver::kIgnore);
+    const bool keep_pictures = !request.pictures.empty();
+    capture.SetOnDrawnOver(keep_pictures ? SceneCapture::OnDrawnOver::kWarn
+                                         : SceneCapture::OnDrawnOver::kIgnore);
+    PictureFiles pictures(request.pictures);
     FramePlan plan;
     plan.range = request.frames;
     plan.progress = !request.quiet;
@@ -40,8 +82,9 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     int printed_from = 1;
     // Nothing is written before frame 1 is known to draw: an open slot leaves standard output empty.
     WatchPlannedFrames(
-        capture, request.test_number, plan, pictures, [&](const FrameReport& watched, const Image* picture) {
-            if (picture != nullptr) WritePicture(request.pictures, watched.frame, *picture);
+        capture, request.test_number, plan, keep_pictures,
+        [&](const FrameReport& watched, const Image* picture) {
+            if (picture != nullptr) pictures.Add(watched.frame, *picture);
             FrameReport report = watched;
             // Each report holds what the scene printed since the report before it, as its heading says.
             report.printed = guard.Printed();
@@ -61,6 +104,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
             first = false;
             passed = passed && report.AllPassed();
         });
+    pictures.Finish();
     if (request.json) out << "\n]}\n" << std::flush;
     return passed ? 0 : kFailedCheckStatus;
 }
