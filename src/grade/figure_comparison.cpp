@@ -1,9 +1,5 @@
 #include "grade/figure_comparison.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -21,37 +17,14 @@
 
 namespace {
 
-constexpr long long kMostPictureBytes = 64LL << 20;  // Far more than a frame's PNG, as a run may write.
-
-// A picture file's bytes: empty when it is missing, not a plain file (a learner's link could name a
-// file of the teacher's) or larger than a frame's picture can be.
-std::string PictureBytes(const std::string& path) {
-    const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return "";
-    std::string bytes;
-    struct stat status {};
-    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMostPictureBytes) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = read(file, bytes.data() + done, bytes.size() - done);
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
-    }
-    close(file);
-    return bytes;
-}
-
 // One frame's two pictures, read as files and decoded only when asked: the same encoder writes the
 // same file for the same picture, so equal files are equal pictures and most frames need no decoding.
 class FramePictures {
 public:
     FramePictures(const PictureFolders& folders, int frame) {
         const std::string name = "/" + std::to_string(frame) + ".png";
-        here_bytes_ = PictureBytes(folders.here + name);
-        there_bytes_ = PictureBytes(folders.there + name);
+        here_bytes_ = PlainFileBytes(folders.here + name);
+        there_bytes_ = PlainFileBytes(folders.there + name);
     }
 
     bool SameFiles() const { return !there_bytes_.empty() && here_bytes_ == there_bytes_; }

@@ -12,10 +12,13 @@
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
 #include "grade/limited_process.h"
+#include "grade/png_reading.h"
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
+#include "snap/image/resample.h"
 #include "snap/output/snap_error.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSceneFile = "src/scenes/display.cpp";
-constexpr unsigned long long kMostProcesses = 512;  // Processes and threads of one learner's build or run.
+constexpr unsigned long long kMostProcesses = 512;
+constexpr double kThumbnailScale = 0.2;    // 160 x 120 of a frame of 800 x 600.
+constexpr int kThumbnailCentiseconds = 3;  // Processes and threads of one learner's build or run.
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -359,6 +364,7 @@ private:
             row_.page = submission_.learner + "/page.html";
         }
         const int frame = row_.first_difference > 0 ? row_.first_difference : context_.learner_frames.first;
+        if (WriteThumbnail(frame)) return;
         const std::string thumbnail = (scratch_ / "thumbnail.gif").string();
         const std::string frames = std::to_string(frame) + ":" + std::to_string(frame);
         const ProcessEnd pictured = RunLimited(
@@ -368,6 +374,24 @@ private:
         if (pictured.exited && pictured.status == 0 && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
             row_.picture = submission_.learner + "/thumbnail.gif";
         }
+    }
+
+    // The thumbnail made here from the picture the learner's run wrote of the frame, when it wrote
+    // one: a run less.
+    bool WriteThumbnail(int frame) {
+        if (context_.reference_pictures.empty()) return false;
+        const std::optional<Image> picture =
+            ReadPngBytes(PlainFileBytes((scratch_ / "pictures" / (std::to_string(frame) + ".png")).string()));
+        if (!picture) return false;
+        try {
+            GifWriter gif((folder_ / "thumbnail.gif").string(), kThumbnailCentiseconds);
+            gif.AddFrame(Downscale(*picture, kThumbnailScale));
+            gif.Finish();
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+        row_.picture = submission_.learner + "/thumbnail.gif";
+        return true;
     }
 
     GradeRow Finish() {
