@@ -1,9 +1,11 @@
 // What tovrel-grade costs, measured on the real programs: a generated class of learners' scenes in slot
 // 10 (correct ones, one degree off, the calls in another order, crashes at frame 40, empty slots,
 // compile errors) graded against scene 6 over 1:360, once one submission at a time and once with -j
-// N; against the cost of doing one submission by hand: compiling its display.cpp, linking it with the
-// rest of tovrel-snap and one `tovrel-snap 10 --frames 1:360 --against 6 --json` run. Prints the wall
-// times, the cost per submission as a ratio to the hand-made one, and the speed-up of -j N.
+// N, then once one at a time against scene 6's saved figures (no pictures drawn or compared); against
+// the cost of doing one submission by hand: compiling its display.cpp, linking it with the rest of
+// tovrel-snap and one `tovrel-snap 10 --frames 1:360 --against 6 --json` run. Prints the wall times,
+// the cost per submission as a ratio to the hand-made one, the speed-up of -j N, and what comparing
+// the pixels costs (against the scene to against its saved figures).
 //   tovrel-grade-benchmark [class size, default 100] [jobs, default 6]
 // Never a pass/fail check.
 #include <algorithm>
@@ -126,21 +128,23 @@ int main(int argc, char** argv) {
     std::sort(by_hand.begin(), by_hand.end());
     const double hand = by_hand[1];
 
-    const auto grade = [&](int with_jobs) {
-        std::vector<std::string> command{TOVREL_GRADE,
-                                         "--slot",
-                                         "10",
-                                         "--against",
-                                         "6",
-                                         "-j",
-                                         std::to_string(with_jobs),
-                                         "--out",
-                                         (folder / ("grades-j" + std::to_string(with_jobs))).string()};
+    const std::string figures = (folder / "arm.json").string();
+    ProcessLimits limits;
+    limits.seconds = 600;
+    RunLimited({recipe->snap, "6", "--explain", "--frames", "1:360", "--json", "--quiet"}, figures, log,
+               limits);
+    const auto grade = [&](int with_jobs, const std::string& against) {
+        const std::string out =
+            (folder / ("grades-j" + std::to_string(with_jobs) + (against == "6" ? "" : "-file"))).string();
+        std::vector<std::string> command{
+            TOVREL_GRADE, "--slot", "10", "--against", against, "-j", std::to_string(with_jobs),
+            "--out",      out};
         command.insert(command.end(), submissions.begin(), submissions.end());
         return Run(command, log);
     };
-    const double one_at_a_time = grade(1);
-    const double side_by_side = grade(jobs);
+    const double one_at_a_time = grade(1, "6");
+    const double side_by_side = grade(jobs, "6");
+    const double without_pixels = grade(1, figures);
 
     std::printf("class of %d submissions against scene 6 over 1:360\n", class_size);
     std::printf("by hand, one correct submission (compile, link, --against): %.2f s\n", hand);
@@ -148,6 +152,9 @@ int main(int argc, char** argv) {
                 one_at_a_time / class_size, one_at_a_time / class_size / hand);
     std::printf("-j %d: %.1f s, speed-up %.2f of an ideal %d (%.0f%%)\n", jobs, side_by_side,
                 one_at_a_time / side_by_side, jobs, 100.0 * one_at_a_time / side_by_side / jobs);
+    std::printf(
+        "-j 1 against the saved figures (no pixels): %.1f s, %.2f s a submission; pixels cost %.2fx\n",
+        without_pixels, without_pixels / class_size, one_at_a_time / without_pixels);
     std::error_code error;
     fs::remove_all(folder, error);
     return 0;

@@ -17,6 +17,13 @@ std::string RowLink(const GradeRow& row) {
     return row.page;
 }
 
+// Their comparison page at the section of the frame named.
+std::string ComparisonLink(const GradeRow& row) {
+    if (row.comparison.empty()) return "";
+    if (row.first_difference > 0) return row.comparison + "#frame=" + std::to_string(row.first_difference);
+    return row.comparison;
+}
+
 }  // namespace
 
 std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::string>& thumbnails,
@@ -33,6 +40,7 @@ std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::
         const GradeRow& row = rows[index];
         Json entry = RowJson(row);
         entry["link"] = RowLink(row);
+        entry["comparison_link"] = ComparisonLink(row);
         entry["thumbnail"] = index < thumbnails.size() ? thumbnails[index] : "";
         entry["frame_text"] = row.first_difference > 0 ? std::to_string(row.first_difference) : "";
         context["rows"].push_back(entry);

@@ -3,60 +3,135 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
+#include "grade/png_reading.h"
+#include "snap/command_line/options.h"
+#include "snap/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
 #include "snap/comparison/saved_figures.h"
 
-FigureComparison EmptyComparison(int slot, const std::string& reference_name, double tolerance) {
-    FigureComparison result;
-    const nlohmann::ordered_json document = {{"scene", slot},
-                                             {"against", {{"file", reference_name}}},
-                                             {"tolerance", tolerance},
-                                             {"pixels", false},
-                                             {"pixel_tolerance", 0},
-                                             {"differences", nlohmann::ordered_json::array()},
-                                             {"compared", 0},
-                                             {"agree", 0},
-                                             {"first_difference", nullptr},
-                                             {"diff", nullptr}};
-    result.document = document.dump(2) + "\n";
-    result.text = "Scene " + std::to_string(slot) + " against " + reference_name + ": 0 frames compared.\n";
-    return result;
+namespace {
+
+// One frame's two pictures, read as files and decoded only when asked: the same encoder writes the
+// same file for the same picture, so equal files are equal pictures and most frames need no decoding.
+class FramePictures {
+public:
+    FramePictures(const PictureFolders& folders, int frame) {
+        const std::string name = "/" + std::to_string(frame) + ".png";
+        here_bytes_ = PlainFileBytes(folders.here + name);
+        there_bytes_ = PlainFileBytes(folders.there + name);
+    }
+
+    bool SameFiles() const { return !there_bytes_.empty() && here_bytes_ == there_bytes_; }
+
+    // A file that is not a picture is an empty one, which differs from every picture.
+    const Image& Here() { return Decoded(here_bytes_, here_, here_decoded_); }
+    const Image& There() { return Decoded(there_bytes_, there_, there_decoded_); }
+
+private:
+    static const Image& Decoded(const std::string& bytes, Image& image, bool& decoded) {
+        if (!decoded) {
+            image = ReadPngBytes(bytes).value_or(Image{});
+            decoded = true;
+        }
+        return image;
+    }
+
+    std::string here_bytes_;
+    std::string there_bytes_;
+    Image here_;
+    Image there_;
+    bool here_decoded_ = false;
+    bool there_decoded_ = false;
+};
+
+// The frame whose pictures differ in the most pixels, kept with its two pictures only.
+struct MostDiffering {
+    int frame = 0;
+    long long pixels = 0;
+    Image here;
+    Image there;
+    std::array<std::uint8_t, 3> here_background{};
+    std::array<std::uint8_t, 3> there_background{};
+};
+
+SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
+    SnapRequest request;
+    request.test_number = scenes.slot;
+    request.compare = true;
+    request.against_scene = scenes.against_scene;
+    request.against_file = scenes.reference_name;
+    request.tolerance = scenes.tolerance;
+    request.pixel_tolerance = scenes.pixel_tolerance;
+    request.any_order = scenes.any_order;
+    request.every_frame = scenes.every_frame;
+    request.json = json;
+    return request;
 }
 
+}  // namespace
+
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
-                                const std::vector<int>& frames, int slot, const std::string& reference_name,
-                                double tolerance) {
-    const SavedFigures learner(learner_figures);
-    const SavedFigures reference(reference_figures);
+                                const std::vector<int>& frames, const ComparedScenes& scenes,
+                                const PictureFolders* pictures, const std::optional<RunEnd>& end,
+                                const std::string& diff_name) {
     std::map<int, FrameReport> here;
-    learner.ForEachFrame([&](const FrameReport& report) {
-        if (std::binary_search(frames.begin(), frames.end(), report.frame))
-            here.emplace(report.frame, report);
-    });
-    SnapRequest request;
-    request.test_number = slot;
-    request.against_file = reference_name;
-    request.tolerance = tolerance;
-    request.json = true;
+    if (!learner_figures.empty()) {
+        const SavedFigures learner(learner_figures);
+        learner.ForEachFrame([&](const FrameReport& report) {
+            if (std::binary_search(frames.begin(), frames.end(), report.frame))
+                here.emplace(report.frame, report);
+        });
+    }
+    const SavedFigures reference(reference_figures);
+    const SnapRequest json_request = ReportRequest(scenes, true);
+    const SnapRequest text_request = ReportRequest(scenes, false);
     std::ostringstream json_out;
     std::ostringstream text_out;
-    ComparisonReport json_report(json_out, request, reference_name);
-    SnapRequest text_request = request;
-    text_request.json = false;
-    ComparisonReport text_report(text_out, text_request, reference_name);
+    ComparisonReport json_report(json_out, json_request, scenes.reference_name);
+    ComparisonReport text_report(text_out, text_request, scenes.reference_name);
+    ComparePageBuilder page(scenes.pixel_tolerance);
+    page.SetTolerance(scenes.tolerance);
+    ComparisonSettings settings;
+    settings.tolerance = scenes.tolerance;
+    settings.there_name = "in " + scenes.reference_name;
+    settings.any_order = scenes.any_order;
     FigureComparison result;
-    const std::string there_words = "in " + reference_name;
+    MostDiffering most;
+    std::optional<Difference> previous;
     reference.ForEachFrame([&](const FrameReport& expected) {
         const auto mine = here.find(expected.frame);
         if (mine == here.end()) return;  // Not asked for, or after the learner's run ended.
-        const std::optional<Difference> difference =
-            FirstSolidDifference(mine->second, expected, tolerance, there_words);
-        json_report.Add(expected.frame, difference);
-        text_report.Add(expected.frame, difference);
+        FrameVerdict verdict = CompareReports(mine->second, expected, settings);
+        std::optional<FramePictures> drawn;
+        if (pictures != nullptr) {
+            drawn.emplace(*pictures, expected.frame);
+            PixelComparison pixels;
+            // A run that ended early may not have finished writing the pictures of its last frames,
+            // which are written beside the scene: those frames are compared by their figures only.
+            const bool unfinished = end && !drawn->SameFiles() && drawn->Here().rgb.empty();
+            if (!drawn->SameFiles() && !unfinished)
+                pixels = ComparePixels(drawn->Here(), drawn->There(), scenes.pixel_tolerance);
+            if (!verdict.difference) verdict.difference = PixelDifference(pixels);
+            if (pixels.differing > most.pixels) {
+                most = MostDiffering{expected.frame, pixels.differing,           drawn->Here(),
+                                     drawn->There(), BackgroundOf(mine->second), BackgroundOf(expected)};
+            }
+        }
+        const std::optional<Difference>& difference = verdict.difference;
+        // The page shows the pictures of a finding's first frame only.
+        const bool new_finding = difference && !(previous && SameFinding(*previous, *difference));
+        const bool show = drawn && new_finding;
+        page.Add(expected.frame, difference, mine->second, expected, show ? &drawn->Here() : nullptr,
+                 show ? &drawn->There() : nullptr);
+        previous = difference;
+        json_report.Add(expected.frame, difference, verdict.not_compared);
+        text_report.Add(expected.frame, difference, verdict.not_compared);
         ++result.compared;
         if (!difference) {
             ++result.agree;
@@ -65,10 +140,25 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             result.first_finding = difference->sentence;
         }
     });
-    if (result.compared == 0) return EmptyComparison(slot, reference_name, tolerance);
-    json_report.Finish(std::nullopt);
-    text_report.Finish(std::nullopt);
+    std::optional<DiffPictureNote> note;
+    if (most.frame > 0) {
+        result.diff_picture = DiffPicture(most.here, most.there, scenes.pixel_tolerance, most.here_background,
+                                          most.there_background);
+        result.diff_frame = most.frame;
+        result.diff_pixels = most.pixels;
+        note = DiffPictureNote{diff_name, most.frame, most.pixels, false};
+    }
+    if (end) {
+        json_report.End(end->line, true, end->frame);
+        text_report.End(end->line, true, end->frame);
+    } else {
+        json_report.Finish(note);
+        text_report.Finish(note);
+    }
     result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
     result.text = text_out.str();
+    const ComparePageNames names{"Scene " + std::to_string(scenes.slot) + " against " + scenes.reference_name,
+                                 "scene " + std::to_string(scenes.slot), scenes.reference_name};
+    result.page = page.Page(text_report, names);
     return result;
 }

@@ -1,27 +1,60 @@
-// A learner's saved figures compared with the reference's, frame by frame, in the grader's own
-// process: the learner's code never runs where the reference can be read. The rules and the wording
-// are tovrel-snap's own (FirstSolidDifference), and the document is the one `tovrel-snap --against
-// FILE --json` writes (ComparisonReport), so that a teacher reads one format.
+// A learner's saved figures, and against a scene their pictures, compared with the reference's frame
+// by frame in the grader's own process: the learner's code never runs where the reference can be read.
+// The rules, the wording and the documents are tovrel-snap --against's own (CompareReports,
+// ComparisonReport, ComparePageBuilder), so that a teacher reads one format.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "snap/image/image.h"
+
+// What the two sides are called, and the comparison's options as --against takes them.
+struct ComparedScenes {
+    int slot = 0;                      // The learner's scene number.
+    std::optional<int> against_scene;  // The reference scene; nothing for saved figures.
+    std::string reference_name;        // Ends the sentences: "in scene 6", "in arm.json".
+    double tolerance = 1e-4;
+    int pixel_tolerance = 0;
+    bool any_order = false;
+    bool every_frame = false;  // The text's line per differing frame, not per finding.
+};
+
+// Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's
+// folder is theirs: a file there that is missing, not a plain file or not a PNG differs everywhere,
+// unless the run ended early (its last pictures may not have been written).
+struct PictureFolders {
+    std::string here;
+    std::string there;
+};
+
+// How the learner's run ended before the last frame: the line that says it and the frame it did not
+// finish; the report closes with it, as --against's does.
+struct RunEnd {
+    std::string line;
+    int frame = 0;
+};
+
 struct FigureComparison {
-    std::string document;  // As --against --json writes it: differences, compared, agree, ...
-    std::string text;      // As --against without --json: a line a differing frame, a summary.
+    std::string document;  // As --against --json writes it: differences, findings, compared, ...
+    std::string text;      // As --against without --json: a line a finding, a summary.
+    std::string page;      // The comparison page, as --against --html writes it.
     int compared = 0;
     int agree = 0;
     int first_difference = 0;   // 0 when none differs.
     std::string first_finding;  // The first difference's sentence.
+    // The frame where the most pixels differ, its differing pixels marked; nothing when none do.
+    std::optional<Image> diff_picture;
+    int diff_frame = 0;
+    long long diff_pixels = 0;
 };
 
-// The comparison of no frames at all, for a learner whose run wrote none.
-FigureComparison EmptyComparison(int slot, const std::string& reference_name, double tolerance);
-
 // Compares the frames of `frames` (rising; each held by the reference) that the learner's figures
-// hold. `slot` is the learner's scene number; `reference_name` ends the sentences ("in scene 6",
-// "in arm.json"). Throws SnapError when either file cannot be read.
+// hold, and their pictures when `pictures` is given; `learner_figures` may be empty for a run that
+// wrote none. `diff_name` is how the report names the diff picture. Throws SnapError when either file
+// of figures cannot be read.
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
-                                const std::vector<int>& frames, int slot, const std::string& reference_name,
-                                double tolerance);
+                                const std::vector<int>& frames, const ComparedScenes& scenes,
+                                const PictureFolders* pictures, const std::optional<RunEnd>& end,
+                                const std::string& diff_name);

@@ -19,6 +19,7 @@
 #include "grade/grade_learner.h"
 #include "grade/limited_process.h"
 #include "grade/sandbox.h"
+#include "grade/scratch_space.h"
 #include "grade/submission.h"
 #include "snap/comparison/saved_figures.h"
 #include "snap/output/snap_error.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int kFirstLearnerUser = 60000;  // As root: learner processes run as 60000 + their worker.
 constexpr int kDefaultSceneFrames = 360;
+// What a grade compares and writes: a grade kept from other rules is made again.
+constexpr const char* kGradingRules = "every figure and pixel, findings, comparison page";
 constexpr unsigned long long kSandboxTmpBytes = 256ULL << 20;  // In memory: the scene's temporary files.
 
 struct CannotGrade {
@@ -121,11 +124,16 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         context.reference_figures = folder + "/reference.json";
         context.reference_name = "scene " + std::to_string(*settings.against_scene);
         const std::string log = folder + "/reference.log";
+        const std::string pictures = folder + "/reference-pictures";
+        std::error_code made;
+        fs::create_directory(pictures, made);
         ProcessLimits limits;
         limits.seconds = settings.timeout;
-        const ProcessEnd end = RunLimited({context.recipe.snap, std::to_string(*settings.against_scene),
-                                           "--explain", "--frames", RangeText(range), "--json", "--quiet"},
-                                          context.reference_figures, log, limits);
+        // The reference's pictures too, drawn once for every learner: their pixels are compared with it.
+        const ProcessEnd end =
+            RunLimited({context.recipe.snap, std::to_string(*settings.against_scene), "--explain", "--frames",
+                        RangeText(range), "--json", "--quiet", "--pictures", pictures},
+                       context.reference_figures, log, limits);
         if (!end.exited || (end.status != 0 && end.status != 3)) {
             std::ifstream said(log);
             std::string line;
@@ -136,7 +144,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         }
         context.frames = RangeFrames(range);
         context.learner_frames = range;
-        context.reference_pictures = folder;
+        context.reference_pictures = pictures;
         return;
     }
     context.reference_figures = settings.against_file;
@@ -170,7 +178,11 @@ std::string OptionsFingerprint(const GradeContext& context, const std::string& b
     fingerprint.Add(TOVREL_VERSION).Add(std::to_string(settings.slot)).Add(context.reference_name);
     fingerprint.Add(FileText(context.reference_figures));
     fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
+    fingerprint.Add(kGradingRules);
     fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
+    fingerprint.Add(std::to_string(settings.pixel_tolerance));
+    fingerprint.Add(settings.any_order ? "any order" : "drawing order");
+    fingerprint.Add(settings.every_frame ? "every frame" : "findings");
     fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
     fingerprint.Add(FileText(build_folder + "/tovrel-grade-build.json"));
     return fingerprint.Hex();
@@ -303,6 +315,14 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         std::optional<BuildRecipe> recipe = ReadBuildRecipe(build, &reason);
         if (!recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
         context.recipe = *recipe;
+        // Before any thread: a namespace is entered by the whole process only while it has one.
+        const std::optional<std::string> no_bound = EnterOwnMounts();
+        if (no_bound && settings.sandbox) {
+            throw CannotGrade{kGradeCannotRunStatus,
+                              "cannot bound the learners' scratch folders here (" + *no_bound +
+                                  "); --no-sandbox grades without it, for trusted code only"};
+        }
+        if (!no_bound) context.scratch_bytes = kScratchBytes;
         if (settings.sandbox) {
             if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), {})) {
                 throw CannotGrade{kGradeCannotRunStatus,

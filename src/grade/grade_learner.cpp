@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,8 +14,11 @@
 #include "grade/limited_process.h"
 #include "grade/png_reading.h"
 #include "grade/sandbox.h"
+#include "grade/scratch_space.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
+#include "snap/image/resample.h"
 #include "snap/output/snap_error.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSceneFile = "src/scenes/display.cpp";
-constexpr unsigned long long kMostProcesses = 512;  // Processes and threads of one learner's build or run.
+constexpr unsigned long long kMostProcesses = 512;
+constexpr double kThumbnailScale = 0.2;    // 160 x 120 of a frame of 800 x 600.
+constexpr int kThumbnailCentiseconds = 3;  // Processes and threads of one learner's build or run.
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -132,7 +136,7 @@ public:
         std::error_code error;
         fs::create_directories(folder_, error);
         for (const char* stale : {"build.log", "run.log", "figures.json", "findings.txt", "findings.json",
-                                  "page.html", "thumbnail.gif", "diff.png", "grade.json"}) {
+                                  "page.html", "compare.html", "thumbnail.gif", "diff.png", "grade.json"}) {
             fs::remove(folder_ / stale, error);
         }
         if (!submission_.scene_file) {
@@ -140,8 +144,13 @@ public:
             row_.finding = "no display.cpp found";
             return Finish();
         }
-        if (!MakeScratch()) return Finish();
+        if (!MakeScratch()) {
+            if (mounted_) UnmountScratch(scratch_);
+            RemoveFolder(scratch_);
+            return Finish();
+        }
         if (Build()) Run();
+        if (mounted_) UnmountScratch(scratch_);
         RemoveFolder(scratch_);
         return Finish();
     }
@@ -152,6 +161,14 @@ private:
         RemoveFolder(scratch_);
         std::error_code error;
         fs::create_directories(scratch_, error);
+        if (context_.scratch_bytes > 0) {
+            if (const std::optional<std::string> problem = MountScratch(scratch_, context_.scratch_bytes)) {
+                row_.status = GradeStatus::kStopped;
+                row_.finding = *problem;
+                return false;
+            }
+            mounted_ = true;
+        }
         fs::copy_file(*submission_.scene_file, scratch_ / "display.cpp", fs::copy_options::overwrite_existing,
                       error);
         if (error) {
@@ -233,10 +250,11 @@ private:
         const std::string raw = (scratch_ / "figures.stream").string();
         const std::string run_log = (folder_ / "run.log").string();
         const std::string slot = std::to_string(context_.settings.slot);
-        const ProcessEnd run = RunLimited(Wrapped({program_, slot, "--explain", "--frames",
-                                                   RangeText(context_.learner_frames), "--json", "--quiet"},
-                                                  scratch_.string()),
-                                          raw, run_log, limits_);
+        std::vector<std::string> command{
+            program_, slot, "--explain", "--frames", RangeText(context_.learner_frames), "--json", "--quiet"};
+        const bool pictures = !context_.reference_pictures.empty() && MakePictureFolder();
+        if (pictures) command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
+        const ProcessEnd run = RunLimited(Wrapped(command, scratch_.string()), raw, run_log, limits_);
         // Written by the learner's process: read as text, at most the size its limit let it write.
         const StreamedFigures whole = WholeFrames(PlainFileText(raw));
         const std::string figures = (folder_ / "figures.json").string();
@@ -267,26 +285,47 @@ private:
         }
         if (row_.finding.empty() && !reached_end)
             row_.finding = "scene " + slot + " ended during frame " + std::to_string(next);
-        Compare(figures, !whole.frames.empty(), reached_end);
+        std::optional<RunEnd> end;
+        if (!reached_end) end = RunEnd{row_.finding, next};
+        Compare(whole.frames.empty() ? "" : figures, pictures, end);
         if (reached_end) WritePages(slot);
     }
 
-    void Compare(const std::string& figures, bool any_frame, bool reached_end) {
+    // The folder the learner's run writes its pictures in, its own.
+    bool MakePictureFolder() {
+        const fs::path folder = scratch_ / "pictures";
+        std::error_code error;
+        if (!fs::create_directory(folder, error)) return false;
+        if (user_ >= 0) {
+            const auto id = static_cast<uid_t>(user_);
+            if (chown(folder.c_str(), id, id) != 0) return false;
+        }
+        return true;
+    }
+
+    void Compare(const std::string& figures, bool pictures, const std::optional<RunEnd>& end) {
+        ComparedScenes scenes;
+        scenes.slot = context_.settings.slot;
+        scenes.against_scene = context_.settings.against_scene;
+        scenes.reference_name = context_.reference_name;
+        scenes.tolerance = context_.settings.tolerance;
+        scenes.pixel_tolerance = context_.settings.pixel_tolerance;
+        scenes.any_order = context_.settings.any_order;
+        scenes.every_frame = context_.settings.every_frame;
+        const PictureFolders folders{(scratch_ / "pictures").string(), context_.reference_pictures};
         try {
             const FigureComparison comparison =
-                any_frame ? CompareFigures(figures, context_.reference_figures, context_.frames,
-                                           context_.settings.slot, context_.reference_name,
-                                           context_.settings.tolerance)
-                          : EmptyComparison(context_.settings.slot, context_.reference_name,
-                                            context_.settings.tolerance);
+                CompareFigures(figures, context_.reference_figures, context_.frames, scenes,
+                               pictures ? &folders : nullptr, end, "diff.png");
             row_.compared = comparison.compared;
             row_.agree = comparison.agree;
             row_.first_difference = comparison.first_difference;
             WriteText((folder_ / "findings.json").string(), comparison.document);
-            std::string text = comparison.text;
-            if (!reached_end) text += row_.finding + "\n";
-            WriteText((folder_ / "findings.txt").string(), text);
-            if (!reached_end) return;
+            WriteText((folder_ / "findings.txt").string(), comparison.text);
+            WriteText((folder_ / "compare.html").string(), comparison.page);
+            row_.comparison = submission_.learner + "/compare.html";
+            if (comparison.diff_picture) WriteDiffPicture(*comparison.diff_picture);
+            if (end) return;
             if (comparison.first_difference == 0) {
                 row_.status = GradeStatus::kAgrees;
                 row_.finding = row_.compared == 1 ? "the frame agrees"
@@ -297,10 +336,18 @@ private:
                     "frame " + std::to_string(comparison.first_difference) + ": " + comparison.first_finding;
             }
         } catch (const SnapError& error) {
-            if (reached_end) {
+            if (!end) {
                 row_.status = GradeStatus::kUnreadable;
                 row_.finding = error.what();
             }
+        }
+    }
+
+    void WriteDiffPicture(const Image& picture) {
+        try {
+            WritePng((folder_ / "diff.png").string(), picture);
+        } catch (const std::runtime_error&) {
+            // The pages and the findings say it all; the picture is a help.
         }
     }
 
@@ -317,6 +364,7 @@ private:
             row_.page = submission_.learner + "/page.html";
         }
         const int frame = row_.first_difference > 0 ? row_.first_difference : context_.learner_frames.first;
+        if (WriteThumbnail(frame)) return;
         const std::string thumbnail = (scratch_ / "thumbnail.gif").string();
         const std::string frames = std::to_string(frame) + ":" + std::to_string(frame);
         const ProcessEnd pictured = RunLimited(
@@ -326,43 +374,24 @@ private:
         if (pictured.exited && pictured.status == 0 && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
             row_.picture = submission_.learner + "/thumbnail.gif";
         }
-        if (row_.first_difference > 0) WriteDiffPicture(slot, row_.first_difference);
     }
 
-    // The frame named, the learner's against the reference scene's as this build draws it, its
-    // differing pixels marked as tovrel-snap --diff marks them. Saved figures hold no pictures.
-    void WriteDiffPicture(const std::string& slot, int frame) {
-        if (context_.reference_pictures.empty()) return;
-        const std::string log = (folder_ / "run.log").string();
-        const std::string mine = (scratch_ / "frame.png").string();
-        const ProcessEnd drawn =
-            RunLimited(Wrapped({program_, slot, "--frame", std::to_string(frame), "-o", mine, "--quiet"},
-                               scratch_.string()),
-                       log, log, limits_);
-        const std::string theirs = context_.reference_pictures + "/" + submission_.learner + ".png";
-        ProcessLimits trusted;
-        trusted.seconds = limits_.seconds;
-        const ProcessEnd reference =
-            RunLimited({context_.recipe.snap, std::to_string(*context_.settings.against_scene), "--frame",
-                        std::to_string(frame), "-o", theirs, "--quiet"},
-                       "/dev/null", "/dev/null", trusted);
-        std::error_code error;
-        const std::optional<Image> here =
-            fs::is_regular_file(fs::symlink_status(mine, error)) ? ReadPngImage(mine) : std::nullopt;
-        const std::optional<Image> there = ReadPngImage(theirs);
-        fs::remove(theirs, error);
-        if (!drawn.exited || drawn.status != 0 || !reference.exited || reference.status != 0 || !here ||
-            !there) {
-            return;
-        }
+    // The thumbnail made here from the picture the learner's run wrote of the frame, when it wrote
+    // one: a run less.
+    bool WriteThumbnail(int frame) {
+        if (context_.reference_pictures.empty()) return false;
+        const std::optional<Image> picture =
+            ReadPngBytes(PlainFileBytes((scratch_ / "pictures" / (std::to_string(frame) + ".png")).string()));
+        if (!picture) return false;
         try {
-            // Both pictures are read back from files, without their reports: the exercise's white
-            // background tells where a scene drew.
-            constexpr std::array<std::uint8_t, 3> kWhite = {255, 255, 255};
-            WritePng((folder_ / "diff.png").string(), DiffPicture(*here, *there, 0, kWhite, kWhite));
+            GifWriter gif((folder_ / "thumbnail.gif").string(), kThumbnailCentiseconds);
+            gif.AddFrame(Downscale(*picture, kThumbnailScale));
+            gif.Finish();
         } catch (const std::runtime_error&) {
-            // The page and the findings say it all; the picture is a help.
+            return false;
         }
+        row_.picture = submission_.learner + "/thumbnail.gif";
+        return true;
     }
 
     GradeRow Finish() {
@@ -379,6 +408,7 @@ private:
     fs::path folder_;
     fs::path scratch_;
     std::string program_;
+    bool mounted_ = false;
     ProcessLimits limits_;
     GradeRow row_;
 };

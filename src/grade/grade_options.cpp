@@ -16,7 +16,8 @@ constexpr const char* kDescription =
     "junit.xml, index.html and a folder per learner into --out.\n\n"
     "Exit status: 0 every submission was graded (whatever the grades); 2 bad input (the line on "
     "standard error says which); 4 the grading could not run (no sandbox and no --no-sandbox, no build "
-    "of Tovrel, a reference that cannot be drawn or read, an output folder that cannot be written).";
+    "of Tovrel, no mount namespace for the scratch folders, a reference that cannot be drawn or read, an "
+    "output folder that cannot be written).";
 
 }  // namespace
 
@@ -45,6 +46,14 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
     app.add_option("--tolerance", tolerance,
                    "The largest difference of a matrix element, size or colour that agrees (default 1e-4)")
         ->type_name("T");
+    std::string pixel_tolerance;
+    app.add_option("--pixel-tolerance", pixel_tolerance,
+                   "Against a scene: the largest difference per colour channel, 0 to 255, of pixels that "
+                   "agree (default 0)")
+        ->type_name("P");
+    app.add_flag("--any-order", settings.any_order, "Match each frame's solids as a set, in any order");
+    app.add_flag("--every-frame", settings.every_frame,
+                 "findings.txt: a line for each differing frame rather than one for each finding");
     app.add_option("--out", settings.out, "The folder of the grades, one folder in it a learner")
         ->type_name("DIR")
         ->required();
@@ -111,6 +120,14 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         const std::optional<double> value = ParseTolerance(tolerance, &reason);
         if (!value) return refuse("--tolerance " + tolerance + ": " + reason);
         settings.tolerance = *value;
+    }
+    if (!pixel_tolerance.empty()) {
+        if (!settings.against_scene) {
+            return refuse("--pixel-tolerance needs a scene to compare with: saved figures have no pixels");
+        }
+        const std::optional<int> value = ParsePixelTolerance(pixel_tolerance, &reason);
+        if (!value) return refuse("--pixel-tolerance " + pixel_tolerance + ": " + reason);
+        settings.pixel_tolerance = *value;
     }
     result.settings = settings;
     return result;

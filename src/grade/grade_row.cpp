@@ -11,6 +11,7 @@ nlohmann::ordered_json RowJson(const GradeRow& row) {
             {"first_difference", row.first_difference},
             {"finding", row.finding},
             {"page", row.page},
+            {"comparison", row.comparison},
             {"picture", row.picture},
             {"passed", row.Passed()}};
 }
@@ -28,6 +29,7 @@ std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
         row.first_difference = json.at("first_difference").get<int>();
         row.finding = json.at("finding").get<std::string>();
         row.page = json.at("page").get<std::string>();
+        row.comparison = json.at("comparison").get<std::string>();
         row.picture = json.at("picture").get<std::string>();
         return row;
     } catch (const nlohmann::json::exception&) {

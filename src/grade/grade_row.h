@@ -19,6 +19,7 @@ struct GradeRow {
     std::string finding;       // The first finding in words, or why there is none.
     std::string page;          // The learner's page, relative to the output folder; empty for none.
     std::string picture;       // A small picture of the frame named, relative too; empty for none.
+    std::string comparison;    // Their comparison page with the reference, relative too; empty for none.
 
     bool Passed() const { return status == "agrees" && compared == frames && frames > 0; }
 };

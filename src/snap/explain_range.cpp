@@ -1,20 +1,78 @@
 #include "snap/explain_range.h"
 
-#include <algorithm>
-#include <string>
+#include <pthread.h>
+#include <signal.h>
 
-#include "snap/output/snap_error.h"
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "snap/scene_run/display_server.h"
 #include "snap/explain.h"
+#include "snap/image/png_writer.h"
+#include "snap/output/snap_error.h"
 #include "snap/report/report_format.h"
 #include "snap/scene_run/scene_guard.h"
 #include "snap/scene_run/watched_frames.h"
+
+namespace {
+
+// Frame N's picture as FOLDER/N.png, for a comparison made later from the files alone. Encoding costs
+// more than drawing, so the files are written beside the scene, a few at a time, as the page's are.
+class PictureFiles {
+public:
+    explicit PictureFiles(std::string folder) : folder_(std::move(folder)) {}
+
+    void Add(int frame, Image image) {
+        if (running_.size() >= kAtOnce) Collect();
+        const std::string path = folder_ + "/" + std::to_string(frame) + ".png";
+        running_.push_back(std::async(std::launch::async, [path, picture = std::move(image)] {
+            sigset_t interrupts;  // SIGINT and SIGTERM stay the main thread's, which cleans up.
+            sigemptyset(&interrupts);
+            sigaddset(&interrupts, SIGINT);
+            sigaddset(&interrupts, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
+            const std::vector<std::uint8_t> bytes = EncodePng(picture);
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            return static_cast<bool>(file.flush()) ? std::string() : path;
+        }));
+    }
+
+    // Waits for every file; throws SnapError for the first that could not be written.
+    void Finish() {
+        while (!running_.empty()) Collect();
+    }
+
+private:
+    static constexpr std::size_t kAtOnce = 4;
+
+    void Collect() {
+        const std::string failed = running_.front().get();
+        running_.pop_front();
+        if (!failed.empty()) throw SnapError(kCannotRenderStatus, "cannot write \"" + failed + "\"");
+    }
+
+    std::string folder_;
+    std::deque<std::future<std::string>> running_;
+};
+
+}  // namespace
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);  // No picture is kept.
+    const bool keep_pictures = !request.pictures.empty();
+    capture.SetOnDrawnOver(keep_pictures ? SceneCapture::OnDrawnOver::kWarn
+                                         : SceneCapture::OnDrawnOver::kIgnore);
+    PictureFiles pictures(request.pictures);
     FramePlan plan;
     plan.range = request.frames;
     plan.progress = !request.quiet;
@@ -26,7 +84,8 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
         const EndedWrapping wrapping = FramesEndedWrapping(request.test_number, false);
         SetEndedJson(wrapping.before, wrapping.after);  // A crash or an exit call finishes the document.
     }
-    const auto on_frame = [&](const FrameReport& watched, const Image*) {
+    const auto on_frame = [&](const FrameReport& watched, const Image* picture) {
+        if (picture != nullptr) pictures.Add(watched.frame, *picture);
         FrameReport report = watched;
         // Each report holds what the scene printed since the report before it, as its heading says.
         report.printed = guard.Printed();
@@ -52,7 +111,8 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     // its document: the frames so far, then what stopped it (here, or in the scene guard for a crash or
     // an exit call).
     try {
-        WatchPlannedFrames(capture, request.test_number, plan, false, on_frame);
+        WatchPlannedFrames(capture, request.test_number, plan, keep_pictures, on_frame);
+        pictures.Finish();
     } catch (const SnapError& error) {
         if (request.json) {
             out << EndedDocumentEnd(FramesEndedWrapping(request.test_number, !first), error.what(),

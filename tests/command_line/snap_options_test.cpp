@@ -323,7 +323,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EmptyHtml", {"3", "--html", ""}, "empty"},
         RefusalCase{"TooManyPageFrames",
                     {"3", "--frames", "1:3601", "--html", "a.html"},
-                    "report page takes at most 3600"}),
+                    "report page takes at most 3600"},
+        RefusalCase{"PicturesOfOneFrame", {"3", "--explain", "--pictures", "d"}, "--frames"},
+        RefusalCase{"PicturesWithoutExplain",
+                    {"3", "--frames", "1:3", "--gif", "a.gif", "--pictures", "d"},
+                    "--explain"},
+        RefusalCase{"EmptyPictures", {"3", "--explain", "--frames", "1:3", "--pictures", ""}, "empty"}),
     CaseName());
 
 // --annotate keeps the PNG's frame and name; --html takes one frame or a range and writes the page.

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,8 +64,9 @@ std::string SceneFile(const std::string& body, const std::string& prelude = "") 
 }
 
 // Scene 6 as a learner writes it again in slot 10, with the arm's tilt and the order of the two
-// calls before the pillar theirs to choose.
-std::string ArmScene(const std::string& tilt, bool lift_first = true, bool base_first = true) {
+// calls before the pillar theirs to choose, and `before` right after the frame's start.
+std::string ArmScene(const std::string& tilt, bool lift_first = true, bool base_first = true,
+                     const std::string& before = "") {
     const std::string lift = "glTranslatef(0.0f, 3.0f, 0.0f);";
     const std::string tilt_call = "glRotatef(" + tilt + ", 0.0f, 0.0f, 1.0f);";
     const std::string base = "DrawBase();";
@@ -72,7 +74,7 @@ std::string ArmScene(const std::string& tilt, bool lift_first = true, bool base_
                       "glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);\n" + tilt_call +
                       (lift_first ? "" : lift) + "\nDrawPillar();\ntheta = AdvanceDegrees(theta, 1);\n";
     const std::string arm_block = "glPushMatrix();\n" + arm + "glPopMatrix();\n";
-    return "StartStandardFrame();\n" +
+    return "StartStandardFrame();\n" + before +
            std::string(base_first ? base + "\n" + arm_block : arm_block + base + "\n") +
            "FinishFrame();\nglutPostRedisplay();";
 }
@@ -148,17 +150,26 @@ struct MistakeCase {
     const char* name;
     std::string scene;
     const char* status;
-    const char* finding;       // A regular expression the finding matches.
-    int agree;                 // Of 60 frames; -1: not checked.
-    bool same_pixels = false;  // Differs in its figures only: the same picture.
+    const char* finding;         // A regular expression the finding matches.
+    int agree;                   // Of 60 frames; -1: not checked.
+    bool same_pixels = false;    // Differs in its figures only: the same picture.
+    bool figures_agree = false;  // Differs in its pixels only: agrees with saved figures, which hold none.
+    bool order_only = false;     // Differs in its drawing order only: agrees with saved figures in any order.
 };
 TOVREL_PRINT_CASE_AS_NAME(MistakeCase)
 
 const MistakeCase kMistakes[] = {
     {"Correct", kCorrect, "agrees", "^all 60 frames agree$", 60},
-    {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 \\(cube.*model matrix", 0},
+    {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 .*model matrix", 0},
     {"LiftAfterTilt", ArmScene("30.0f", false), "differs", "^frame 1: solid 2 .*model matrix", 0},
-    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0, true},
+    {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0, true, false, true},
+    {"TranslateInProjection",
+     ArmScene("30.0f", true, true,
+              "glMatrixMode(GL_PROJECTION);\nglTranslatef(0.0f, 0.0f, -20.0f);\n"
+              "glMatrixMode(GL_MODELVIEW);\n"),
+     "differs", "^frame 1: projection row 3, column 4 is ", 0},
+    {"FlatShading", ArmScene("30.0f", true, true, "glShadeModel(GL_FLAT);\n"), "differs",
+     "^frame 1: solids agree; [0-9]+ pixels differ", 0, false, true},
     {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
      "differs", "^frame 20: ", 19},
     {"CrashAtFrame40",
@@ -176,83 +187,120 @@ std::map<std::string, std::string> MistakeFiles() {
     return files;
 }
 
+// What the learners are graded against: scene 6 itself, or its saved figures in drawing order or in
+// any order.
+enum class Reference { kScene, kSavedFigures, kSavedFiguresAnyOrder };
+
 // One class of mistakes graded once for each kind of reference, shared by the rows of the table.
 class MistakesClass {
 public:
-    static const MistakesClass& Get(bool saved) {
-        static const MistakesClass against_scene(false);
-        static const MistakesClass against_file(true);
-        return saved ? against_file : against_scene;
+    static const MistakesClass& Get(Reference reference) {
+        static const MistakesClass against_scene(Reference::kScene);
+        static const MistakesClass against_file(Reference::kSavedFigures);
+        static const MistakesClass in_any_order(Reference::kSavedFiguresAnyOrder);
+        const MistakesClass* const classes[] = {&against_scene, &against_file, &in_any_order};
+        return *classes[static_cast<int>(reference)];
     }
     const TemporaryFolder folder;
     std::string out;
     Grader grader;
 
 private:
-    explicit MistakesClass(bool saved) {
+    explicit MistakesClass(Reference kind) {
         std::vector<std::string> arguments{"--slot", "10",    "--frames",
                                            "1:60",   "--out", folder.File("grades")};
-        const std::string reference = saved ? SavedFigures(folder, "1:60") : "6";
+        const std::string reference = kind == Reference::kScene ? "6" : SavedFigures(folder, "1:60");
         arguments.insert(arguments.end(), {"--against", reference});
+        if (kind == Reference::kSavedFiguresAnyOrder) arguments.push_back("--any-order");
         for (const std::string& path : HandIn(folder, MistakeFiles())) arguments.push_back(path);
         out = folder.File("grades");
         grader = RunGrader(arguments);
     }
 };
 
-// One row of the table, in the class graded: ctest runs each test in a process of its own, so the
-// rows of one class are checked in one test, each under its name, and the class is graded once.
-// The pixels of a picture in the diff picture's mark, magenta.
+// The pixels of a picture in one of the diff picture's three marks: magenta (only the learner's scene
+// draws there), azure (only the reference) and amber (both, differently).
 long MarkedPixels(const Frame& picture) {
+    const std::array<std::array<int, 3>, 3> marks = {{{255, 0, 255}, {0, 160, 255}, {255, 160, 0}}};
     long marked = 0;
     for (std::size_t at = 0; at + 2 < picture.rgb.size(); at += 3) {
-        if (picture.rgb[at] == 255 && picture.rgb[at + 1] == 0 && picture.rgb[at + 2] == 255) ++marked;
+        for (const std::array<int, 3>& mark : marks) {
+            if (picture.rgb[at] == mark[0] && picture.rgb[at + 1] == mark[1] &&
+                picture.rgb[at + 2] == mark[2])
+                ++marked;
+        }
     }
     return marked;
 }
 
-void CheckMistake(const MistakeCase& row, const MistakesClass& graded, bool saved) {
+// One row of the table, in the class graded: ctest runs each test in a process of its own, so the
+// rows of one class are checked in one test, each under its name, and the class is graded once.
+void CheckMistake(const MistakeCase& row, const MistakesClass& graded, Reference reference) {
     SCOPED_TRACE(row.name);
+    const bool saved = reference != Reference::kScene;
+    const bool agrees =
+        (saved && row.figures_agree) || (reference == Reference::kSavedFiguresAnyOrder && row.order_only);
+    const std::string status = agrees ? "agrees" : row.status;
     ASSERT_EQ(graded.grader.rows.count(row.name), 1U) << graded.grader.result.out;
     const Json& grade = graded.grader.rows.at(row.name);
-    EXPECT_EQ(grade["status"], row.status) << grade.dump();
-    EXPECT_TRUE(std::regex_search(grade["finding"].get<std::string>(), std::regex(row.finding)))
+    EXPECT_EQ(grade["status"], status) << grade.dump();
+    EXPECT_TRUE(std::regex_search(grade["finding"].get<std::string>(),
+                                  std::regex(agrees ? "^all 60 frames agree$" : row.finding)))
         << grade.dump();
     if (row.agree >= 0) {
-        EXPECT_EQ(grade["agree"], row.agree) << grade.dump();
+        EXPECT_EQ(grade["agree"], agrees ? 60 : row.agree) << grade.dump();
     }
     EXPECT_EQ(grade["frames"], 60);
-    EXPECT_EQ(grade["passed"], std::string(row.status) == "agrees");
+    EXPECT_EQ(grade["passed"], status == "agrees");
     const std::string folder = graded.out + "/" + row.name;
     EXPECT_TRUE(fs::exists(folder + "/grade.json"));
     if (grade["built"] == true) {
-        EXPECT_TRUE(fs::exists(folder + "/findings.json") || std::string(row.status) == "draws nothing");
+        EXPECT_TRUE(fs::exists(folder + "/findings.json"));
+        EXPECT_TRUE(fs::exists(folder + "/compare.html"));
+        EXPECT_EQ(grade["comparison"], std::string(row.name) + "/compare.html");
     } else {
         EXPECT_NE(ReadText(folder + "/build.log").find("error"), std::string::npos);
+        EXPECT_EQ(grade["comparison"], "");
     }
-    if (std::string(row.status) == "differs") {
+    const bool pixels_differ = status == "differs" && !saved && !row.same_pixels;
+    if (status == "differs") {
         const Json findings = Json::parse(ReadText(folder + "/findings.json"));
         EXPECT_EQ(findings["first_difference"], grade["first_difference"]);
         EXPECT_EQ(findings["compared"], 60);
+        EXPECT_EQ(findings["pixels"], !saved);
         EXPECT_TRUE(fs::exists(folder + "/page.html"));
         EXPECT_TRUE(fs::exists(folder + "/thumbnail.gif"));
-        // Against a scene, its picture of the frame named with the learner's; saved figures hold none.
-        const std::optional<Frame> diff = ReadPng(folder + "/diff.png");
-        EXPECT_EQ(diff.has_value(), !saved);
-        if (diff) {
-            EXPECT_EQ(diff->width, 800);
-            if (row.same_pixels) {
-                EXPECT_EQ(MarkedPixels(*diff), 0) << "the diff picture marks pixels that agree";
-            } else {
-                EXPECT_GT(MarkedPixels(*diff), 100) << "the diff picture marks no difference";
-            }
+        // The comparison page opens at the finding's first frame, with its pictures when drawn.
+        const std::string page = ReadText(folder + "/compare.html");
+        EXPECT_NE(page.find("data-frame=\"" + std::to_string(grade["first_difference"].get<int>()) + "\""),
+                  std::string::npos);
+        EXPECT_EQ(page.find("data:image/png") != std::string::npos, !saved);
+        // diff.png names the frame where the most pixels differ.
+        if (pixels_differ) {
+            EXPECT_TRUE(findings["diff_frame"].is_number_integer()) << findings.dump();
         }
+    }
+    // Against a scene, the frame where the most pixels differ, marked; saved figures hold no pictures,
+    // and a scene whose pixels agree has none to mark.
+    const std::optional<Frame> diff = ReadPng(folder + "/diff.png");
+    if (pixels_differ) {
+        ASSERT_TRUE(diff.has_value());
+        EXPECT_EQ(diff->width, 800);
+        EXPECT_GT(MarkedPixels(*diff), 100) << "the diff picture marks no difference";
+    } else if (row.same_pixels && !saved && diff) {
+        // Where two solids meet at one depth, the one drawn first keeps a pixel or two.
+        EXPECT_LT(MarkedPixels(*diff), 20) << "the diff picture marks pixels that agree";
     } else {
-        EXPECT_FALSE(fs::exists(folder + "/diff.png"));
+        EXPECT_FALSE(diff.has_value());
     }
 }
 
-class GradeMistakesTest : public testing::TestWithParam<bool> {};
+std::string ReferenceName(const testing::TestParamInfo<Reference>& row) {
+    const char* const names[] = {"AgainstScene", "AgainstSavedFigures", "AgainstSavedFiguresInAnyOrder"};
+    return names[static_cast<int>(row.param)];
+}
+
+class GradeMistakesTest : public testing::TestWithParam<Reference> {};
 
 TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
     SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
@@ -261,20 +309,19 @@ TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
     for (const MistakeCase& row : kMistakes) CheckMistake(row, graded, GetParam());
 }
 
-std::string ReferenceName(const testing::TestParamInfo<bool>& row) {
-    return row.param ? "AgainstSavedFigures" : "AgainstScene";
-}
-
-INSTANTIATE_TEST_SUITE_P(References, GradeMistakesTest, testing::Bool(), ReferenceName);
+INSTANTIATE_TEST_SUITE_P(References, GradeMistakesTest,
+                         testing::Values(Reference::kScene, Reference::kSavedFigures,
+                                         Reference::kSavedFiguresAnyOrder),
+                         ReferenceName);
 
 TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
     SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
-    const MistakesClass& graded = MistakesClass::Get(false);
+    const MistakesClass& graded = MistakesClass::Get(Reference::kScene);
     const std::string csv = ReadText(graded.out + "/grades.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(std::size(kMistakes)) + 1) << csv;
     const std::string junit = ReadText(graded.out + "/junit.xml");
-    EXPECT_NE(junit.find("tests=\"9\" failures=\"7\" errors=\"1\""), std::string::npos) << junit;
-    EXPECT_NE(graded.grader.result.out.find("9 submissions graded, 1 agree"), std::string::npos)
+    EXPECT_NE(junit.find("tests=\"11\" failures=\"9\" errors=\"1\""), std::string::npos) << junit;
+    EXPECT_NE(graded.grader.result.out.find("11 submissions graded, 1 agree"), std::string::npos)
         << graded.grader.result.out;
 }
 
@@ -321,7 +368,7 @@ TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsF
     SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     if (std::string(TOVREL_CHROMIUM).empty())
         GTEST_SKIP() << "no chromium: install the Debian package chromium";
-    const MistakesClass& graded = MistakesClass::Get(false);
+    const MistakesClass& graded = MistakesClass::Get(Reference::kScene);
     const TemporaryFolder browser;
     const BrowserRun page = OpenInBrowser("file://" + graded.out + "/index.html", browser);
     ASSERT_EQ(page.result.ending.status, 0) << page.result.error;
@@ -344,6 +391,24 @@ TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsF
         << "the learner's page's console";
     EXPECT_NE(learner.dom.find("<output id=\"frame-number\">20</output>"), std::string::npos)
         << "the learner's page does not show frame 20";
+
+    // Beside it, the comparison page, at the section of the same frame with both pictures.
+    std::smatch comparison;
+    ASSERT_TRUE(std::regex_search(page.dom, comparison,
+                                  std::regex("href=\"(OffFromFrame20/compare.html#frame=20)\"")))
+        << page.dom;
+    const BrowserRun compared = OpenInBrowser("file://" + graded.out + "/" + comparison[1].str(), browser);
+    ASSERT_EQ(compared.result.ending.status, 0) << compared.result.error;
+    EXPECT_EQ(ConsoleLines(compared.result.error), std::vector<std::string>{})
+        << "the comparison page's console";
+    // Found by hand, not by a regular expression: the pictures make the page long.
+    EXPECT_NE(compared.dom.find("<output id=\"frame-number\">20</output>"), std::string::npos)
+        << "the comparison page does not show frame 20";
+    const std::size_t at = compared.dom.find("data-frame=\"20\"");
+    ASSERT_NE(at, std::string::npos) << compared.dom;
+    const std::string section = compared.dom.substr(at, compared.dom.find("</section>", at) - at);
+    EXPECT_NE(section.find("Frame 20"), std::string::npos) << section;
+    EXPECT_NE(section.find("data:image/png"), std::string::npos) << "the frame's pictures are not shown";
 }
 
 // ---- Hostile scenes.
@@ -473,6 +538,22 @@ const HostileCase kHostile[] = {
      "for (int i = 0; i < (1 << 14); ++i) std::fwrite(line, 1, sizeof line, stdout);",
      {"draws nothing", "ended the run", "stopped"},
      "."},
+    {"FillsItsDisk",
+     "",
+     // Writes files of 32 MiB into its scratch folder until one is cut short, stopping at 2 GiB so that
+     // a grader without its bound cannot fill the test machine's disk; says how much it wrote.
+     "static char block[1 << 20];\nstd::memset(block, 'x', sizeof block);\nlong long written = 0;\n"
+     "for (int file = 0; written < (2LL << 30); ++file) {\n"
+     "  std::FILE* out = std::fopen((\"fill-\" + std::to_string(file)).c_str(), \"wb\");\n"
+     "  if (out == nullptr) break;\n  bool full = false;\n"
+     "  for (int i = 0; i < 32 && !full; ++i) {\n"
+     "    const std::size_t put = std::fwrite(block, 1, sizeof block, out);\n"
+     "    written += static_cast<long long>(put);\n    full = put < sizeof block;\n  }\n"
+     "  full = std::fclose(out) != 0 || full;\n  if (full) break;\n}\n"
+     "std::fprintf(stderr, \"filled after %lld bytes\\n\", written);\n"
+     "if (written > (256LL << 20)) Display6();",
+     {"draws nothing"},
+     "draws nothing"},
     {"SleepsForEver", "", "sleep(1000000);", {"timed out"}, "^did not finish frame 1 within 20 s$"},
     {"ExitsAtFrame1", "", "std::exit(0);", {"ended the run"}, "frame 1"},
     {"DoesNotCompile", "", "this is not C++;", {"does not compile"}, "error"},
@@ -528,8 +609,14 @@ private:
         arguments.insert(arguments.end(), paths.begin(), paths.end());
         grader = RunGrader(arguments);
         after = Snapshot(watched);
-        alice_alone = RunGrader({"--slot", "10", "--against", reference, "--out", folder.File("alone"),
-                                 folder.File("submissions/alice.cpp")});
+        // Alice as she handed in, whichever shape HandIn gave her.
+        const auto alice = std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+            return fs::path(path).stem() == "alice";
+        });
+        EXPECT_NE(alice, paths.end());
+        if (alice == paths.end()) return;
+        alice_alone =
+            RunGrader({"--slot", "10", "--against", reference, "--out", folder.File("alone"), *alice});
     }
 };
 
@@ -571,6 +658,13 @@ TEST(GradeHostileClassTest, EachGetsItsOwnLineAndNothingMore) {
     EXPECT_EQ(graded.before, graded.after) << "files outside the output folder changed";
     EXPECT_FALSE(graded.listener.WasReached()) << "a scene reached the test's socket";
     EXPECT_EQ(ReadText(graded.folder.File("home/notes.txt")), "the teacher's notes\n");
+    // The scene that fills its disk filled its own scratch folder of 256 MiB, and no more.
+    const std::string said = ReadText(graded.folder.File("grades/FillsItsDisk/run.log"));
+    std::smatch filled;
+    ASSERT_TRUE(std::regex_search(said, filled, std::regex("filled after ([0-9]+) bytes"))) << said;
+    const long long written = std::stoll(filled[1]);
+    EXPECT_LE(written, 256LL << 20) << "wrote past its scratch folder's bound";
+    EXPECT_GT(written, 128LL << 20) << "stopped by something else than its bound";
 }
 
 // ---- Regrading, spreading and refusing.
@@ -602,6 +696,19 @@ TEST(GradeRerunTest, RegradesOnlyWhatChanged) {
     std::vector<std::string> other = second;
     other[5] = "1:10";
     EXPECT_EQ(RunGrader(other).rows.at("alice")["frames"], 10);
+    // So are other options of the comparison, each on its own.
+    for (const std::vector<std::string>& option : std::vector<std::vector<std::string>>{
+             {"--any-order"}, {"--pixel-tolerance", "8"}, {"--every-frame"}}) {
+        SCOPED_TRACE(option.front());
+        const std::string before = ReadText(folder.File("g/alice/grade.json"));
+        const auto graded_at = fs::last_write_time(folder.File("g/alice/grade.json"));
+        std::vector<std::string> with = other;
+        with.insert(with.begin(), option.begin(), option.end());
+        EXPECT_EQ(RunGrader(with).rows.at("alice")["status"], "agrees");
+        EXPECT_NE(fs::last_write_time(folder.File("g/alice/grade.json")), graded_at) << "not graded again";
+        EXPECT_NE(ReadText(folder.File("g/alice/grade.json")), before) << "the same fingerprint";
+        other = with;
+    }
 }
 
 TEST(GradeParallelTest, JobsRunByParallelThenCollectedGiveTheOneRunsTable) {

@@ -142,15 +142,27 @@ TEST_P(SubmissionTest, FindsTheSceneFileOrNone) {
 INSTANTIATE_TEST_SUITE_P(Shapes, SubmissionTest, testing::ValuesIn(kSubmissionCases), CaseName());
 
 TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErrors) {
-    GradeRow passed{"alice", true, "", "agrees", 3, 3, 3, 0, "all 3 frames agree", "alice/page.html", ""};
-    GradeRow differs{"bob", true, "", "differs", 3, 3, 1, 2, "frame 2: 2.50 here, \"0.00\" there", "", ""};
-    GradeRow broken{"carol", false, "display.cpp:1: error: x < y", "does not compile", 3, 0, 0, 0, "",
+    GradeRow passed{"alice",
+                    true,
+                    "",
+                    "agrees",
+                    3,
+                    3,
+                    3,
+                    0,
+                    "all 3 frames agree",
+                    "alice/page.html",
+                    "",
+                    "alice/compare.html"};
+    GradeRow differs{"bob", true, "", "differs", 3, 3, 1, 2, "frame 2: 2.50 here, \"0.00\" there",
+                     "",    "",   ""};
+    GradeRow broken{"carol", false, "display.cpp:1: error: x < y", "does not compile", 3, 0, 0, 0, "", "",
                     "",      ""};
     const std::string csv = GradesCsv({passed, differs, broken});
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-              "learner,built,build_error,status,frames,compared,agree,first_difference,finding,page,picture,"
-              "passed");
-    EXPECT_NE(csv.find("bob,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,false\r\n"),
+              "learner,built,build_error,status,frames,compared,agree,first_difference,finding,page,"
+              "comparison,picture,passed");
+    EXPECT_NE(csv.find("bob,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,,false\r\n"),
               std::string::npos)
         << csv;
     const nlohmann::json json = nlohmann::json::parse(GradesJson({passed, differs, broken}));
@@ -190,8 +202,14 @@ const RefusalCase kRefusalCases[] = {
      "--tolerance -1:"},
     {"CollectWithSubmissions", {"--collect", "--out", "g", "a.cpp"}, "--collect grades nothing"},
     {"UnknownOption",
-     {"--slot", "10", "--against", "6", "--any-order", "--out", "g", "a.cpp"},
+     {"--slot", "10", "--against", "6", "--in-any-colour", "--out", "g", "a.cpp"},
      "The following"},
+    {"PixelToleranceAgainstSavedFigures",
+     {"--slot", "10", "--against", "arm.json", "--pixel-tolerance", "8", "--out", "g", "a.cpp"},
+     "--pixel-tolerance needs a scene to compare with"},
+    {"BadPixelTolerance",
+     {"--slot", "10", "--against", "6", "--pixel-tolerance", "256", "--out", "g", "a.cpp"},
+     "--pixel-tolerance 256:"},
 };
 
 class GradeCommandLineTest : public testing::TestWithParam<RefusalCase> {};
@@ -213,6 +231,17 @@ TEST(GradeCommandLineTest, ReadsTheReferenceAndDefaultsJobsToTheCores) {
     EXPECT_EQ(scene.settings->against_scene, 6);
     EXPECT_EQ(scene.settings->jobs, 7);
     EXPECT_TRUE(scene.settings->sandbox);
+    EXPECT_EQ(scene.settings->pixel_tolerance, 0);
+    EXPECT_FALSE(scene.settings->any_order);
+    EXPECT_FALSE(scene.settings->every_frame);
+    const GradeCommandLine compared =
+        ParseGradeCommandLine({"--slot", "10", "--against", "6", "--any-order", "--every-frame",
+                               "--pixel-tolerance", "30", "--out", "g", "a.cpp"},
+                              7);
+    ASSERT_TRUE(compared.settings.has_value()) << compared.error;
+    EXPECT_EQ(compared.settings->pixel_tolerance, 30);
+    EXPECT_TRUE(compared.settings->any_order);
+    EXPECT_TRUE(compared.settings->every_frame);
     const GradeCommandLine file = ParseGradeCommandLine(
         {"--slot", "10", "--against", "arm.json", "--out", "g", "--no-sandbox", "-j", "2", "a.cpp", "b"}, 7);
     ASSERT_TRUE(file.settings.has_value()) << file.error;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "case_name.h"
@@ -197,6 +198,27 @@ TEST(SnapCheapFramesTest, ChangeNothingAgainstFramesDrawnInFull) {
     EXPECT_EQ(DifferingPixels(cheap, full), 0) << "pixels that differ";
     const Frame earlier = Snap(folder, {"9", "--frame", "199"});
     EXPECT_GT(DifferingPixels(cheap, earlier), 100) << "frames 199 and 200 should differ: the figure walks";
+}
+
+// --explain --frames --pictures: each frame's picture beside its report, pixel for pixel the one
+// --frame N writes, named by its frame, and the report on standard output as without it.
+TEST(SnapExplainPicturesTest, AreTheFramesAsTheyAreSnappedOneByOne) {
+    const TemporaryFolder folder;
+    const std::string pictures = folder.File("pictures");
+    std::filesystem::create_directories(pictures);
+    const SnapResult with =
+        RunSnap({{"9", "--explain", "--frames", "198:202:2", "--json", "--pictures", pictures}, "", {}});
+    ASSERT_EQ(with.ending.status, 0) << with.error;
+    const SnapResult without = RunSnap({{"9", "--explain", "--frames", "198:202:2", "--json"}, "", {}});
+    EXPECT_EQ(with.out, without.out) << "the report changed";
+    EXPECT_EQ(folder.Entries().size(), 1U);
+    for (const int frame : {198, 200, 202}) {
+        SCOPED_TRACE(frame);
+        const std::optional<Frame> written = ReadPng(pictures + "/" + std::to_string(frame) + ".png");
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(DifferingPixels(*written, Snap(folder, {"9", "--frame", std::to_string(frame)})), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pictures + "/199.png")) << "a frame not asked for";
 }
 
 }  // namespace

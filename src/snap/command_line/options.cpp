@@ -80,6 +80,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     bool any_order_flag = false;
     bool every_frame_flag = false;
     bool quiet_flag = false;
+    std::string pictures_path;
     std::string steps_path;
     std::string solid_text;
     std::string reading_text;
@@ -125,6 +126,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     CLI::Option* every_frame =
         app.add_flag("--every-frame", every_frame_flag,
                      "With --against: a line for each differing frame rather than one for each finding");
+    CLI::Option* pictures = app.add_option(
+        "--pictures", pictures_path,
+        "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
     CLI::Option* steps =
         app.add_option("--steps", steps_path,
                        "Write a looping GIF of one solid of frame N moved by its chain, one call at a time");
@@ -148,6 +152,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     tolerance->option_text("T");
     pixel_tolerance->option_text("P");
     diff->option_text("FILE.png");
+    pictures->option_text("DIR");
+    pictures->needs(explain);
+    pictures->needs(frames);
     steps->option_text("FILE.gif");
     solid->option_text("K");
     reading->option_text("local|world");
@@ -310,6 +317,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         request.explain = explain_flag;
         request.json = json_flag;
         request.annotate = annotate_flag;
+        if (pictures->count() > 0) {
+            if (pictures_path.empty()) return Refused("the --pictures folder name is empty");
+            request.pictures = pictures_path;
+        }
         if (request.range && output->count() > 0) {
             return Refused("-o writes one frame's picture: it does not go with --frames");
         }
