@@ -105,8 +105,17 @@ build_preset() {
     jobs=$(build_job_count)
     local targets=()
     for target in "$@"; do targets+=(--target "$target"); done
-    run_build_step cmake -S "$repo_root" --preset "$preset" -B "$build_dir" \
-        ${cmake_options[@]+"${cmake_options[@]}"} >/dev/null
+    # A build configured the same way is only built: CMake configures it again by itself when a
+    # CMakeLists.txt changes. Configuring rewrites the test lists' include files, which a suite running
+    # on this build at that moment (copies side by side) would read half-written.
+    local configured="$build_dir/.tovrel-configured" configuration
+    configuration="$preset ${cmake_options[*]-} $(cksum <"$repo_root/CMakePresets.json")"
+    if [ ! -f "$build_dir/CMakeCache.txt" ] || [ "$(cat "$configured" 2>/dev/null)" != "$configuration" ]; then
+        rm -f "$configured"
+        run_build_step cmake -S "$repo_root" --preset "$preset" -B "$build_dir" \
+            ${cmake_options[@]+"${cmake_options[@]}"} >/dev/null
+        printf '%s\n' "$configuration" >"$configured"
+    fi
     run_build_step cmake --build "$build_dir" -j "$jobs" ${targets[@]+"${targets[@]}"}
 }
 
