@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "case_name.h"
 
 #include "snap/page/document.h"
 #include "snap/page/template.h"
@@ -69,7 +72,7 @@ TEST(ReportPageTest, FirstFrameIsPlainHtmlWhereTheReportPutsIt) {
     last["frame"] = 5;
     const std::string page = ReportPage({PageFrame{first, "", {}}, PageFrame{last, "", {}}});
     for (const char* expected : {
-             "<title>Scene 10, frames 3 to 5</title>",
+             "<title>Scene 10, frames 3 to 5, every 2nd</title>",
              "<ul id=\"failed\"><li><strong>no GL error</strong>: raised</li></ul>",
              "<ul id=\"passed\"><li><strong>swapped once</strong>: one</li></ul>",
              "<ul id=\"facts\"><li><strong>animated or still</strong>: still</li></ul>",
@@ -108,5 +111,46 @@ TEST(ReportPageTest, ValuesThatAreNotFiniteNumbersAreShownAsSuch) {
         EXPECT_NE(page.find(expected), std::string::npos) << expected;
     }
 }
+
+// The title names the frame or the range, and the range's step when it has one, as an ordinal.
+// Catches a step left out, read from the wrong frames, or spelled "2th", "11st", "12nd" or "13rd".
+struct TitleCase {
+    std::string name;
+    std::vector<int> frames;
+    std::string title;
+};
+TOVREL_PRINT_CASE_AS_NAME(TitleCase)
+
+const TitleCase kTitleCases[] = {
+    {"OneFrame", {150}, "Scene 9, frame 150"},
+    {"EveryFrame", {1, 2, 3}, "Scene 9, frames 1 to 3"},
+    {"Every2nd", {1, 3, 5, 7}, "Scene 9, frames 1 to 7, every 2nd"},
+    {"Every3rd", {10, 13}, "Scene 9, frames 10 to 13, every 3rd"},
+    {"Every4th", {1, 5, 9}, "Scene 9, frames 1 to 9, every 4th"},
+    {"Every11th", {1, 12}, "Scene 9, frames 1 to 12, every 11th"},
+    {"Every12th", {1, 13}, "Scene 9, frames 1 to 13, every 12th"},
+    {"Every13th", {1, 14}, "Scene 9, frames 1 to 14, every 13th"},
+    {"Every21st", {1, 22, 43}, "Scene 9, frames 1 to 43, every 21st"},
+    {"Every102nd", {1, 103}, "Scene 9, frames 1 to 103, every 102nd"},
+    {"Every111th", {1, 112}, "Scene 9, frames 1 to 112, every 111th"},
+};
+
+class PageTitleTest : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(PageTitleTest, TitleNamesTheRangeAndItsStep) {
+    std::vector<PageFrame> frames;
+    for (const int frame : GetParam().frames) {
+        frames.push_back(
+            {Json{{"scene", 9}, {"frame", frame}, {"solids", Json::array()}, {"checks", Json::array()}},
+             "",
+             {}});
+    }
+    const std::string page = ReportPage(frames);
+    EXPECT_NE(page.find("<title>" + GetParam().title + "</title>"), std::string::npos)
+        << page.substr(page.find("<title>"), 80);
+    EXPECT_NE(page.find("<h1>" + GetParam().title + "</h1>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageTitleTest, testing::ValuesIn(kTitleCases), CaseName());
 
 }  // namespace

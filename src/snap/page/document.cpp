@@ -105,12 +105,31 @@ std::string ScriptSafe(const Json& value) {
     return safe;
 }
 
+// "2nd", "3rd", "11th", "21st": the step of a range as the title names it.
+std::string Ordinal(long long number) {
+    const long long tens = number % 100;
+    const long long units = number % 10;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : units == 1             ? "st"
+                         : units == 2             ? "nd"
+                         : units == 3             ? "rd"
+                                                  : "th";
+    return std::to_string(number) + suffix;
+}
+
+// "Scene 9, frame 150", "Scene 9, frames 1 to 20" or, with a step, "Scene 9, frames 1 to 359, every 2nd".
 std::string Title(const std::vector<PageFrame>& frames) {
     const Json& first = frames.front().report;
     const std::string scene = "Scene " + Number(first.at("scene"));
     if (frames.size() == 1) return scene + ", frame " + Number(first.at("frame"));
-    return scene + ", frames " + Number(first.at("frame")) + " to " +
-           Number(frames.back().report.at("frame"));
+    std::string title =
+        scene + ", frames " + Number(first.at("frame")) + " to " + Number(frames.back().report.at("frame"));
+    const Json& second = frames.at(1).report.at("frame");
+    if (IsFinite(first.at("frame")) && IsFinite(second)) {
+        const auto step = second.get<long long>() - first.at("frame").get<long long>();
+        if (step > 1) title += ", every " + Ordinal(step);
+    }
+    return title;
 }
 
 }  // namespace
