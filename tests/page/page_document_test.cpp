@@ -153,4 +153,67 @@ TEST_P(PageTitleTest, TitleNamesTheRangeAndItsStep) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageTitleTest, testing::ValuesIn(kTitleCases), CaseName());
 
+// A page of N frames holds min(1000, 100000 / N) solids of each (at least one): the first ones, with the
+// count of the rest in the frame's report and, for the first frame, in its plain HTML. Catches a limit
+// that does not shrink with the frames, solids other than the first kept, and a count lost.
+struct SolidBoundCase {
+    std::string name;
+    std::size_t frames;
+    std::size_t solids;  // Drawn in each frame.
+    std::size_t held;
+};
+TOVREL_PRINT_CASE_AS_NAME(SolidBoundCase)
+
+const SolidBoundCase kSolidBoundCases[] = {
+    {"FewerThanTheLimit", 3, 999, 999},
+    {"AtTheLimit", 2, 1000, 1000},
+    {"OneFrameOfMany", 1, 1500, 1000},
+    {"HundredFramesHoldAThousandEach", 100, 1001, 1000},
+    {"TwoHundredFramesShareTheWholeBudget", 200, 600, 500},
+};
+
+class PageSolidBoundTest : public testing::TestWithParam<SolidBoundCase> {};
+
+TEST_P(PageSolidBoundTest, PageHoldsTheFirstSolidsOfEachFrameAndCountsTheRest) {
+    const SolidBoundCase& row = GetParam();
+    std::vector<PageFrame> frames;
+    for (std::size_t frame = 1; frame <= row.frames; ++frame) {
+        Json solids = Json::array();
+        for (std::size_t i = 0; i < row.solids; ++i) {
+            solids.push_back({{"kind", "cube"},
+                              {"size", i + 1},
+                              {"depth", 1},
+                              {"centre", {0, 0, 0}},
+                              {"screen", nullptr}});
+        }
+        frames.push_back(
+            {Json{{"scene", 9}, {"frame", frame}, {"solids", solids}, {"checks", Json::array()}}, "", {}});
+    }
+    const std::string page = ReportPage(frames);
+    const std::string start = "<script type=\"application/json\" id=\"reports\">";
+    const std::size_t from = page.find(start) + start.size();
+    const Json reports = Json::parse(page.substr(from, page.find("</script>", from) - from));
+    ASSERT_EQ(reports.size(), row.frames);
+    for (const Json& report : reports) {
+        ASSERT_EQ(report.at("solids").size(), row.held) << "frame " << report.at("frame");
+        EXPECT_EQ(report.at("solids").back().at("size"), row.held) << "not the first solids";
+        EXPECT_EQ(report.value("solids_left_out", std::size_t{0}), row.solids - row.held);
+    }
+    const std::string note = "<p id=\"solids-left-out\">This frame drew " + std::to_string(row.solids) +
+                             " solids; the page holds the first " + std::to_string(row.held) + " (";
+    EXPECT_EQ(page.find(note) != std::string::npos, row.held < row.solids) << note;
+    EXPECT_EQ(page.find("<p id=\"solids-left-out\" hidden></p>") != std::string::npos,
+              row.held == row.solids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageSolidBoundTest, testing::ValuesIn(kSolidBoundCases), CaseName());
+
+TEST(PageSolidBoundTest, ShareShrinksWithTheFramesToOne) {
+    EXPECT_EQ(PageSolidsPerFrame(1), 1000U);
+    EXPECT_EQ(PageSolidsPerFrame(100), 1000U);
+    EXPECT_EQ(PageSolidsPerFrame(101), 990U);
+    EXPECT_EQ(PageSolidsPerFrame(3600), 27U);
+    EXPECT_EQ(PageSolidsPerFrame(200000), 1U);
+}
+
 }  // namespace

@@ -384,4 +384,48 @@ TEST_F(PageInteractionTest, ChosenSolidStaysChosenOnEveryFrame) {
     }
 }
 
+// A scene whose frames draw 3, 1 and 3 cubes (slot 10 of the page scenes): a solid chosen on frame 1
+// that frame 2 does not have is let go there (no row, rectangle or section, and the link without it)
+// and stays let go on frame 3; one that frame 2 has stays chosen.
+TEST_F(PageInteractionTest, ChoiceOfASolidAFrameLacksIsLetGo) {
+    const TemporaryFolder folder;
+    const std::string page = WritePage(TOVREL_PAGE_SCENES, {"10", "--frames", "1:3"}, folder);
+    const Snapped first = Snap(TOVREL_PAGE_SCENES, 10, 1, folder);
+    ASSERT_EQ(first.report.at("solids").size(), 3U);
+    const auto chosen_rows = [&] {
+        return browser_->Evaluate(
+            "Array.from(document.querySelectorAll('#solids tbody tr.chosen'), "
+            "function (row) { return row.dataset.solid; })");
+    };
+    struct Choice {
+        std::string solid;
+        bool kept;
+    };
+    for (const Choice& choice : {Choice{"3", false}, Choice{"1", true}}) {
+        SCOPED_TRACE("solid " + choice.solid);
+        browser_->Open("file://" + page + "#frame=1&solid=" + choice.solid, kReady);
+        ASSERT_EQ(chosen_rows(), Json::array({choice.solid}));
+        browser_->Click(CentreOf("#slider"));
+        ASSERT_EQ(ShownFrame(), 2);
+        EXPECT_EQ(browser_->Evaluate("document.querySelectorAll('#solids tbody tr').length"), 1);
+        EXPECT_EQ(chosen_rows(), choice.kept ? Json::array({choice.solid}) : Json::array());
+        EXPECT_EQ(browser_->Evaluate("document.getElementById('solid-section').hidden"), !choice.kept);
+        EXPECT_EQ(Link(), choice.kept ? "#frame=2&solid=" + choice.solid : "#frame=2");
+        if (!choice.kept) {
+            // Nothing lit where the let-go solid's rectangle was, nor anywhere on the picture.
+            const ::Frame shot = browser_->Screenshot();
+            const auto [left, top] = ContentOrigin("picture");
+            int lit = 0;
+            for (int y = 0; y < 600; ++y) {
+                for (int x = 0; x < 800; ++x) lit += IsChosenOrange(ShotAt(shot, left + x, top + y)) ? 1 : 0;
+            }
+            EXPECT_EQ(lit, 0) << "pixels lit as chosen on frame 2";
+        }
+        browser_->Press("ArrowRight");
+        ASSERT_EQ(ShownFrame(), 3);
+        EXPECT_EQ(chosen_rows(), choice.kept ? Json::array({choice.solid}) : Json::array());
+        EXPECT_EQ(Link(), choice.kept ? "#frame=3&solid=" + choice.solid : "#frame=3");
+    }
+}
+
 }  // namespace
