@@ -2,11 +2,12 @@
 // the slider's keys and clicks show the frame they reach, its picture exactly the frame tovrel-snap
 // writes; Play goes through every frame in order, from the last back to the first, and Pause stops
 // it where it is; a drag turns the 3-D view and the wheel moves it nearer or farther, the world's
-// axes landing where the test's own camera (GLM) puts them; a solid chosen in the table stays chosen
-// on the frames that have it and is let go on a frame that has fewer solids. The console stays
-// empty throughout. Catches a slider off by a frame, a picture left behind, Play that stops at the
-// end or skips, a turn or zoom the wrong way or about the wrong point, and a choice lost or kept
-// on a solid that is not there.
+// axes landing where the test's own camera (GLM) puts them; a solid chosen in the table or on the
+// picture stays chosen on the frames that have it and is let go on a frame that has fewer solids;
+// pointing lights a rectangle; the step buttons walk the chosen solid's chain in either reading.
+// The console stays empty throughout. Catches a slider off by a frame, a picture left behind, Play
+// that stops at the end or skips, a turn or zoom the wrong way or about the wrong point, a choice
+// lost or kept on a solid that is not there, and a step button or reading that marks the wrong call.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -425,6 +426,87 @@ TEST_F(PageInteractionTest, ChoiceOfASolidAFrameLacksIsLetGo) {
         ASSERT_EQ(ShownFrame(), 3);
         EXPECT_EQ(chosen_rows(), choice.kept ? Json::array({choice.solid}) : Json::array());
         EXPECT_EQ(Link(), choice.kept ? "#frame=3&solid=" + choice.solid : "#frame=3");
+    }
+}
+
+// Pointing and clicking on the picture: the mouse over a solid's rectangle lights it and its row (blue),
+// a click on it chooses it (orange), and a click on the chosen one lets it go.
+bool IsHoveredBlue(const Rgb& c) {  // The pointed rectangle's stroke, #0060e0.
+    return c.r <= kProbeTolerance && std::fabs(c.g - 96.0f / 255.0f) <= kProbeTolerance &&
+           std::fabs(c.b - 224.0f / 255.0f) <= kProbeTolerance;
+}
+
+TEST_F(PageInteractionTest, PointingAndClickingARectangleLightsAndChoosesItsSolid) {
+    Open("#frame=150");
+    const Json& solids = Frame(150).report.at("solids");
+    // The last solid drawn: its rectangle is the overlay's topmost, so the click is its own.
+    const std::size_t last = solids.size();
+    const Json& screen = solids.at(last - 1).at("screen");
+    ASSERT_TRUE(screen.is_array());
+    const int x0 = screen.at(0).get<int>(), y0 = screen.at(1).get<int>();
+    const int x1 = screen.at(2).get<int>() - 1, y1 = screen.at(3).get<int>() - 1;
+    const std::pair<int, int> origin = ContentOrigin("picture");
+    const int left = origin.first;
+    const int top = origin.second;
+    const PagePoint inside{left + (x0 + x1) / 2.0, top + (y0 + y1) / 2.0};
+    const auto edges_are = [&](const ::Frame& shot, const auto& test) {
+        int lit = 0;
+        for (const auto& [x, y] : {std::pair{x0, (y0 + y1) / 2}, std::pair{x1, (y0 + y1) / 2},
+                                   std::pair{(x0 + x1) / 2, y0}, std::pair{(x0 + x1) / 2, y1}})
+            lit += NearShot(shot, left + x, top + y, test) ? 1 : 0;
+        return lit;
+    };
+    const std::string number = std::to_string(last);
+    const std::string row_class =
+        "document.querySelector('#solids tbody tr[data-solid=\"" + number + "\"]').className";
+    browser_->Click(PagePoint{inside.x, inside.y});  // Moves there first: pointed at, then chosen.
+    EXPECT_EQ(browser_->Evaluate(row_class), "chosen");
+    EXPECT_EQ(Link(), "#frame=150&solid=" + number);
+    EXPECT_EQ(edges_are(browser_->Screenshot(), IsChosenOrange), 4) << "the chosen rectangle, orange";
+    browser_->Click(PagePoint{inside.x, inside.y});
+    EXPECT_EQ(browser_->Evaluate(row_class), "hovered")
+        << "a second click lets it go; it is still pointed at";
+    EXPECT_EQ(Link(), "#frame=150");
+    EXPECT_EQ(edges_are(browser_->Screenshot(), IsHoveredBlue), 4) << "the pointed rectangle, blue";
+    EXPECT_EQ(browser_->Evaluate("document.getElementById('solid-section').hidden"), true);
+}
+
+// The chosen solid's chain stepped by its buttons: each click shows the step it leads to, marks that
+// call (aria-current="step") and writes it into the link; the checkbox reads the chain from its last
+// call back, marking the calls from the last.
+TEST_F(PageInteractionTest, StepButtonsWalkTheChosenSolidsChain) {
+    Open("#frame=150&solid=2");
+    const std::size_t calls = Frame(150).report.at("solids").at(1).at("chain").size();
+    ASSERT_GE(calls, 3U);
+    const std::string count = std::to_string(calls);
+    const auto marked_row = [&] {
+        return browser_->Evaluate(
+            "Array.from(document.querySelectorAll('#chain tr')).findIndex(function (row) { "
+            "return row.getAttribute('aria-current') === 'step'; })");
+    };
+    const auto said = [&] {
+        return browser_->Evaluate("document.getElementById('step-number').textContent");
+    };
+    struct Click {
+        const char* button;
+        int step;
+        int row;  // The chain's row marked, -1 for none.
+        bool world;
+    };
+    const int n = static_cast<int>(calls);
+    const Click clicks[] = {
+        {"#step-first", 0, -1, false},  {"#step-forward", 1, 0, false},  {"#step-forward", 2, 1, false},
+        {"#step-back", 1, 0, false},    {"#step-last", n, n - 1, false}, {"#step-world", n, 0, true},
+        {"#step-back", n - 1, 1, true}, {"#step-first", 0, -1, true},    {"#step-forward", 1, n - 1, true},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(std::string(click.button) + " to step " + std::to_string(click.step));
+        browser_->Click(CentreOf(click.button));
+        EXPECT_EQ(said(), click.step == 0 ? "step 0 of " + count + ": the start"
+                                          : "step " + std::to_string(click.step) + " of " + count);
+        EXPECT_EQ(marked_row(), click.row);
+        EXPECT_EQ(Link(), "#frame=150&solid=2&step=" + std::to_string(click.step) +
+                              (click.world ? "&reading=world" : ""));
     }
 }
 
