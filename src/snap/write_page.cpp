@@ -71,22 +71,31 @@ private:
     std::deque<std::future<std::vector<std::uint8_t>>> running_;
 };
 
-// The frame's report as the page holds it: no more than `held` of its solids, and how many it left out.
+// The frame's report as the page holds it: no more than `held` of its solids and of its glBegin/glEnd
+// blocks, and how many it left out.
 void FillPageFrame(const FrameReport& report, std::size_t held, bool with_text, PageFrame* frame) {
-    if (report.solids.size() <= held) {
+    if (report.solids.size() <= held && report.primitives.size() <= held) {
         frame->report = nlohmann::ordered_json::parse(ReportJson(report));
         if (with_text) frame->report_text = ReportText(report);
         return;
     }
     FrameReport shown = report;
-    shown.solids.resize(held);
-    frame->solids_left_out = report.solids.size() - held;
-    frame->report = nlohmann::ordered_json::parse(ReportJson(shown));
-    if (with_text) {
-        frame->report_text = "The page holds the first " + std::to_string(held) + " of this frame's " +
-                             std::to_string(report.solids.size()) + " solids; this report is of those.\n\n" +
-                             ReportText(shown);
+    std::string note;
+    if (report.solids.size() > held) {
+        shown.solids.resize(held);
+        frame->solids_left_out = report.solids.size() - held;
+        note += "the first " + std::to_string(held) + " of this frame's " +
+                std::to_string(report.solids.size()) + " solids";
     }
+    if (report.primitives.size() > held) {
+        shown.primitives.resize(held);
+        frame->primitives_left_out = report.primitives.size() - held;
+        note += std::string(note.empty() ? "" : " and ") + "the first " + std::to_string(held) + " of its " +
+                std::to_string(report.primitives.size()) + " glBegin/glEnd blocks";
+    }
+    frame->report = nlohmann::ordered_json::parse(ReportJson(shown));
+    if (with_text)
+        frame->report_text = "The page holds " + note + "; this report is of those.\n\n" + ReportText(shown);
 }
 
 }  // namespace

@@ -181,4 +181,29 @@ TEST(PageBoundTest, PageSaysOnEachFrameHowManySolidsItLeftOut) {
     EXPECT_EQ(browser.Console(), std::vector<std::string>{}) << "the page's console";
 }
 
+// The glBegin/glEnd blocks likewise (slot 12: the world axes' block, 5 000 one-point blocks and a cube): the
+// first 1 000, the rest counted, and the first frame's text report says so.
+TEST(PageBoundTest, PageHoldsTheFirstBlocksOfAFrameAndCountsTheRest) {
+    const TemporaryFolder folder;
+    const PeakRun run =
+        RunMeasured({"12", "--frames", "1:2", "--html", folder.File("blocks.html")}, folder.File("log"));
+    ASSERT_EQ(run.status, 0) << ReadText(folder.File("log"));
+    const std::string page = ReadText(folder.File("blocks.html"));
+    const Json reports = Json::parse(
+        Between(page, "<script type=\"application/json\" id=\"reports\">", "</script>"), nullptr, false);
+    ASSERT_TRUE(reports.is_array());
+    ASSERT_EQ(reports.size(), 2U);
+    for (const Json& report : reports) {
+        EXPECT_EQ(report.at("primitives").size(), static_cast<std::size_t>(kSolidsHeld));
+        EXPECT_EQ(report.value("primitives_left_out", 0),
+                  kSolidsDrawn + 1 - kSolidsHeld);  // And the axes' block.
+        EXPECT_EQ(report.at("solids").size(), 1U);
+        EXPECT_FALSE(report.contains("solids_left_out"));
+    }
+    EXPECT_NE(
+        page.find("The page holds the first 1000 of its 5001 glBegin/glEnd blocks; this report is of those."),
+        std::string::npos);
+    EXPECT_NE(page.find("<p id=\"solids-left-out\" hidden></p>"), std::string::npos) << "no solid left out";
+}
+
 }  // namespace

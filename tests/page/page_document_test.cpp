@@ -216,4 +216,31 @@ TEST(PageSolidBoundTest, ShareShrinksWithTheFramesToOne) {
     EXPECT_EQ(PageSolidsPerFrame(200000), 1U);
 }
 
+// The glBegin/glEnd blocks of a frame are held as its solids are: the first ones, the rest counted.
+TEST(PageSolidBoundTest, PageHoldsTheFirstBlocksOfEachFrameAndCountsTheRest) {
+    std::vector<PageFrame> frames;
+    for (int frame = 1; frame <= 2; ++frame) {
+        Json primitives = Json::array();
+        for (int i = 0; i < 1500; ++i) primitives.push_back({{"mode", "GL_POINTS"}, {"vertices", i + 1}});
+        frames.push_back({Json{{"scene", 9},
+                               {"frame", frame},
+                               {"solids", Json::array()},
+                               {"primitives", primitives},
+                               {"checks", Json::array()}},
+                          "",
+                          {}});
+    }
+    const std::string page = ReportPage(frames);
+    const std::string start = "<script type=\"application/json\" id=\"reports\">";
+    const std::size_t from = page.find(start) + start.size();
+    const Json reports = Json::parse(page.substr(from, page.find("</script>", from) - from));
+    ASSERT_EQ(reports.size(), 2U);
+    for (const Json& report : reports) {
+        ASSERT_EQ(report.at("primitives").size(), 1000U);
+        EXPECT_EQ(report.at("primitives").back().at("vertices"), 1000);
+        EXPECT_EQ(report.value("primitives_left_out", 0), 500);
+        EXPECT_FALSE(report.contains("solids_left_out"));
+    }
+}
+
 }  // namespace

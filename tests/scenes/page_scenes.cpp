@@ -1,5 +1,6 @@
-// Scenes for the report page, in the open slots 10 and 11 of a copy of tovrel-snap: one whose number
-// of solids changes from frame to frame, and one that draws more solids a frame than a page holds.
+// Scenes for the report page, in the open slots 10 to 12 of a copy of tovrel-snap: one whose number
+// of solids changes from frame to frame, and two that draw more solids, or more glBegin/glEnd blocks,
+// a frame than a page holds.
 #include "slot_scenes.h"
 #include "tovrel.h"
 
@@ -45,6 +46,19 @@ void __wrap__Z9Display11v() {
         glTranslatef(static_cast<float>(column) * 0.3f - 15.0f, static_cast<float>(row) * 0.3f - 7.5f, 0.0f);
         glutSolidCube(0.2);
         glPopMatrix();
+    }
+    Finish();
+}
+
+// kManySolids glBegin/glEnd blocks of one point each, beside one cube.
+void __wrap__Z9Display12v() {
+    NextFrame();
+    StandardStart();
+    glutSolidCube(2.0);
+    for (int i = 0; i < kManySolids; ++i) {
+        glBegin(GL_POINTS);
+        glVertex3f(static_cast<float>(i % kManyAcross) * 0.3f - 15.0f, 10.0f, 0.0f);
+        glEnd();
     }
     Finish();
 }

@@ -130,14 +130,23 @@ std::string Title(const Json& first, const Json& second_frame, const Json& last_
     return title;
 }
 
-// The frame's solids past `held` taken out of its report, and counted in it as "solids_left_out".
+// The frame's solids and glBegin/glEnd blocks past `held` taken out of its report, and counted in it
+// as "solids_left_out" and "primitives_left_out".
 void LeaveOut(PageFrame* frame, std::size_t held) {
-    Json& solids = frame->report.at("solids");
-    if (solids.size() > held) {
-        frame->solids_left_out += solids.size() - held;
-        solids.erase(solids.begin() + static_cast<std::ptrdiff_t>(held), solids.end());
+    const struct {
+        const char* list;
+        const char* count;
+        std::size_t* left_out;
+    } kinds[] = {{"solids", "solids_left_out", &frame->solids_left_out},
+                 {"primitives", "primitives_left_out", &frame->primitives_left_out}};
+    for (const auto& kind : kinds) {
+        const auto found = frame->report.find(kind.list);
+        if (found != frame->report.end() && found->is_array() && found->size() > held) {
+            *kind.left_out += found->size() - held;
+            found->erase(found->begin() + static_cast<std::ptrdiff_t>(held), found->end());
+        }
+        if (*kind.left_out > 0) frame->report[kind.count] = *kind.left_out;
     }
-    if (frame->solids_left_out > 0) frame->report["solids_left_out"] = frame->solids_left_out;
 }
 
 }  // namespace
@@ -157,7 +166,9 @@ ReportPageBuilder::ReportPageBuilder(std::size_t frame_count)
     : solids_per_frame_(PageSolidsPerFrame(frame_count)) {}
 
 void ReportPageBuilder::Add(const PageFrame& frame) {
-    const bool trimmed = frame.report.at("solids").size() > solids_per_frame_ || frame.solids_left_out > 0;
+    const bool trimmed = frame.report.at("solids").size() > solids_per_frame_ ||
+                         frame.report.value("primitives", Json::array()).size() > solids_per_frame_ ||
+                         frame.solids_left_out > 0 || frame.primitives_left_out > 0;
     PageFrame held{};  // The frame as the page holds it, when that differs from the frame given.
     if (added_ == 0 || trimmed) {
         held = frame;

@@ -12,16 +12,17 @@
 #include <vector>
 
 struct PageFrame {
-    nlohmann::ordered_json report;    // The frame's report, as ReportJson writes it.
-    std::string report_text;          // The same report as ReportText writes it (the first frame's only).
-    std::vector<std::uint8_t> png;    // The frame's exact picture.
-    std::size_t solids_left_out = 0;  // Solids the frame drew past those its report here holds.
+    nlohmann::ordered_json report;        // The frame's report, as ReportJson writes it.
+    std::string report_text;              // The same report as ReportText writes it (the first frame's only).
+    std::vector<std::uint8_t> png;        // The frame's exact picture.
+    std::size_t solids_left_out = 0;      // Solids the frame drew past those its report here holds.
+    std::size_t primitives_left_out = 0;  // Likewise its glBegin/glEnd blocks.
 };
 
 // A page holds at most this many solids of one frame, and this many over all its frames: a page of
 // N frames holds the first min(kPageSolidsPerFrame, kPageSolids / N) solids of each frame (at least
-// one) and says of each frame how many it left out. That keeps the page's file, the tool's memory
-// and the browser's bounded for a scene that draws any number of solids.
+// one) and says of each frame how many it left out; likewise of its glBegin/glEnd blocks. That keeps
+// the page's file, the tool's memory and the browser's bounded for a scene that draws any number.
 inline constexpr std::size_t kPageSolidsPerFrame = 1000;
 inline constexpr std::size_t kPageSolids = 100000;
 
