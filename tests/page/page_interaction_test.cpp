@@ -404,6 +404,7 @@ TEST_F(PageInteractionTest, ChoiceOfASolidAFrameLacksIsLetGo) {
     };
     for (const Choice& choice : {Choice{"3", false}, Choice{"1", true}}) {
         SCOPED_TRACE("solid " + choice.solid);
+        browser_->Open("about:blank", "true");  // So the page loads afresh, not only its link changes.
         browser_->Open("file://" + page + "#frame=1&solid=" + choice.solid, kReady);
         ASSERT_EQ(chosen_rows(), Json::array({choice.solid}));
         browser_->Click(CentreOf("#slider"));
@@ -508,6 +509,27 @@ TEST_F(PageInteractionTest, StepButtonsWalkTheChosenSolidsChain) {
         EXPECT_EQ(Link(), "#frame=150&solid=2&step=" + std::to_string(click.step) +
                               (click.world ? "&reading=world" : ""));
     }
+}
+
+// A link to a frame the page does not hold says so and shows where the page is; a new link typed into
+// the open page (the address's #, without reloading) shows its frame and solid and drops the note.
+TEST_F(PageInteractionTest, LinksAreFollowedAndOneToAFrameNotHeldSaysSo) {
+    Open("#frame=141");
+    EXPECT_EQ(ShownFrame(), kFirstFrame);
+    EXPECT_EQ(browser_->Evaluate("document.getElementById('link-note').hidden"), false);
+    EXPECT_EQ(browser_->Evaluate("document.getElementById('link-note').textContent"),
+              "The link asks for frame 141, which this page does not hold.");
+    browser_->Evaluate("window.loads = (window.loads || 0) + 1; true");  // Gone if the page reloads.
+    browser_->Open("file://" + Files().page + "#frame=156&solid=2",
+                   "window.location.hash === '#frame=156&solid=2'");
+    // The address changed: the page's handler of that runs before a task queued now.
+    browser_->Evaluate("new Promise(function (done) { setTimeout(function () { done(true); }, 0); })");
+    EXPECT_EQ(ShownFrame(), 156);
+    EXPECT_EQ(browser_->Evaluate("window.loads"), 1) << "the page reloaded";
+    EXPECT_EQ(browser_->Evaluate("document.getElementById('link-note').hidden"), true);
+    EXPECT_EQ(browser_->Evaluate("document.getElementById('solid-title').textContent"),
+              "Solid 2: sphere, radius 2");
+    EXPECT_TRUE(PictureIsFrame(156, kFirstFrame));
 }
 
 }  // namespace

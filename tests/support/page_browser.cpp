@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ PageBrowser::PageBrowser(const std::string& chromium, const std::string& folder)
         const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(output, 1);
         dup2(output, 2);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // Ends with the test, however the test ends.
         unsetenv("DISPLAY");  // Headless chromium needs no X server; given one, its WebGL would use it.
         std::vector<char*> argv;
         argv.reserve(arguments.size() + 1);
@@ -198,14 +200,22 @@ Json PageBrowser::Evaluate(const std::string& expression) {
 bool PageBrowser::WaitUntil(const std::string& expression) {
     ProgressWatch progress(pid_);
     // Each look waits for the page's next animation frame, so the page is never polled in a busy loop.
+    // A page that never gets there makes chromium work on all the same (it draws its frames), so
+    // the looks are counted too: kMostLooks frames of the page is far beyond any step of it.
+    constexpr int kMostLooks = 3000;
     const std::string look =
         "new Promise(function (done) { requestAnimationFrame(function () { "
         "let met = false; try { met = Boolean(" +
         expression + "); } catch (error) {} done(met); }); })";
-    for (;;) {
-        if (Evaluate(look) == true) return true;
+    for (int looks = 0; looks < kMostLooks; ++looks) {
+        try {
+            if (Evaluate(look) == true) return true;
+        } catch (const std::runtime_error&) {
+            // The page being replaced by the next one: its script is gone, look again at the new one.
+        }
         if (progress.Stalled()) return false;
     }
+    return false;
 }
 
 void PageBrowser::Mouse(const std::string& type, PagePoint at, const std::string& button, int buttons) {

@@ -30,7 +30,8 @@ public:
     void Open(const std::string& url, const std::string& ready);
     // The value of a script expression in the page (a promise is waited for).
     nlohmann::json Evaluate(const std::string& expression);
-    // Waits, while chromium makes progress, until the expression holds; false if chromium stalled.
+    // Waits, while chromium makes progress, until the expression holds, looking once every frame the
+    // page draws; false if chromium stalled or the page drew 3000 frames without it.
     bool WaitUntil(const std::string& expression);
 
     void Click(PagePoint at);
