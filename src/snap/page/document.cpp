@@ -166,8 +166,9 @@ ReportPageBuilder::ReportPageBuilder(std::size_t frame_count)
     : solids_per_frame_(PageSolidsPerFrame(frame_count)) {}
 
 void ReportPageBuilder::Add(const PageFrame& frame) {
+    const auto primitives = frame.report.find("primitives");
     const bool trimmed = frame.report.at("solids").size() > solids_per_frame_ ||
-                         frame.report.value("primitives", Json::array()).size() > solids_per_frame_ ||
+                         (primitives != frame.report.end() && primitives->size() > solids_per_frame_) ||
                          frame.solids_left_out > 0 || frame.primitives_left_out > 0;
     PageFrame held{};  // The frame as the page holds it, when that differs from the frame given.
     if (added_ == 0 || trimmed) {
