@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <stdexcept>
@@ -26,9 +27,14 @@
 namespace {
 
 // A frame's PNG costs more to encode than the frame costs to draw, so the encodings run beside the
-// scene, a few at a time, and come back in frame order.
+// scene, a few at a time, and come back in frame order, each handed on as soon as it is done so that
+// the frames waiting for their pictures stay few.
 class PngEncodings {
 public:
+    // A picture that cannot be encoded fails the run as "cannot write OUTPUT: why".
+    PngEncodings(std::string output, std::function<void(std::vector<std::uint8_t>)> on_done)
+        : output_(std::move(output)), on_done_(std::move(on_done)) {}
+
     void Add(Image image) {
         if (running_.size() >= kAtOnce) Collect();
         running_.push_back(std::async(std::launch::async, [picture = std::move(image)] {
@@ -40,22 +46,57 @@ public:
             return EncodePng(picture);
         }));
     }
-    std::vector<std::vector<std::uint8_t>> Finish() {
+    void Finish() {
         while (!running_.empty()) Collect();
-        return std::move(done_);
     }
 
 private:
     static constexpr std::size_t kAtOnce = 4;
 
     void Collect() {
-        done_.push_back(running_.front().get());
+        std::vector<std::uint8_t> png;
+        try {
+            png = running_.front().get();
+        } catch (const std::runtime_error& error) {
+            running_.pop_front();
+            throw SnapError(kCannotRenderStatus,
+                            "cannot write " + QuotedInput(output_) + ": " + error.what());
+        }
         running_.pop_front();
+        on_done_(std::move(png));
     }
 
+    std::string output_;
+    std::function<void(std::vector<std::uint8_t>)> on_done_;
     std::deque<std::future<std::vector<std::uint8_t>>> running_;
-    std::vector<std::vector<std::uint8_t>> done_;
 };
+
+// The frame's report as the page holds it: no more than `held` of its solids and of its glBegin/glEnd
+// blocks, and how many it left out.
+void FillPageFrame(const FrameReport& report, std::size_t held, bool with_text, PageFrame* frame) {
+    if (report.solids.size() <= held && report.primitives.size() <= held) {
+        frame->report = nlohmann::ordered_json::parse(ReportJson(report));
+        if (with_text) frame->report_text = ReportText(report);
+        return;
+    }
+    FrameReport shown = report;
+    std::string note;
+    if (report.solids.size() > held) {
+        shown.solids.resize(held);
+        frame->solids_left_out = report.solids.size() - held;
+        note += "the first " + std::to_string(held) + " of this frame's " +
+                std::to_string(report.solids.size()) + " solids";
+    }
+    if (report.primitives.size() > held) {
+        shown.primitives.resize(held);
+        frame->primitives_left_out = report.primitives.size() - held;
+        note += std::string(note.empty() ? "" : " and ") + "the first " + std::to_string(held) + " of its " +
+                std::to_string(report.primitives.size()) + " glBegin/glEnd blocks";
+    }
+    frame->report = nlohmann::ordered_json::parse(ReportJson(shown));
+    if (with_text)
+        frame->report_text = "The page holds " + note + "; this report is of those.\n\n" + ReportText(shown);
+}
 
 }  // namespace
 
@@ -65,28 +106,30 @@ int WriteReportPage(const SnapRequest& request) {
     DisplayServer display;
     SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
     capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kThrow);
-    std::vector<PageFrame> frames;
-    PngEncodings encodings;
-    frames.reserve(static_cast<std::size_t>(request.frames.Count()));
+    const auto count = static_cast<std::size_t>(request.frames.Count());
+    const std::size_t held = PageSolidsPerFrame(count);
+    ReportPageBuilder page(count);
+    std::deque<PageFrame> waiting;  // Frames whose pictures are being encoded.
+    PngEncodings encodings(request.output, [&](std::vector<std::uint8_t> png) {
+        waiting.front().png = std::move(png);
+        page.Add(waiting.front());
+        waiting.pop_front();
+    });
     FramePlan plan;
     plan.range = request.frames;
     plan.progress = !request.quiet;
+    bool first = true;
     WatchPlannedFrames(
         capture, request.test_number, plan, true, [&](const FrameReport& report, const Image* kept) {
-            frames.push_back({nlohmann::ordered_json::parse(ReportJson(report)), ReportText(report), {}});
+            waiting.push_back(PageFrame{});
+            FillPageFrame(report, held, first, &waiting.back());  // Only the first frame's text is shown.
+            first = false;
             encodings.Add(*kept);
         });
-    std::vector<std::vector<std::uint8_t>> pictures;
-    try {
-        pictures = encodings.Finish();
-    } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRenderStatus,
-                        "cannot write " + QuotedInput(request.output) + ": " + error.what());
-    }
-    for (std::size_t i = 0; i < frames.size(); ++i) frames[i].png = std::move(pictures[i]);
-    const std::string page = ReportPage(frames);
+    encodings.Finish();
+    const std::string text = page.Page();
     std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
-    file.write(page.data(), static_cast<std::streamsize>(page.size()));
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) throw SnapError(kCannotRenderStatus, "cannot write " + QuotedInput(request.output));
     output.Commit();

@@ -1,5 +1,6 @@
 #include "snap/page/document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -105,12 +106,47 @@ std::string ScriptSafe(const Json& value) {
     return safe;
 }
 
-std::string Title(const std::vector<PageFrame>& frames) {
-    const Json& first = frames.front().report;
+// "2nd", "3rd", "11th", "21st": the step of a range as the title names it.
+std::string Ordinal(long long number) {
+    const long long tens = number % 100;
+    const long long units = number % 10;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : units == 1             ? "st"
+                         : units == 2             ? "nd"
+                         : units == 3             ? "rd"
+                                                  : "th";
+    return std::to_string(number) + suffix;
+}
+
+// "Scene 9, frame 150", "Scene 9, frames 1 to 20" or, with a step, "Scene 9, frames 1 to 359, every 2nd".
+std::string Title(const Json& first, const Json& second_frame, const Json& last_frame, std::size_t count) {
     const std::string scene = "Scene " + Number(first.at("scene"));
-    if (frames.size() == 1) return scene + ", frame " + Number(first.at("frame"));
-    return scene + ", frames " + Number(first.at("frame")) + " to " +
-           Number(frames.back().report.at("frame"));
+    if (count == 1) return scene + ", frame " + Number(first.at("frame"));
+    std::string title = scene + ", frames " + Number(first.at("frame")) + " to " + Number(last_frame);
+    if (IsFinite(first.at("frame")) && IsFinite(second_frame)) {
+        const auto step = second_frame.get<long long>() - first.at("frame").get<long long>();
+        if (step > 1) title += ", every " + Ordinal(step);
+    }
+    return title;
+}
+
+// The frame's solids and glBegin/glEnd blocks past `held` taken out of its report, and counted in it
+// as "solids_left_out" and "primitives_left_out".
+void LeaveOut(PageFrame* frame, std::size_t held) {
+    const struct {
+        const char* list;
+        const char* count;
+        std::size_t* left_out;
+    } kinds[] = {{"solids", "solids_left_out", &frame->solids_left_out},
+                 {"primitives", "primitives_left_out", &frame->primitives_left_out}};
+    for (const auto& kind : kinds) {
+        const auto found = frame->report.find(kind.list);
+        if (found != frame->report.end() && found->is_array() && found->size() > held) {
+            *kind.left_out += found->size() - held;
+            found->erase(found->begin() + static_cast<std::ptrdiff_t>(held), found->end());
+        }
+        if (*kind.left_out > 0) frame->report[kind.count] = *kind.left_out;
+    }
 }
 
 }  // namespace
@@ -121,18 +157,53 @@ std::string PagePolicy() {
            hash(kPageViewScript) + " " + hash(kPageScript) + "; base-uri 'none'; form-action 'none'";
 }
 
-std::string ReportPage(const std::vector<PageFrame>& frames) {
-    const PageFrame& first = frames.front();
+std::size_t PageSolidsPerFrame(std::size_t frame_count) {
+    return std::max<std::size_t>(
+        1, std::min(kPageSolidsPerFrame, kPageSolids / std::max<std::size_t>(1, frame_count)));
+}
+
+ReportPageBuilder::ReportPageBuilder(std::size_t frame_count)
+    : solids_per_frame_(PageSolidsPerFrame(frame_count)) {}
+
+void ReportPageBuilder::Add(const PageFrame& frame) {
+    const auto primitives = frame.report.find("primitives");
+    const bool trimmed = frame.report.at("solids").size() > solids_per_frame_ ||
+                         (primitives != frame.report.end() && primitives->size() > solids_per_frame_) ||
+                         frame.solids_left_out > 0 || frame.primitives_left_out > 0;
+    PageFrame held{};  // The frame as the page holds it, when that differs from the frame given.
+    if (added_ == 0 || trimmed) {
+        held = frame;
+        LeaveOut(&held, solids_per_frame_);
+    }
+    const PageFrame& shown = added_ == 0 || trimmed ? held : frame;
+    if (added_ > 0) {
+        reports_json_ += ',';
+        pictures_json_ += ',';
+    }
+    reports_json_ += ScriptSafe(shown.report);
+    last_frame_ = shown.report.at("frame");
+    if (added_ == 1) second_frame_ = last_frame_;
+    if (added_ == 0) {
+        pictures_json_ += "\"\"";  // The first picture is in the page's <img>.
+        first_ = held;
+    } else {
+        pictures_json_ += ScriptSafe(DataUrl(shown.png));
+    }
+    ++added_;
+}
+
+std::string ReportPageBuilder::Page() const {
+    const PageFrame& first = first_;
     Json context;
-    context["title"] = Title(frames);
+    context["title"] = Title(first.report, second_frame_, last_frame_, added_);
     context["policy"] = PagePolicy();
     context["style"] = kPageStyle.text;
     context["script"] = kPageScript.text;
     context["view_script"] = kPageViewScript.text;
     context["scene"] = first.report.at("scene");
     context["frame"] = first.report.at("frame");
-    context["last_index"] = frames.size() - 1;
-    context["range"] = frames.size() > 1;
+    context["last_index"] = added_ - 1;
+    context["range"] = added_ > 1;
     context["width"] = 800;
     context["height"] = 600;
     context["picture"] = DataUrl(first.png);
@@ -141,6 +212,9 @@ std::string ReportPage(const std::vector<PageFrame>& frames) {
     const Json& solids = first.report.at("solids");
     for (std::size_t i = 0; i < solids.size(); ++i)
         context["solids"].push_back(SolidView(solids.at(i), i + 1));
+    if (first.solids_left_out > 0) {
+        context["left_out"] = {{"drawn", solids.size() + first.solids_left_out}, {"held", solids.size()}};
+    }
     for (const char* list : {"passed", "failed", "facts"}) context[list] = Json::array();
     for (const Json& check : first.report.at("checks")) {
         const char* list = check.at("name") == kFactCheck ? "facts"
@@ -148,13 +222,13 @@ std::string ReportPage(const std::vector<PageFrame>& frames) {
                                                           : "failed";
         context[list].push_back(check);
     }
-    Json reports = Json::array();
-    Json pictures = Json::array();
-    for (const PageFrame& frame : frames) {
-        reports.push_back(frame.report);
-        pictures.push_back(&frame == &first ? std::string() : DataUrl(frame.png));  // The first is in <img>.
-    }
-    context["reports_json"] = ScriptSafe(reports);
-    context["pictures_json"] = ScriptSafe(pictures);
+    context["reports_json"] = "[" + reports_json_ + "]";
+    context["pictures_json"] = "[" + pictures_json_ + "]";
     return RenderTemplate(kPageMarkup.text, context);
+}
+
+std::string ReportPage(const std::vector<PageFrame>& frames) {
+    ReportPageBuilder builder(frames.size());
+    for (const PageFrame& frame : frames) builder.Add(frame);
+    return builder.Page();
 }

@@ -187,6 +187,16 @@
       }
       tbody.appendChild(row);
     });
+    // A frame of more solids than the page holds: its report here has the first ones and their count.
+    const leftOut = document.getElementById("solids-left-out");
+    const count = report.solids_left_out || 0;
+    leftOut.hidden = count === 0;
+    while (leftOut.firstChild) leftOut.removeChild(leftOut.firstChild);
+    if (count === 0) return;
+    leftOut.appendChild(document.createTextNode("This frame drew " + (report.solids.length + count) +
+      " solids; the page holds the first " + report.solids.length + " ("));
+    leftOut.appendChild(element("code", "tovrel-snap --explain"));
+    leftOut.appendChild(document.createTextNode(" gives every one)."));
   }
 
   function renderChecks(report) {
