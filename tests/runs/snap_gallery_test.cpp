@@ -52,9 +52,11 @@ TEST(SnapGalleryTest, WritesEveryPictureTheReadmeShows) {
     const std::set<std::string> shown = PicturesTheReadmeShows();
     ASSERT_GE(shown.size(), 15u) << "the README shows fewer pictures than there are drawing scenes and GIFs";
     const TemporaryFolder folder;
-    const SnapResult result =
-        RunProgram(std::string(TOVREL_SOURCE_DIR) + "/scripts/gallery",
-                   {{folder.Path()}, "", {{"TOVREL_SNAP", std::string(SnapProgram())}, {"TOVREL_LEARNER_SNAP", TOVREL_LEARNER_SCENES}}});
+    const SnapResult result = RunProgram(
+        std::string(TOVREL_SOURCE_DIR) + "/scripts/gallery",
+        {{folder.Path()},
+         "",
+         {{"TOVREL_SNAP", std::string(SnapProgram())}, {"TOVREL_LEARNER_SNAP", TOVREL_LEARNER_SCENES}}});
     ASSERT_EQ(result.ending.status, 0) << result.error;
     EXPECT_EQ(PicturesIn(folder.Path()), shown) << "written against shown in README.md";
     std::uintmax_t bytes = 0;
