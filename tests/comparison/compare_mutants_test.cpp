@@ -206,6 +206,30 @@ TEST(ComparisonJsonTest, CallsInAnotherOrderAreMarkedReorderedInTheChain) {
     EXPECT_FALSE(DifferenceJson(*other.difference)["chain"].contains("reordered"));
 }
 
+TEST(ComparisonJsonTest, DiffIsNullWithoutAPictureAndNamesItsFrameWithOne) {
+    SnapRequest request;
+    request.test_number = 10;
+    request.against_scene = 6;
+    request.json = true;
+    std::ostringstream agreeing;
+    ComparisonReport all_agree(agreeing, request, "scene 6");
+    all_agree.Add(1, std::nullopt);
+    all_agree.Finish(std::nullopt);
+    const Json none = Json::parse(agreeing.str());
+    ASSERT_TRUE(none.contains("diff")) << none.dump();
+    EXPECT_TRUE(none["diff"].is_null()) << none.dump();
+    EXPECT_FALSE(none.contains("diff_frame"));
+
+    std::ostringstream marked;
+    ComparisonReport with_picture(marked, request, "scene 6");
+    with_picture.Add(1, std::nullopt);
+    with_picture.Finish(DiffPictureNote{"most.png", 4, 120, false});
+    const Json picture = Json::parse(marked.str());
+    EXPECT_EQ(picture.value("diff", ""), "most.png");
+    EXPECT_EQ(picture.value("diff_frame", 0), 4);
+    EXPECT_EQ(picture.value("diff_pixels", 0), 120);
+}
+
 // A report over frames fed the differences the changes make, one frame each (nothing: it agrees).
 using FrameChange = std::function<void(FrameReport& here)>;
 
@@ -249,6 +273,37 @@ TEST(ComparisonFindingsTest, MostIsTheLargestGapOfNumbersNotAFigureThatIsNone) {
         "frames 1 to 2 (2 frames): solid 2 (cube, edge 2): model matrix row 2, column 4 differs, most at "
         "frame 2: 10.33 here and 7.33 in scene 6\n"
         "Scene 10 against scene 6: 2 frames compared, 0 agree; the first that differs is frame 1.\n");
+}
+
+// `findings` findings, each a frame that differs after one that agrees, in the JSON report.
+Json FindingsOf(std::size_t findings) {
+    SnapRequest request;
+    request.test_number = 10;
+    request.against_scene = 6;
+    request.json = true;
+    std::ostringstream out;
+    ComparisonReport report(out, request, "scene 6");
+    FrameReport moved = WholeFrame();
+    At(moved.solids[1].model, 7) = 8.33;
+    const std::optional<Difference> difference =
+        CompareReports(moved, WholeFrame(), {1e-4, "in scene 6", false}).difference;
+    for (std::size_t i = 0; i < findings; ++i) {
+        report.Add(static_cast<int>(2 * i + 1), difference);
+        report.Add(static_cast<int>(2 * i + 2), std::nullopt);
+    }
+    report.Finish(std::nullopt);
+    return Json::parse(out.str());
+}
+
+TEST(ComparisonFindingsTest, JsonKeepsFindingsUpToItsLimitAndCountsTheRest) {
+    const Json at_limit = FindingsOf(kMostFindingsKept);
+    EXPECT_EQ(at_limit["findings"].size(), kMostFindingsKept);
+    EXPECT_FALSE(at_limit.contains("findings_left_out"));
+    EXPECT_EQ(at_limit["findings"].back().value("first", 0), static_cast<int>(2 * kMostFindingsKept - 1));
+    const Json beyond = FindingsOf(kMostFindingsKept + 2);
+    EXPECT_EQ(beyond["findings"].size(), kMostFindingsKept);
+    EXPECT_EQ(beyond.value("findings_left_out", 0), 2);
+    EXPECT_EQ(beyond["differences"].size(), kMostFindingsKept + 2) << "every differing frame is listed";
 }
 
 struct EndedCase {

@@ -1,0 +1,107 @@
+// tovrel-snap --against a file of saved figures at the edges of what it says before and while it
+// compares, run for real: the line about a far frame for a file whose last frame is at the limit, one
+// past it, or past it with --frames choosing fewer; the frames a file holds, named when a frame asked
+// for is not there. Catches the far frame's limit moved or off by one, the line given whatever
+// --frames chooses, and the frames held named wrongly.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "program.h"
+#include "snap_helpers.h"
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// One frame report of a lone cube, in the shape --explain --json writes: scene 6 draws two solids, so
+// that each frame compared differs and is written as soon as it is.
+std::string FrameEntry(int number) {
+    return R"({"scene":6,"frame":)" + std::to_string(number) +
+           R"(,"solids":[{"kind":"cube","size":2.0,"depth":1,"colour":[1,0,0,1],"lit":true,)"
+           R"("model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})";
+}
+
+std::string Frames(const std::vector<int>& numbers) {
+    std::string entries;
+    for (const int number : numbers) entries += (entries.empty() ? "" : ",") + FrameEntry(number);
+    return R"({"scene":6,"frames":[)" + entries + "]}";
+}
+
+struct FarCase {
+    const char* name;
+    int last_frame;
+    std::vector<std::string> more_arguments;
+    bool said;
+};
+TOVREL_PRINT_CASE_AS_NAME(FarCase)
+
+const FarCase kFarCases[] = {
+    {"AtTheLimit", 100000, {}, false},
+    {"OnePastTheLimit", 100001, {}, true},
+    {"PastTheLimitWithFewerFramesChosen", 100001, {"--frames", "1:1"}, false},
+};
+
+class FarFrameTest : public testing::TestWithParam<FarCase> {};
+
+TEST_P(FarFrameTest, IsSaidBeforeTheFirstFrameOnlyWhenTheRunGoesPastTheLimit) {
+    const FarCase& row = GetParam();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("far.json");
+    WriteFile(path, Frames({1, row.last_frame}));
+    std::vector<std::string> arguments{"6", "--against", path, "--json"};
+    arguments.insert(arguments.end(), row.more_arguments.begin(), row.more_arguments.end());
+    const std::unique_ptr<Program> tool = StartSnap(SnapRun{arguments, "", {}});
+    // Frame 1's difference is written once it is compared, after anything said before the run.
+    const std::string first = R"({"frame":1,)";
+    ASSERT_EQ(tool->WaitUntil([&] { return tool->Stdout().find(first) != std::string::npos; }),
+              WaitOutcome::kMet)
+        << tool->Stall() << tool->Stderr();
+    const std::string line = "tovrel-snap: " + path + " holds frames up to " +
+                             std::to_string(row.last_frame) +
+                             ": the scene runs through every frame to there, which can take hours (--frames "
+                             "chooses fewer)\n";
+    EXPECT_EQ(tool->Stderr(), row.said ? line : "");
+    if (tool->IsRunning()) kill(tool->Pid(), SIGTERM);
+    EXPECT_TRUE(tool->WaitForEnd().has_value()) << tool->Stall();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FarFrameTest, testing::ValuesIn(kFarCases), CaseName());
+
+struct MissingFrameCase {
+    const char* name;
+    std::vector<int> held;
+    const char* frames;
+    const char* says;  // After "FILE: ".
+};
+TOVREL_PRINT_CASE_AS_NAME(MissingFrameCase)
+
+const MissingFrameCase kMissingFrameCases[] = {
+    {"OneFrameHeld", {2}, "1:1", "no frame 1 (it holds frame 2 only)"},
+    {"SeveralFramesHeld", {3, 4, 7}, "3:5", "no frame 5 (it holds 3 frames, 3 to 7)"},
+};
+
+class MissingFrameTest : public testing::TestWithParam<MissingFrameCase> {};
+
+TEST_P(MissingFrameTest, NamesTheFramesTheFileHoldsInOneLineWithStatusTwo) {
+    const MissingFrameCase& row = GetParam();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("held.json");
+    WriteFile(path, Frames(row.held));
+    const SnapResult result = RunSnap(SnapRun{{"6", "--against", path, "--frames", row.frames}, "", {}});
+    EXPECT_TRUE(result.ending.exited);
+    EXPECT_EQ(result.ending.status, 2);
+    EXPECT_EQ(result.error, "tovrel-snap: " + path + ": " + row.says + "\n");
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MissingFrameTest, testing::ValuesIn(kMissingFrameCases), CaseName());
+
+}  // namespace
