@@ -1,12 +1,14 @@
 // tovrel-snap --against a file of saved figures at the edges of what it says before and while it
 // compares, run for real: the line about a far frame for a file whose last frame is at the limit, one
 // past it, or past it with --frames choosing fewer; the frames a file holds, named when a frame asked
-// for is not there. Catches the far frame's limit moved or off by one, the line given whatever
-// --frames chooses, and the frames held named wrongly.
+// for is not there; a file whose last frame is cut off while it is compared. Catches the far frame's
+// limit moved or off by one, the line given whatever --frames chooses, the frames held named wrongly,
+// and a comparison that agrees over fewer frames than the file held when it was checked.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,5 +105,34 @@ TEST_P(MissingFrameTest, NamesTheFramesTheFileHoldsInOneLineWithStatusTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MissingFrameTest, testing::ValuesIn(kMissingFrameCases), CaseName());
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(SavedFileTest, LastFrameCutOffWhileItIsComparedIsCaught) {
+    const TemporaryFolder folder;
+    const std::string saved = folder.File("saved.json");
+    const SnapResult explained = RunSnap(SnapRun{{"6", "--explain", "--frames", "1:300", "--json"}, "", {}});
+    ASSERT_EQ(explained.ending.status, 0) << explained.error;
+    WriteFile(saved, explained.out);
+    // The same text with its last frame blanked out: the same size, a whole document of 299 frames.
+    std::string text = explained.out;
+    const std::size_t last = text.rfind(",\n{\"scene\":6,\"frame\":300,");
+    const std::size_t end = text.rfind("\n]}");
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    text.replace(last, end - last, std::string(end - last, ' '));
+    const std::string other = folder.File("other.json");
+    WriteFile(other, text);
+    // Scene 21 is scene 6 that copies the other text over the saved file during its frame 2.
+    const SnapResult run = RunProgram(
+        TOVREL_COMPARE_SCENES,
+        SnapRun{{"21", "--against", saved}, "", {{"TOVREL_COPY_FROM", other}, {"TOVREL_COPY_TO", saved}}});
+    ASSERT_EQ(ReadFile(saved), text) << "the scene changed the file";
+    EXPECT_EQ(run.ending.status, 2) << run.out;
+    EXPECT_EQ(run.error, "tovrel-snap: " + saved + ": changed while it was read\n");
+}
 
 }  // namespace
