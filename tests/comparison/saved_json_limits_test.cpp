@@ -3,7 +3,8 @@
 // limits are the ones the manual gives (a frame of 16 MiB, a text of 1 MiB, a key of 256 bytes, 65 536
 // entries in a list, 256 keys in an object, nesting 16 deep, a number of 64 characters, 1 MiB of white
 // space in a row). Catches a limit off by one either way, and a frame whose bytes are counted from the
-// document's start rather than its own.
+// document's start rather than its own. Then the edges of what is JSON: the last control byte and
+// the last code point, a document cut short inside a UTF-8 sequence, a key quoted in a message.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,5 +134,35 @@ TEST(SavedJsonLimitTest, EachFrameOfAListHasABudgetOfItsOwn) {
     EXPECT_EQ(read.error, "");
     EXPECT_EQ(read.frames, 2);
 }
+
+struct EdgeCase {
+    const char* name;
+    std::string text;
+    const char* error;  // Empty: read whole.
+};
+TOVREL_PRINT_CASE_AS_NAME(EdgeCase)
+
+const EdgeCase kEdgeCases[] = {
+    {"LastControlByteInAText", "{\"a\":\"\x1f\"}",
+     "saved.json: not JSON: at byte 7, byte 0x1F in a text where it cannot be"},
+    {"DeleteInAText", "{\"a\":\"\x7f\"}", ""},
+    {"LastCodePoint", "{\"a\":\"\xf4\x8f\xbf\xbf\"}", ""},
+    {"PastTheLastCodePoint", "{\"a\":\"\xf4\x90\x80\x80\"}",
+     "saved.json: not JSON: at byte 8, an invalid UTF-8 byte 0x90"},
+    {"CutShortInsideAUtf8Sequence", "{\"a\":\"\xc3",
+     "saved.json: cut short: it ends inside the document, after byte 7"},
+    {"KeyWithAQuoteTwice", R"({"a\"b":1,"a\"b":2})",
+     "saved.json: not the shape the tool writes: at byte 16, the key \"a\\x22b\" twice in one object"},
+};
+
+class SavedJsonEdgeTest : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(SavedJsonEdgeTest, IsReadOrRefusedWithWhereAndWhat) {
+    const Read read = ReadText(GetParam().text);
+    EXPECT_EQ(read.error, GetParam().error);
+    EXPECT_EQ(read.frames, read.error.empty() ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SavedJsonEdgeTest, testing::ValuesIn(kEdgeCases), CaseName());
 
 }  // namespace
