@@ -101,7 +101,8 @@ glm::mat4 FloatLookAt(const std::vector<double>& a) {
 // Known fault, left for the bound's owner: a gluLookAt inside a chain has the error of its
 // translation column bounded by the size of that column (|R eye|), but GLU forms it in float from
 // R and the eye, whose terms can be far larger where they cancel: here 1.1e-06 beyond a bound of
-// 2.5e-07, so "chain explains the matrix" would fail on a scene that is right.
+// 2.5e-07, so "chain explains the matrix" would fail on a right scene whose chain holds such a
+// gluLookAt (one after the camera's, say).
 TEST(ChainRoundingBoundTest, DISABLED_CoversALookAtWhoseTranslationCancels) {
     const std::vector<double> look = {-7.4, -10.599, 50, 0.3, 1.1, -0.2, 0, 1, 0};
     const glm::mat4 in_float = FloatLookAt(look);
