@@ -1,9 +1,10 @@
 // tovrel-snap --against a file of saved figures at the edges of what it says before and while it
 // compares, run for real: the line about a far frame for a file whose last frame is at the limit, one
 // past it, or past it with --frames choosing fewer; the frames a file holds, named when a frame asked
-// for is not there; a file whose last frame is cut off while it is compared. Catches the far frame's
-// limit moved or off by one, the line given whatever --frames chooses, the frames held named wrongly,
-// and a comparison that agrees over fewer frames than the file held when it was checked.
+// for is not there; a file whose last frame is cut off while it is compared; and --diff when every
+// pixel agrees. Catches the far frame's limit moved or off by one, the line given whatever --frames
+// chooses, the frames held named wrongly, a comparison that agrees over fewer frames than the file
+// held when it was checked, and a diff picture written with nothing to mark.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -133,6 +134,17 @@ TEST(SavedFileTest, LastFrameCutOffWhileItIsComparedIsCaught) {
     ASSERT_EQ(ReadFile(saved), text) << "the scene changed the file";
     EXPECT_EQ(run.ending.status, 2) << run.out;
     EXPECT_EQ(run.error, "tovrel-snap: " + saved + ": changed while it was read\n");
+}
+
+TEST(DiffPictureTest, IsNotWrittenWhenEveryPixelAgrees) {
+    const TemporaryFolder folder;
+    const std::string diff = folder.File("diff.png");
+    const SnapResult run =
+        RunSnap(SnapRun{{"6", "--against", "6", "--frames", "1:3", "--diff", diff}, "", {}});
+    EXPECT_TRUE(run.ending.exited);
+    EXPECT_EQ(run.ending.status, 0) << run.error;
+    EXPECT_EQ(run.out, "Scene 6 against scene 6: 3 frames compared, all agree.\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "no picture, no temporary left";
 }
 
 }  // namespace
