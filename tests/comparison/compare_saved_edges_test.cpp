@@ -4,9 +4,12 @@
 // for is not there; a file whose last frame is cut off while it is compared; and --diff when every
 // pixel agrees. Catches the far frame's limit moved or off by one, the line given whatever --frames
 // chooses, the frames held named wrongly, a comparison that agrees over fewer frames than the file
-// held when it was checked, and a diff picture written with nothing to mark.
+// held when it was checked, a diff picture written with nothing to mark, and the frame of an open
+// slot's end against a file left out.
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -145,6 +148,22 @@ TEST(DiffPictureTest, IsNotWrittenWhenEveryPixelAgrees) {
     EXPECT_EQ(run.ending.status, 0) << run.error;
     EXPECT_EQ(run.out, "Scene 6 against scene 6: 3 frames compared, all agree.\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "no picture, no temporary left";
+}
+
+TEST(SavedFileTest, OpenSlotAgainstAFileEndsTheDocumentAtFrameOne) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("saved.json");
+    WriteFile(path, Frames({1, 2}));
+    const SnapResult run =
+        RunProgram(EmptySlotsSnapProgram(), SnapRun{{"8", "--against", path, "--json"}, "", {}});
+    EXPECT_TRUE(run.ending.exited);
+    EXPECT_EQ(run.ending.status, 1) << run.error;
+    EXPECT_EQ(run.error, "tovrel-snap: scene 8 draws nothing\n");
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(
+        document["ended"],
+        nlohmann::json(
+            {{"scene", 8}, {"frame", 1}, {"how", "draws nothing"}, {"detail", "scene 8 draws nothing"}}));
 }
 
 }  // namespace
