@@ -98,12 +98,11 @@ glm::mat4 FloatLookAt(const std::vector<double>& a) {
     return glm::translate(axes, -v(0));
 }
 
-// Known fault, left for the bound's owner: a gluLookAt inside a chain has the error of its
-// translation column bounded by the size of that column (|R eye|), but GLU forms it in float from
-// R and the eye, whose terms can be far larger where they cancel: here 1.1e-06 beyond a bound of
-// 2.5e-07, so "chain explains the matrix" would fail on a right scene whose chain holds such a
-// gluLookAt (one after the camera's, say).
-TEST(ChainRoundingBoundTest, DISABLED_CoversALookAtWhoseTranslationCancels) {
+// A gluLookAt's translation column is formed in float from its axes and the eye, whose terms can be
+// far larger than their sum where they cancel: bounded by the size of the column alone, this one was
+// 1.1e-06 off against a bound of 2.5e-07, and "chain explains the matrix" failed a right scene whose
+// chain holds such a gluLookAt (one after the camera's, say).
+TEST(ChainRoundingBoundTest, CoversALookAtWhoseTranslationCancels) {
     const std::vector<double> look = {-7.4, -10.599, 50, 0.3, 1.1, -0.2, 0, 1, 0};
     const glm::mat4 in_float = FloatLookAt(look);
     const glm::dmat4 in_double = glm::lookAt(glm::dvec3{look[0], look[1], look[2]},
@@ -116,6 +115,35 @@ TEST(ChainRoundingBoundTest, DISABLED_CoversALookAtWhoseTranslationCancels) {
             EXPECT_LE(difference, bound[column][row]) << "row " << row + 1 << ", column " << column + 1;
         }
     }
+}
+
+// The same over a grid of eyes round two centres, each element of each look-at against its bound.
+TEST(ChainRoundingBoundTest, CoversEveryLookAtOfAGridOfEyes) {
+    int outside = 0;
+    int checked = 0;
+    for (const glm::dvec3 centre : {glm::dvec3{0.3, 1.1, -0.2}, glm::dvec3{-12.5, 4.0, 7.25}}) {
+        for (double x = -50.0; x <= 50.0; x += 7.3) {
+            for (double y = -50.0; y <= 50.0; y += 7.9) {
+                for (double z = -50.0; z <= 50.0; z += 6.7) {
+                    const glm::dvec3 forward = centre - glm::dvec3{x, y, z};
+                    if (glm::length(glm::cross(forward, {0, 1, 0})) < 1e-3) continue;  // Up along the sight.
+                    const std::vector<double> look = {x, y, z, centre.x, centre.y, centre.z, 0, 1, 0};
+                    const glm::mat4 in_float = FloatLookAt(look);
+                    const glm::dmat4 in_double = glm::lookAt(glm::dvec3{x, y, z}, centre, {0, 1, 0});
+                    const glm::dmat4 bound = ChainRoundingBound(glm::dmat4(1.0), {Call("gluLookAt", look)});
+                    for (int column = 0; column < 4; ++column) {
+                        for (int row = 0; row < 4; ++row, ++checked) {
+                            const double difference = std::fabs(static_cast<double>(in_float[column][row]) -
+                                                                in_double[column][row]);
+                            if (difference > bound[column][row]) ++outside;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 80000);
+    EXPECT_EQ(outside, 0) << "of " << checked << " elements";
 }
 
 }  // namespace

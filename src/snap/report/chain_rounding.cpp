@@ -42,6 +42,18 @@ glm::dmat4 CallError(const ChainEntry& entry, const glm::dmat4& matrix) {
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) error[column][row] += unit_value_error;
     }
+    // gluLookAt's translation is its axes times the eye, summed in float: the terms, not their sum
+    // (which cancels where the eye lies near the line of sight through the origin), set its error.
+    if (entry.call == "gluLookAt" && entry.arguments.size() >= 3) {
+        const glm::dvec3 eye =
+            glm::abs(glm::dvec3(entry.arguments[0], entry.arguments[1], entry.arguments[2]));
+        for (int row = 0; row < 3; ++row) {
+            double terms = 0.0;
+            for (int axis = 0; axis < 3; ++axis) terms += std::fabs(matrix[axis][row]) * eye[axis];
+            error[3][row] +=
+                (kCallRounding + kProductRounding) * terms + unit_value_error * (eye.x + eye.y + eye.z);
+        }
+    }
     return error;
 }
 
