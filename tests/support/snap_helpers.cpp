@@ -74,12 +74,14 @@ std::vector<pid_t> ProcessesWithParent(pid_t parent) {
     return found;
 }
 
+std::string TemporaryBase() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
 }  // namespace
 
-TemporaryFolder::TemporaryFolder()
-    : TemporaryFolder(std::getenv("TMPDIR") != nullptr && *std::getenv("TMPDIR") != '\0'
-                          ? std::getenv("TMPDIR")
-                          : "/tmp") {}
+TemporaryFolder::TemporaryFolder() : TemporaryFolder(TemporaryBase()) {}
 
 TemporaryFolder::TemporaryFolder(const std::string& base) {
     std::string pattern = base + "/tovrel snap-XXXXXX";
