@@ -122,9 +122,12 @@ TEST(ChainRoundingBoundTest, CoversEveryLookAtOfAGridOfEyes) {
     int outside = 0;
     int checked = 0;
     for (const glm::dvec3 centre : {glm::dvec3{0.3, 1.1, -0.2}, glm::dvec3{-12.5, 4.0, 7.25}}) {
-        for (double x = -50.0; x <= 50.0; x += 7.3) {
-            for (double y = -50.0; y <= 50.0; y += 7.9) {
-                for (double z = -50.0; z <= 50.0; z += 6.7) {
+        for (int i = 0; i < 14; ++i) {
+            for (int j = 0; j < 13; ++j) {
+                for (int k = 0; k < 15; ++k) {
+                    const double x = -50.0 + 7.3 * i;
+                    const double y = -50.0 + 7.9 * j;
+                    const double z = -50.0 + 6.7 * k;
                     const glm::dvec3 forward = centre - glm::dvec3{x, y, z};
                     if (glm::length(glm::cross(forward, {0, 1, 0})) < 1e-3) continue;  // Up along the sight.
                     const std::vector<double> look = {x, y, z, centre.x, centre.y, centre.z, 0, 1, 0};
