@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "case_name.h"
 #include "page_text.h"
 #include "snap_helpers.h"
+#include "tidy.h"
 
 namespace {
 
@@ -415,13 +415,7 @@ TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
     EXPECT_NE(markup.find(
                   "Scene 12 against scene 6: 3 frames compared, 0 agree; the first that differs is frame 1."),
               std::string::npos);
-    if (std::string(TOVREL_TIDY).empty()) {
-        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
-    } else {
-        const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", page}, "", {}});
-        EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
-        EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
-    }
+    ExpectValidHtml(TOVREL_TIDY, page);
 
     // Against saved figures: the findings without pictures; when all agree, a page that says so.
     const std::string older = folder.File("older.json");

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +33,7 @@
 #include "snap/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap_helpers.h"
+#include "tidy.h"
 #include "view.h"
 
 namespace {
@@ -146,13 +146,7 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
         }
     }
 
-    if (std::string(TOVREL_TIDY).empty()) {
-        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
-        return;
-    }
-    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}});
-    EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
-    EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+    ExpectValidHtml(TOVREL_TIDY, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComparePageMarkupTest, testing::ValuesIn(kMarkupCases), CaseName());

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "documented_scenes.h"
 #include "page_text.h"
 #include "snap_helpers.h"
+#include "tidy.h"
 #include "view.h"
 
 namespace {
@@ -125,13 +125,7 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
     EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
     EXPECT_EQ(policy.find('*'), std::string::npos) << policy;
 
-    if (std::string(TOVREL_TIDY).empty()) {
-        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
-        return;
-    }
-    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}});
-    EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
-    EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+    ExpectValidHtml(TOVREL_TIDY, path);
 }
 
 TEST(SnapPageTest, RangePageHoldsEveryFrameExactly) {
