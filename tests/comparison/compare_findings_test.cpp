@@ -17,12 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "browser.h"
 #include "case_name.h"
+#include "page_text.h"
 #include "snap_helpers.h"
+#include "tidy.h"
 
 namespace {
 
@@ -393,25 +395,12 @@ TEST(CompareDiffPictureTest, ShowsTheFrameWhereTheMostPixelsDiffer) {
     EXPECT_EQ(document.value("diff_pixels", 0LL), most);
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
     const TemporaryFolder folder;
     const std::string page = folder.File("page.html");
     const ToolRun run = Scenes({"12", "--frames", "1:3", "--against", "6", "--html", page});
     EXPECT_EQ(run.status, 3) << run.error;
-    const std::string text = FileText(page);
+    const std::string text = ReadText(page);
     ASSERT_FALSE(text.empty()) << "no page written";
     EXPECT_NE(text.find("<title>Scene 12 against scene 6</title>"), std::string::npos);
     // Readable without script: the markup before the page's scripts holds the findings and pictures.
@@ -426,26 +415,20 @@ TEST(ComparePageTest, HoldsEachFindingLinkedToItsFramesPicturesWithoutScript) {
     EXPECT_NE(markup.find(
                   "Scene 12 against scene 6: 3 frames compared, 0 agree; the first that differs is frame 1."),
               std::string::npos);
-    if (std::string(TOVREL_TIDY).empty()) {
-        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
-    } else {
-        const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", page}, "", {}});
-        EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
-        EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
-    }
+    ExpectValidHtml(TOVREL_TIDY, page);
 
     // Against saved figures: the findings without pictures; when all agree, a page that says so.
     const std::string older = folder.File("older.json");
     SaveSceneSix(older, false);
     const std::string saved_page = folder.File("saved.html");
     EXPECT_EQ(Scenes({"10", "--against", older, "--html", saved_page}).status, 3);
-    const std::string saved_text = FileText(saved_page);
+    const std::string saved_text = ReadText(saved_page);
     EXPECT_EQ(Occurrences(saved_text, "<img"), 0U);
     EXPECT_NE(saved_text.find("holds no projection, viewport, lights or clear colour"), std::string::npos);
     EXPECT_NE(saved_text.find("screen rectangle is ("), std::string::npos);
     const std::string agreeing = folder.File("agree.html");
     EXPECT_EQ(Scenes({"19", "--frames", "1:3", "--against", "6", "--html", agreeing}).status, 0);
-    EXPECT_NE(FileText(agreeing).find("<p>Every compared frame agrees.</p>"), std::string::npos);
+    EXPECT_NE(ReadText(agreeing).find("<p>Every compared frame agrees.</p>"), std::string::npos);
 }
 
 TEST(ComparePageTest, OpensOfflineInChromiumWithItsPicturesAndNoConsoleMessage) {
@@ -456,38 +439,22 @@ TEST(ComparePageTest, OpensOfflineInChromiumWithItsPicturesAndNoConsoleMessage) 
     const TemporaryFolder folder;
     const std::string page = folder.File("page.html");
     ASSERT_EQ(Scenes({"12", "--frames", "1:3", "--against", "6", "--html", page}).status, 3);
-    const std::string shot = folder.File("screenshot.png");
-    const std::vector<std::string> arguments = {"--headless",
-                                                "--no-sandbox",
-                                                "--use-angle=swiftshader",
-                                                "--enable-unsafe-swiftshader",
-                                                "--no-first-run",
-                                                "--disable-background-networking",
-                                                "--disable-component-update",
-                                                "--disable-sync",
-                                                "--user-data-dir=" + folder.File("profile"),
-                                                "--proxy-server=127.0.0.1:9",
-                                                "--enable-logging=stderr",
-                                                "--v=0",
-                                                "--window-size=1800,1600",
-                                                "--hide-scrollbars",
-                                                "--force-device-scale-factor=1",
-                                                "--virtual-time-budget=5000",
-                                                "--screenshot=" + shot,
-                                                "file://" + page + "#frame=1"};
-    const SnapResult browser = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
-    EXPECT_EQ(browser.error.find(":CONSOLE"), std::string::npos)
+    BrowserOptions options;
+    options.window = BrowserWindow{1800, 1600};
+    options.dom = false;
+    options.net_log = false;
+    const BrowserRun browser = OpenInBrowser(TOVREL_CHROMIUM, "file://" + page + "#frame=1", folder, options);
+    EXPECT_EQ(browser.result.error.find(":CONSOLE"), std::string::npos)
         << "a console message, a refusal among them:\n"
-        << browser.error;
-    const std::optional<Frame> screenshot = ReadPng(shot);
-    ASSERT_TRUE(screenshot) << browser.error;
+        << browser.result.error;
+    const Frame& screenshot = browser.screenshot;
+    ASSERT_GT(screenshot.width, 0) << browser.result.error;
     // The diff picture, a data: image the policy lets in, shows its amber where both arms are drawn:
     // in the page's overlay, which shows the differing pixels first.
     long long amber = 0;
-    for (std::size_t at = 0; at + 2 < screenshot->rgb.size(); at += 3) {
-        amber += screenshot->rgb[at] == 255 && screenshot->rgb[at + 1] == 160 && screenshot->rgb[at + 2] == 0
-                     ? 1
-                     : 0;
+    for (std::size_t at = 0; at + 2 < screenshot.rgb.size(); at += 3) {
+        amber +=
+            screenshot.rgb[at] == 255 && screenshot.rgb[at + 1] == 160 && screenshot.rgb[at + 2] == 0 ? 1 : 0;
     }
     EXPECT_GT(amber, 100);
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "browser.h"
 #include "case_name.h"
 #include "snap_helpers.h"
 
@@ -328,40 +329,13 @@ TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
 // ---- The class page, opened in chromium: headless, offline (every request goes to a proxy that
 // refuses it), its console read from the log.
 
-struct BrowserRun {
-    SnapResult result;
-    std::string dom;
-};
-
-BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
-    const std::vector<std::string> arguments = {"--headless",
-                                                "--no-sandbox",
-                                                "--no-first-run",
-                                                "--disable-background-networking",
-                                                "--disable-component-update",
-                                                "--disable-sync",
-                                                "--use-angle=swiftshader",
-                                                "--enable-unsafe-swiftshader",
-                                                "--user-data-dir=" + folder.File("profile"),
-                                                "--proxy-server=127.0.0.1:9",
-                                                "--enable-logging=stderr",
-                                                "--v=0",
-                                                "--virtual-time-budget=5000",
-                                                "--dump-dom",
-                                                url};
-    BrowserRun run;
-    run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
-    run.dom = run.result.out;
-    return run;
-}
-
-std::vector<std::string> ConsoleLines(const std::string& log) {
-    std::vector<std::string> lines;
-    std::istringstream text(log);
-    for (std::string line; std::getline(text, line);) {
-        if (line.find(":CONSOLE") != std::string::npos) lines.push_back(line);
-    }
-    return lines;
+// The class page and the pages it links to, as they stand once their scripts have run.
+BrowserRun OpenPage(const std::string& url, const TemporaryFolder& folder) {
+    BrowserOptions options;
+    options.window = std::nullopt;
+    options.screenshot = false;
+    options.net_log = false;
+    return OpenInBrowser(TOVREL_CHROMIUM, url, folder, options);
 }
 
 TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsFrame) {
@@ -370,43 +344,45 @@ TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsF
         GTEST_SKIP() << "no chromium: install the Debian package chromium";
     const MistakesClass& graded = MistakesClass::Get(Reference::kScene);
     const TemporaryFolder browser;
-    const BrowserRun page = OpenInBrowser("file://" + graded.out + "/index.html", browser);
+    const BrowserRun page = OpenPage("file://" + graded.out + "/index.html", browser);
     ASSERT_EQ(page.result.ending.status, 0) << page.result.error;
     EXPECT_EQ(ConsoleLines(page.result.error), std::vector<std::string>{}) << "the class page's console";
     const std::regex row_pattern("<tr class=\"[a-z-]+\" data-learner=\"([A-Za-z0-9]+)\">");
     std::set<std::string> learners;
-    for (auto row = std::sregex_iterator(page.dom.begin(), page.dom.end(), row_pattern);
+    for (auto row = std::sregex_iterator(page.result.out.begin(), page.result.out.end(), row_pattern);
          row != std::sregex_iterator(); ++row) {
         learners.insert((*row)[1]);
     }
-    EXPECT_EQ(learners.size(), std::size(kMistakes)) << page.dom;
+    EXPECT_EQ(learners.size(), std::size(kMistakes)) << page.result.out;
     std::smatch link;
-    ASSERT_TRUE(std::regex_search(page.dom, link, std::regex("href=\"(OffFromFrame20/page.html#frame=20)\"")))
-        << page.dom;
-    EXPECT_NE(page.dom.find("data:image/gif;base64,"), std::string::npos) << "no thumbnail shown";
+    ASSERT_TRUE(
+        std::regex_search(page.result.out, link, std::regex("href=\"(OffFromFrame20/page.html#frame=20)\"")))
+        << page.result.out;
+    EXPECT_NE(page.result.out.find("data:image/gif;base64,"), std::string::npos) << "no thumbnail shown";
 
-    const BrowserRun learner = OpenInBrowser("file://" + graded.out + "/" + link[1].str(), browser);
+    const BrowserRun learner = OpenPage("file://" + graded.out + "/" + link[1].str(), browser);
     ASSERT_EQ(learner.result.ending.status, 0) << learner.result.error;
     EXPECT_EQ(ConsoleLines(learner.result.error), std::vector<std::string>{})
         << "the learner's page's console";
-    EXPECT_NE(learner.dom.find("<output id=\"frame-number\">20</output>"), std::string::npos)
+    EXPECT_NE(learner.result.out.find("<output id=\"frame-number\">20</output>"), std::string::npos)
         << "the learner's page does not show frame 20";
 
     // Beside it, the comparison page, at the section of the same frame with both pictures.
     std::smatch comparison;
-    ASSERT_TRUE(std::regex_search(page.dom, comparison,
+    ASSERT_TRUE(std::regex_search(page.result.out, comparison,
                                   std::regex("href=\"(OffFromFrame20/compare.html#frame=20)\"")))
-        << page.dom;
-    const BrowserRun compared = OpenInBrowser("file://" + graded.out + "/" + comparison[1].str(), browser);
+        << page.result.out;
+    const BrowserRun compared = OpenPage("file://" + graded.out + "/" + comparison[1].str(), browser);
     ASSERT_EQ(compared.result.ending.status, 0) << compared.result.error;
     EXPECT_EQ(ConsoleLines(compared.result.error), std::vector<std::string>{})
         << "the comparison page's console";
     // Found by hand, not by a regular expression: the pictures make the page long.
-    EXPECT_NE(compared.dom.find("<output id=\"frame-number\">20</output>"), std::string::npos)
+    EXPECT_NE(compared.result.out.find("<output id=\"frame-number\">20</output>"), std::string::npos)
         << "the comparison page does not show frame 20";
-    const std::size_t at = compared.dom.find("data-frame=\"20\"");
-    ASSERT_NE(at, std::string::npos) << compared.dom;
-    const std::string section = compared.dom.substr(at, compared.dom.find("</section>", at) - at);
+    const std::size_t at = compared.result.out.find("data-frame=\"20\"");
+    ASSERT_NE(at, std::string::npos) << compared.result.out;
+    const std::string section =
+        compared.result.out.substr(at, compared.result.out.find("</section>", at) - at);
     EXPECT_NE(section.find("Frame 20"), std::string::npos) << section;
     EXPECT_NE(section.find("data:image/png"), std::string::npos) << "the frame's pictures are not shown";
 }

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,59 +29,16 @@
 #include "browser.h"
 #include "case_name.h"
 #include "documented_scenes.h"
+#include "page_text.h"
 #include "snap/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap_helpers.h"
+#include "tidy.h"
 #include "view.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-// The text between `before` and the next `after`, searched from the first `before`.
-std::string Between(const std::string& text, const std::string& before, const std::string& after) {
-    const std::size_t start = text.find(before);
-    if (start == std::string::npos) return "";
-    const std::size_t end = text.find(after, start + before.size());
-    return end == std::string::npos ? "" : text.substr(start + before.size(), end - start - before.size());
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string Unescaped(std::string text) {
     for (std::size_t at = text.find("&amp;"); at != std::string::npos; at = text.find("&amp;", at + 1))
@@ -165,7 +121,7 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
     const std::vector<std::string> lines = FindingLines(run.out);
     ASSERT_FALSE(lines.empty()) << run.out;
     for (const std::string& line : lines) {
-        const std::string link = Between(markup, "<li><a href=\"#", "\">" + Escaped(line) + "</a></li>");
+        const std::string link = Between(markup, "<li><a href=\"#", "\">" + HtmlEscaped(line) + "</a></li>");
         ASSERT_FALSE(link.empty()) << line << " is not a link of the page: " << markup;
         const std::string frame = Between(Unescaped(link) + "&", "frame=", "&");
         EXPECT_TRUE(line.rfind("frames " + frame + " to ", 0) == 0 ||
@@ -190,13 +146,7 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
         }
     }
 
-    if (std::string(TOVREL_TIDY).empty()) {
-        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
-        return;
-    }
-    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}});
-    EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
-    EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+    ExpectValidHtml(TOVREL_TIDY, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComparePageMarkupTest, testing::ValuesIn(kMarkupCases), CaseName());
@@ -309,8 +259,8 @@ TEST_P(ComparePageBrowserTest, FindingsDeepLinkShowsItsFrameAndSolidOnBothSides)
     const std::string link = Unescaped(Between(page, "<li><a href=\"#", "\">")) + row.added_solid;
     ASSERT_EQ(link.rfind("frame=1&solid=2", 0), 0U) << "the finding's link: " << link;
 
-    const BrowserRun run =
-        OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#" + link, folder, {1800, 1700});
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#" + link, folder,
+                                         BrowserOptions{BrowserWindow{1800, 1700}});
     ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
     EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
     const Json net_log = Json::parse(run.net_log, nullptr, false);

@@ -16,13 +16,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "page_browser.h"
+#include "page_text.h"
 #include "progress.h"
 #include "snap_helpers.h"
 
@@ -33,25 +32,6 @@ using Json = nlohmann::json;
 constexpr int kSolidsDrawn = 5000;  // What the scene in slot 11 draws a frame.
 constexpr int kSolidsHeld = 1000;   // What a page holds of a frame.
 constexpr int kFrames = 30;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::string Between(const std::string& text, const std::string& before, const std::string& after) {
-    const std::size_t start = text.find(before);
-    if (start == std::string::npos) return "";
-    const std::size_t end = text.find(after, start + before.size());
-    return end == std::string::npos ? "" : text.substr(start + before.size(), end - start - before.size());
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // A run of the program to its end, with the most memory it held at once (its resident set, and its
 // children's).
@@ -137,8 +117,8 @@ TEST(PageBoundTest, PageHoldsTheFirstSolidsOfEachFrameAndCountsTheRest) {
         << "the checks are of all the frame's solids";
     // Without script: the first frame's rows, rectangles and the note.
     const std::string rows = Between(page, "<tbody>", "</tbody>");
-    EXPECT_EQ(Count(rows, "<tr data-solid="), static_cast<std::size_t>(kSolidsHeld));
-    EXPECT_EQ(Count(Between(page, "<svg id=\"overlay\"", "</svg>"), "<g class=\"solid\""),
+    EXPECT_EQ(Occurrences(rows, "<tr data-solid="), static_cast<std::size_t>(kSolidsHeld));
+    EXPECT_EQ(Occurrences(Between(page, "<svg id=\"overlay\"", "</svg>"), "<g class=\"solid\""),
               static_cast<std::size_t>(kSolidsHeld));
     EXPECT_NE(
         page.find("<p id=\"solids-left-out\">This frame drew 5000 solids; the page holds the first 1000 "

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "browser.h"
 #include "case_name.h"
 #include "page_browser.h"
 #include "snap_helpers.h"
@@ -73,17 +74,8 @@ bool Near(const Rgb& a, const Rgb& b) {
 // The screenshot's pixel at (x, y) from its top left.
 Rgb ShotAt(const Frame& shot, int x, int y) { return shot.At(x, shot.height - 1 - y); }
 
-// Some pixel of the 5 x 5 block around (x, y), from the top left, passes the test.
-template <typename Test>
-bool NearShot(const Frame& shot, int x, int y, const Test& test) {
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
-            const int row = shot.height - 1 - (y + dy);
-            if (shot.Contains(x + dx, row) && test(shot.At(x + dx, row))) return true;
-        }
-    }
-    return false;
-}
+// How far from a point the tests look for its colour: a 5 x 5 block.
+constexpr int kShotReach = 2;
 
 // Where the overlay draws on the picture: each rectangle's one-pixel edges and its number's label at
 // its top left, with a margin; the picture shows through everywhere else.
@@ -313,7 +305,7 @@ TEST_P(PageViewTest, ViewTurnsAndZoomsAsAskedWithTheAxesWhereTheCameraPutsThem) 
     const ::Frame start = browser_->Screenshot();
     for (const Axis& axis : axes) {
         const auto [x, y] = in_view(before, axis.point);
-        ASSERT_TRUE(NearShot(start, x, y, pure(axis.colour)))
+        ASSERT_TRUE(NearPixel(start, x, y, pure(axis.colour), kShotReach))
             << "the world's " << axis.name << " axis at the start";
     }
     if (row.wheel != 0.0) {
@@ -328,9 +320,10 @@ TEST_P(PageViewTest, ViewTurnsAndZoomsAsAskedWithTheAxesWhereTheCameraPutsThem) 
         const auto [x, y] = in_view(after, axis.point);
         const bool inside = x >= left + 3 && x < left + 397 && y >= top + 3 && y < top + 297;
         if (!inside) continue;  // Turned or zoomed out of the view.
-        EXPECT_TRUE(NearShot(shot, x, y, pure(axis.colour)))
+        EXPECT_TRUE(NearPixel(shot, x, y, pure(axis.colour), kShotReach))
             << "not where the camera puts it: (" << x << ", " << y << ")";
-        if (!NearShot(start, x, y, pure(axis.colour))) ++moved;  // It reached a place it was not at.
+        // It reached a place it was not at.
+        if (!NearPixel(start, x, y, pure(axis.colour), kShotReach)) ++moved;
         // Its old place tells only once the whole axis, drawn 20 long from the origin, has left it.
         const auto [was_x, was_y] = in_view(before, axis.point);
         const auto [origin_x, origin_y] = in_view(after, glm::dvec3(0));
@@ -339,7 +332,7 @@ TEST_P(PageViewTest, ViewTurnsAndZoomsAsAskedWithTheAxesWhereTheCameraPutsThem) 
         const glm::dvec2 from_origin(was_x - origin_x, was_y - origin_y);
         const double part = std::clamp(glm::dot(from_origin, along) / glm::dot(along, along), 0.0, 1.0);
         if (glm::length(from_origin - part * along) < 8) continue;
-        EXPECT_FALSE(NearShot(shot, was_x, was_y, pure(axis.colour)))
+        EXPECT_FALSE(NearPixel(shot, was_x, was_y, pure(axis.colour), kShotReach))
             << "still where it was: (" << was_x << ", " << was_y << ")";
     }
     EXPECT_GE(moved, 1) << "no axis seen to move";
@@ -379,7 +372,7 @@ TEST_F(PageInteractionTest, ChosenSolidStaysChosenOnEveryFrame) {
                   x1 = screen.at(2).get<int>() - 1, y1 = screen.at(3).get<int>() - 1;
         for (const auto& [x, y] :
              {std::pair{x0, (y0 + y1) / 2}, std::pair{x1, (y0 + y1) / 2}, std::pair{(x0 + x1) / 2, y0}}) {
-            EXPECT_TRUE(NearShot(shot, left + x, top + y, IsChosenOrange))
+            EXPECT_TRUE(NearPixel(shot, left + x, top + y, IsChosenOrange, kShotReach))
                 << "solid 2's rectangle not lit at (" << x << ", " << y << ")";
         }
     }
@@ -454,7 +447,7 @@ TEST_F(PageInteractionTest, PointingAndClickingARectangleLightsAndChoosesItsSoli
         int lit = 0;
         for (const auto& [x, y] : {std::pair{x0, (y0 + y1) / 2}, std::pair{x1, (y0 + y1) / 2},
                                    std::pair{(x0 + x1) / 2, y0}, std::pair{(x0 + x1) / 2, y1}})
-            lit += NearShot(shot, left + x, top + y, test) ? 1 : 0;
+            lit += NearPixel(shot, left + x, top + y, test, kShotReach) ? 1 : 0;
         return lit;
     };
     const std::string number = std::to_string(last);

@@ -14,50 +14,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base64.h"
+#include "browser.h"
 #include "case_name.h"
 #include "documented_scenes.h"
+#include "page_text.h"
 #include "snap_helpers.h"
+#include "tidy.h"
 #include "view.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::string Base64Decoded(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned int bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const std::size_t value = alphabet.find(c);
-        if (value == std::string::npos) break;  // '=' ends it.
-        bits = bits << 6 | static_cast<unsigned int>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes += static_cast<char>(bits >> count & 0xFF);
-        }
-    }
-    return bytes;
-}
-
-// The text between `before` and the next `after`, searched from the first `before`.
-std::string Between(const std::string& text, const std::string& before, const std::string& after) {
-    const std::size_t start = text.find(before);
-    if (start == std::string::npos) return "";
-    const std::size_t end = text.find(after, start + before.size());
-    return end == std::string::npos ? "" : text.substr(start + before.size(), end - start - before.size());
-}
 
 // A PNG given as a data: URL, decoded with libpng through a file.
 Frame PictureOf(const std::string& data_url, const TemporaryFolder& folder) {
@@ -104,33 +76,6 @@ std::string ScreenText(const Json& screen) {
            std::to_string(screen.at(3).get<int>()) + ")";
 }
 
-// Text as HTML writes it: the five characters that could end a text or an attribute value.
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
     const TemporaryFolder folder;
     const std::string path = Page({"6"}, folder);
@@ -167,8 +112,8 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
             << rectangle;
     }
     for (const Json& check : report.at("checks")) {
-        EXPECT_NE(markup.find("<strong>" + Escaped(check.at("name").get<std::string>()) +
-                              "</strong>: " + Escaped(check.at("detail").get<std::string>())),
+        EXPECT_NE(markup.find("<strong>" + HtmlEscaped(check.at("name").get<std::string>()) +
+                              "</strong>: " + HtmlEscaped(check.at("detail").get<std::string>())),
                   std::string::npos)
             << check.at("name");
     }
@@ -180,13 +125,7 @@ TEST(SnapPageTest, OneFramePageIsTheReportInPlainHtml) {
     EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
     EXPECT_EQ(policy.find('*'), std::string::npos) << policy;
 
-    if (std::string(TOVREL_TIDY).empty()) {
-        ADD_FAILURE() << "no tidy to check the HTML with: install the Debian package tidy";
-        return;
-    }
-    const SnapResult tidy = RunProgram(TOVREL_TIDY, {{"-errors", "-quiet", path}, "", {}});
-    EXPECT_EQ(tidy.ending.status, 0) << tidy.error;
-    EXPECT_EQ(tidy.error, "") << "tidy's findings on the page";
+    ExpectValidHtml(TOVREL_TIDY, path);
 }
 
 TEST(SnapPageTest, RangePageHoldsEveryFrameExactly) {
@@ -220,98 +159,6 @@ TEST(SnapPageTest, OpenSlotWritesNoPage) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "files left behind";
 }
 
-// Chromium headless, offline: every request goes to a proxy that refuses it, and the network log
-// shows any the page would make.
-struct BrowserRun {
-    SnapResult result;
-    Frame screenshot;
-    std::string net_log;  // JSON.
-};
-
-BrowserRun OpenInBrowser(const std::string& url, const TemporaryFolder& folder) {
-    const std::string shot = folder.File("screenshot.png");
-    const std::string net_log = folder.File("net-log.json");
-    const std::vector<std::string> arguments = {"--headless",
-                                                "--no-sandbox",
-                                                "--use-angle=swiftshader",
-                                                "--enable-unsafe-swiftshader",
-                                                "--no-first-run",
-                                                "--disable-background-networking",
-                                                "--disable-component-update",
-                                                "--disable-sync",
-                                                "--user-data-dir=" + folder.File("profile"),
-                                                "--proxy-server=127.0.0.1:9",
-                                                "--log-net-log=" + net_log,
-                                                "--net-log-capture-mode=Everything",
-                                                "--enable-logging=stderr",
-                                                "--v=0",
-                                                "--window-size=1400,1600",
-                                                "--hide-scrollbars",
-                                                "--force-device-scale-factor=1",
-                                                "--virtual-time-budget=5000",
-                                                "--screenshot=" + shot,
-                                                "--dump-dom",
-                                                url};
-    BrowserRun run;
-    // Headless chromium needs no X server; given a $DISPLAY, its WebGL would try to use it.
-    run.result = RunProgram(TOVREL_CHROMIUM, {arguments, "", {{"DISPLAY", std::nullopt}}});
-    run.screenshot = ReadPng(shot).value_or(Frame{});
-    run.net_log = ReadText(net_log);
-    return run;
-}
-
-// The lines of chromium's log that come from the page: console messages, script errors and policy
-// refusals among them.
-std::vector<std::string> ConsoleLines(const std::string& log) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < log.size()) {
-        const std::size_t end = std::min(log.find('\n', at), log.size());
-        const std::string line = log.substr(at, end - at);
-        if (line.find(":CONSOLE") != std::string::npos) lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
-// Requests the page started: chromium's own (updates, time) carry no origin; a page's carries its.
-std::vector<std::string> PageRequests(const Json& net_log) {
-    std::vector<std::string> urls;
-    const Json& types = net_log.at("constants").at("logEventTypes");
-    const int start_job = types.at("URL_REQUEST_START_JOB").get<int>();
-    for (const Json& event : net_log.at("events")) {
-        if (event.at("type") != start_job || !event.contains("params")) continue;
-        const Json& params = event.at("params");
-        if (params.contains("url") && params.value("initiator", "") != "not an origin") {
-            urls.push_back(params.at("url").get<std::string>());
-        }
-    }
-    return urls;
-}
-
-std::vector<int> Numbers(const std::string& text) {
-    std::vector<int> numbers;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t used = 0;
-        numbers.push_back(std::stoi(text.substr(at), &used));
-        at += used + 1;
-    }
-    return numbers;
-}
-
-// Some pixel in the 3 x 3 block around (x, y), from the screenshot's top left, passes the test.
-template <typename Test>
-bool NearPixel(const Frame& frame, int x, int y, const Test& test) {
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int row = frame.height - 1 - (y + dy);
-            if (frame.Contains(x + dx, row) && test(frame.At(x + dx, row))) return true;
-        }
-    }
-    return false;
-}
-
 bool IsChosenOrange(const Rgb& c) {  // The chosen rectangle's stroke, #ff8000.
     return std::fabs(c.r - 1.0f) <= kProbeTolerance && std::fabs(c.g - 128.0f / 255.0f) <= kProbeTolerance &&
            c.b <= kProbeTolerance;
@@ -324,7 +171,7 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     const std::string path = Page({"9", "--frames", "140:160:2"}, folder);
     Json report;
     Snapped({"9", "--frame", "150", "--explain", "--json"}, folder, &report);
-    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=150&solid=2", folder);
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=150&solid=2", folder);
     ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
 
     EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
@@ -499,7 +346,7 @@ TEST(SnapPageBrowserTest, ManualPagesDeepLinkOpensThatFrameAndSolid) {
     const std::string solid = Between(expanded.out + "&", "&solid=", "&");
     ASSERT_FALSE(frame.empty() || solid.empty()) << expanded.out;
 
-    const BrowserRun run = OpenInBrowser(expanded.out, folder);
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, expanded.out, folder);
     ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
     EXPECT_NE(run.result.out.find("<output id=\"frame-number\">" + frame + "</output>"), std::string::npos)
         << "frame " << frame << " not shown for " << expanded.out;
@@ -543,7 +390,7 @@ TEST_P(ValuePageTest, WritesThePageWithTheValuesShownAsSuch) {
     EXPECT_NE(Between(page, "<tbody>", "</tbody>").find(row.row), std::string::npos) << "in the markup";
     if (std::string(TOVREL_CHROMIUM).empty())
         GTEST_SKIP() << "no chromium: install the Debian package chromium";
-    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=2&solid=1", folder);
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=2&solid=1", folder);
     ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
     EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
     EXPECT_NE(Between(run.result.out, "<body", ">").find("data-state=\"ready\""), std::string::npos)
@@ -586,7 +433,7 @@ TEST(ValuePageTest, ScriptShowsValuesSpelledAsStrings) {
     page.replace(start, end - start, reports.dump());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << page;
 
-    const BrowserRun run = OpenInBrowser("file://" + path + "#frame=2&solid=1", folder);
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=2&solid=1", folder);
     ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
     EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
     EXPECT_NE(Between(run.result.out, "<body", ">").find("data-state=\"ready\""), std::string::npos)
@@ -629,8 +476,8 @@ TEST(SnapPageBrowserTest, DeepLinkToEachStepMarksItsCallAndPlacesTheSolid) {
             if (call.call == "glRotatef") model = glm::rotate(model, glm::radians(a[0]), {a[1], a[2], a[3]});
             if (call.call == "glScalef") model = glm::scale(model, {a[0], a[1], a[2]});
         }
-        const BrowserRun run =
-            OpenInBrowser("file://" + path + "#frame=45&solid=2&step=" + std::to_string(step), folder);
+        const BrowserRun run = OpenInBrowser(
+            TOVREL_CHROMIUM, "file://" + path + "#frame=45&solid=2&step=" + std::to_string(step), folder);
         ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
         EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
         const std::string& dom = run.result.out;

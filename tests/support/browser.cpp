@@ -1,50 +1,41 @@
 #include "browser.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
-namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-}  // namespace
+#include "page_text.h"
 
 BrowserRun OpenInBrowser(const std::string& chromium, const std::string& url, const TemporaryFolder& folder,
-                         BrowserWindow window) {
+                         const BrowserOptions& options) {
     const std::string shot = folder.File("screenshot.png");
     const std::string net_log = folder.File("net-log.json");
-    const std::vector<std::string> arguments = {
-        "--headless",
-        "--no-sandbox",
-        "--use-angle=swiftshader",
-        "--enable-unsafe-swiftshader",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--user-data-dir=" + folder.File("profile"),
-        "--proxy-server=127.0.0.1:9",
-        "--log-net-log=" + net_log,
-        "--net-log-capture-mode=Everything",
-        "--enable-logging=stderr",
-        "--v=0",
-        "--window-size=" + std::to_string(window.width) + "," + std::to_string(window.height),
-        "--hide-scrollbars",
-        "--force-device-scale-factor=1",
-        "--virtual-time-budget=5000",
-        "--screenshot=" + shot,
-        "--dump-dom",
-        url};
+    std::vector<std::string> arguments = {"--headless",
+                                          "--no-sandbox",
+                                          "--use-angle=swiftshader",
+                                          "--enable-unsafe-swiftshader",
+                                          "--no-first-run",
+                                          "--disable-background-networking",
+                                          "--disable-component-update",
+                                          "--disable-sync",
+                                          "--user-data-dir=" + folder.File("profile"),
+                                          "--proxy-server=127.0.0.1:9"};
+    if (options.net_log)
+        arguments.insert(arguments.end(), {"--log-net-log=" + net_log, "--net-log-capture-mode=Everything"});
+    arguments.insert(arguments.end(), {"--enable-logging=stderr", "--v=0"});
+    if (options.window) {
+        arguments.insert(arguments.end(), {"--window-size=" + std::to_string(options.window->width) + "," +
+                                               std::to_string(options.window->height),
+                                           "--hide-scrollbars", "--force-device-scale-factor=1"});
+    }
+    arguments.emplace_back("--virtual-time-budget=5000");
+    if (options.screenshot) arguments.push_back("--screenshot=" + shot);
+    if (options.dom) arguments.emplace_back("--dump-dom");
+    arguments.push_back(url);
     BrowserRun run;
     // Given a $DISPLAY, chromium's WebGL would try to use it.
     run.result = RunProgram(chromium, {arguments, "", {{"DISPLAY", std::nullopt}}});
-    run.screenshot = ReadPng(shot).value_or(Frame{});
-    run.net_log = ReadText(net_log);
+    if (options.screenshot) run.screenshot = ReadPng(shot).value_or(Frame{});
+    if (options.net_log) run.net_log = ReadText(net_log);
     return run;
 }
 

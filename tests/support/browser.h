@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,24 @@ struct BrowserWindow {
     int height = 1600;
 };
 
-struct BrowserRun {
-    SnapResult result;    // Its out is the page's DOM once its scripts have run.
-    Frame screenshot;     // Rows from the bottom, as Frame keeps them.
-    std::string net_log;  // JSON.
+// How a page is opened and what is kept of it.
+struct BrowserOptions {
+    // Laid out at one device pixel a CSS pixel without scroll bars; none: chromium's own window.
+    std::optional<BrowserWindow> window = BrowserWindow{};
+    bool dom = true;         // The DOM once the scripts have run.
+    bool screenshot = true;  // A picture of the window.
+    bool net_log = true;     // Every request chromium made, in its net log.
 };
 
-// Opens `url` in `chromium` (a path) with the window given, its profile and files in `folder`.
+struct BrowserRun {
+    SnapResult result;    // Its out is the page's DOM once its scripts have run, if asked for.
+    Frame screenshot;     // Rows from the bottom, as Frame keeps them; empty unless asked for.
+    std::string net_log;  // JSON; empty unless asked for.
+};
+
+// Opens `url` in `chromium` (a path) as `options` say, its profile and files in `folder`.
 BrowserRun OpenInBrowser(const std::string& chromium, const std::string& url, const TemporaryFolder& folder,
-                         BrowserWindow window = {});
+                         const BrowserOptions& options = {});
 
 // The lines of chromium's log that come from the page: console messages, script errors and policy
 // refusals among them.
@@ -36,11 +46,12 @@ std::vector<std::string> PageRequests(const nlohmann::json& net_log);
 // The numbers of a text such as "12 40 800 600".
 std::vector<int> Numbers(const std::string& text);
 
-// Some pixel in the 3 x 3 block around (x, y), from the screenshot's top left, passes the test.
+// Some pixel of the block around (x, y), from the screenshot's top left, `reach` pixels each way
+// (3 x 3 by default), passes the test.
 template <typename Test>
-bool NearPixel(const Frame& frame, int x, int y, const Test& test) {
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
+bool NearPixel(const Frame& frame, int x, int y, const Test& test, int reach = 1) {
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
             const int row = frame.height - 1 - (y + dy);
             if (frame.Contains(x + dx, row) && test(frame.At(x + dx, row))) return true;
         }
