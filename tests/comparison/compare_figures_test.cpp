@@ -15,35 +15,12 @@
 #include <sstream>
 #include <string>
 
+#include "arm_frame.h"
 #include "case_name.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
 
 namespace {
-
-// A matrix element counted row by row from 0, as the report lists them.
-double& At(glm::dmat4& matrix, int index) { return matrix[index % 4][index / 4]; }
-
-glm::dmat4 Rows(const std::array<double, 16>& rows) {
-    glm::dmat4 matrix(1.0);
-    for (int i = 0; i < 16; ++i) At(matrix, i) = rows[static_cast<std::size_t>(i)];
-    return matrix;
-}
-
-// Scene 6's frame 1 as a report: the base, then the arm.
-FrameReport ArmOnBase() {
-    SolidReport base;
-    base.kind = "cube";
-    base.parameters = {{"size", 2.0}};
-    base.colour = {{1.0f, 0.0f, 0.0f, 1.0f}};
-    base.lit = true;
-    base.model = Rows({2, 0, 0, 0, 0, 3, 0, 3, 0, 0, 2, 0, 0, 0, 0, 1});
-    SolidReport arm = base;
-    arm.model = Rows({0.866, -2.5, 0, -2.5, 0.5, 4.33, 0, 7.33, 0, 0, 1, 0, 0, 0, 0, 1});
-    FrameReport report;
-    report.solids = {base, arm};
-    return report;
-}
 
 ChainEntry Translation(double y, const char* source) {
     return {"glTranslatef", {0.0, y, 0.0}, 0, source, std::nullopt};
@@ -169,16 +146,8 @@ TEST_P(ChainDifferenceTest, NamesTheFirstEntryThatDiffers) {
 
 INSTANTIATE_TEST_SUITE_P(Chains, ChainDifferenceTest, testing::ValuesIn(kChainCases), CaseName());
 
-Image Blank(int width, int height) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 255);
-    return image;
-}
-
 TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) {
-    const Image there = Blank(5, 4);
+    const Image there = White(5, 4);
     Image here = there;
     const auto set = [&](std::size_t x, std::size_t y, std::size_t channel, int value) {
         here.rgb[(y * 5 + x) * 3 + channel] = static_cast<std::uint8_t>(value);
@@ -200,23 +169,6 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence,
               "solids agree; 1 pixel differs, at (1, 3)");
     EXPECT_FALSE(PixelDifference(ComparePixels(there, there, 0)));
-}
-
-// Scene 6's frame 1 with all a report gives beside its solids: camera, projection, viewport, light 0,
-// the white clear colour, screen rectangles and passing checks.
-FrameReport WholeFrame() {
-    FrameReport report = ArmOnBase();
-    report.camera = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -50, 0, 0, 0, 1});
-    report.projection = Rows({2.06, 0, 0, 0, 0, 2.75, 0, 0, 0, 0, -1.0, -2.0, 0, 0, -1, 0});
-    report.viewport = std::array<int, 4>{0, 0, 800, 600};
-    report.lights = std::vector<LightReport>{{0, {-150.0, 150.0, 300.0, 1.0}}};
-    report.clear_colour = std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
-    report.solids[0].screen = ScreenRect{363, 200, 435, 307};
-    report.solids[1].screen = ScreenRect{299, 98, 415, 262};
-    report.checks = {
-        {"stacks balanced", true, "modelview depth 1 at start and end"},
-        {"modelview calls in modelview mode", true, "every modelview call with GL_MODELVIEW current"}};
-    return report;
 }
 
 struct FrameCase {

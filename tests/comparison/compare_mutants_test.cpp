@@ -17,6 +17,7 @@
 #include <string>
 
 #include "case_name.h"
+#include "arm_frame.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
 
@@ -24,35 +25,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A matrix element counted row by row from 0, as the report lists them.
-double& At(glm::dmat4& matrix, int index) { return matrix[index % 4][index / 4]; }
-
-glm::dmat4 Rows(const std::array<double, 16>& rows) {
-    glm::dmat4 matrix(1.0);
-    for (int i = 0; i < 16; ++i) At(matrix, i) = rows[static_cast<std::size_t>(i)];
-    return matrix;
-}
-
-// Scene 6's frame 1 as a report: a base and an arm, both red lit cubes of edge 2, with a camera,
-// projection, viewport, light 0 and light 7, a white clear colour, screen rectangles and a check.
-FrameReport WholeFrame() {
-    SolidReport base;
-    base.kind = "cube";
-    base.parameters = {{"size", 2.0}};
-    base.colour = {{1.0f, 0.0f, 0.0f, 1.0f}};
-    base.lit = true;
-    base.model = Rows({2, 0, 0, 0, 0, 3, 0, 3, 0, 0, 2, 0, 0, 0, 0, 1});
-    base.screen = ScreenRect{363, 200, 435, 307};
-    SolidReport arm = base;
-    arm.model = Rows({0.866, -2.5, 0, -2.5, 0.5, 4.33, 0, 7.33, 0, 0, 1, 0, 0, 0, 0, 1});
-    arm.screen = ScreenRect{299, 98, 415, 262};
-    FrameReport report;
-    report.solids = {base, arm};
-    report.camera = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -50, 0, 0, 0, 1});
-    report.projection = Rows({2.06, 0, 0, 0, 0, 2.75, 0, 0, 0, 0, -1.0, -2.0, 0, 0, -1, 0});
-    report.viewport = std::array<int, 4>{0, 0, 800, 600};
+// Scene 6's frame 1, whole, with light 7 on beside light 0 and one check.
+FrameReport TwoLightsFrame() {
+    FrameReport report = WholeFrame();
     report.lights = std::vector<LightReport>{{0, {-150.0, 150.0, 300.0, 1.0}}, {7, {0.0, 0.0, 1.0, 0.0}}};
-    report.clear_colour = std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
     report.checks = {{"stacks balanced", true, "modelview depth 1 at start and end"}};
     return report;
 }
@@ -142,8 +118,8 @@ class EdgeDifferenceTest : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgeDifferenceTest, IsTheDifferenceWithItsSidesAndPlace) {
     const EdgeCase& row = GetParam();
-    FrameReport here = WholeFrame();
-    FrameReport there = WholeFrame();
+    FrameReport here = TwoLightsFrame();
+    FrameReport there = TwoLightsFrame();
     row.change(here, there);
     const FrameVerdict verdict = CompareReports(here, there, {1e-4, "in scene 6", row.any_order});
     ASSERT_TRUE(verdict.difference);
@@ -159,22 +135,14 @@ TEST_P(EdgeDifferenceTest, IsTheDifferenceWithItsSidesAndPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, EdgeDifferenceTest, testing::ValuesIn(kEdgeCases), CaseName());
 
-Image Filled(int width, int height) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 255);
-    return image;
-}
-
 TEST(ComparePixelsTest, PicturesOfTwoSizesDifferOverTheLargerOfEach) {
     // 5 x 2 against 3 x 4: every pixel of a 5 x 4 picture.
-    EXPECT_EQ(ComparePixels(Filled(5, 2), Filled(3, 4), 0).differing, 20);
-    EXPECT_EQ(ComparePixels(Filled(3, 4), Filled(5, 2), 255).differing, 20);
+    EXPECT_EQ(ComparePixels(White(5, 2), White(3, 4), 0).differing, 20);
+    EXPECT_EQ(ComparePixels(White(3, 4), White(5, 2), 255).differing, 20);
 }
 
 TEST(ComparePixelsTest, JsonGivesTheFirstPixelAsXThenY) {
-    const Image there = Filled(5, 4);
+    const Image there = White(5, 4);
     Image here = there;
     constexpr std::size_t kWidth = 5;
     here.rgb[(1 * kWidth + 4) * 3] = 0;  // (4, 1): column 4 of row 1.
@@ -186,8 +154,8 @@ TEST(ComparePixelsTest, JsonGivesTheFirstPixelAsXThenY) {
 }
 
 TEST(ComparisonJsonTest, CallsInAnotherOrderAreMarkedReorderedInTheChain) {
-    FrameReport here = WholeFrame();
-    FrameReport there = WholeFrame();
+    FrameReport here = TwoLightsFrame();
+    FrameReport there = TwoLightsFrame();
     At(here.solids[1].model, 3) = -0.5;
     const ChainEntry lift{"glTranslatef", {0, 1, 0}, 0, "a.cpp:4", std::nullopt};
     const ChainEntry stretch{"glScalef", {1, 5, 1}, 0, "a.cpp:5", std::nullopt};
@@ -242,9 +210,9 @@ std::string Fed(const std::vector<FrameChange>& frames, bool json) {
     ComparisonReport report(out, request, "scene 6");
     int frame = 0;
     for (const FrameChange& change : frames) {
-        FrameReport here = WholeFrame();
+        FrameReport here = TwoLightsFrame();
         if (change) change(here);
-        report.Add(++frame, CompareReports(here, WholeFrame(), {1e-4, "in scene 6", false}).difference);
+        report.Add(++frame, CompareReports(here, TwoLightsFrame(), {1e-4, "in scene 6", false}).difference);
     }
     report.Finish(std::nullopt);
     return out.str();
@@ -283,10 +251,10 @@ Json FindingsOf(std::size_t findings) {
     request.json = true;
     std::ostringstream out;
     ComparisonReport report(out, request, "scene 6");
-    FrameReport moved = WholeFrame();
+    FrameReport moved = TwoLightsFrame();
     At(moved.solids[1].model, 7) = 8.33;
     const std::optional<Difference> difference =
-        CompareReports(moved, WholeFrame(), {1e-4, "in scene 6", false}).difference;
+        CompareReports(moved, TwoLightsFrame(), {1e-4, "in scene 6", false}).difference;
     for (std::size_t i = 0; i < findings; ++i) {
         report.Add(static_cast<int>(2 * i + 1), difference);
         report.Add(static_cast<int>(2 * i + 2), std::nullopt);
