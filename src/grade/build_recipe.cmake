@@ -1,7 +1,8 @@
 # Writes OUTPUT, the grader's recipe of one build: how its scenes are compiled (tovrel_core's flags) and
 # how tovrel-snap is linked (its link line, run from its folder), read from the Makefile generator's
-# own files of that build.
-#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DCOMPILER=... -DOUTPUT=... -P build_recipe.cmake
+# own files of that build. The link line names a copy of tovrel_core without the build's own scenes,
+# so that a learner's object is the only one the link can take them from.
+#   cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DCOMPILER=... -DAR=... -DOUTPUT=... -P build_recipe.cmake
 set(flags_file ${BINARY_DIR}/CMakeFiles/tovrel_core.dir/flags.make)
 set(link_file ${BINARY_DIR}/src/snap/CMakeFiles/tovrel-snap.dir/link.txt)
 foreach(file ${flags_file} ${link_file})
@@ -18,6 +19,19 @@ endforeach()
 string(STRIP "${compile_flags}" compile_flags)
 file(READ ${link_file} link_line)
 string(STRIP "${link_line}" link_line)
+set(core_library ${BINARY_DIR}/libtovrel_core.a)
+set(core_without_scenes ${BINARY_DIR}/libtovrel_core_without_scenes.a)
+string(REGEX MATCH "[^ ]*libtovrel_core\\.a" core_word "${link_line}")
+if(NOT core_word OR NOT EXISTS ${core_library})
+  message(FATAL_ERROR "tovrel-snap's link line names no ${core_library}")
+endif()
+file(COPY_FILE ${core_library} ${core_without_scenes}.new)
+execute_process(COMMAND ${AR} d ${core_without_scenes}.new display.cpp.o RESULT_VARIABLE removed)
+if(NOT removed EQUAL 0)
+  message(FATAL_ERROR "cannot take display.cpp.o out of a copy of ${core_library}")
+endif()
+file(RENAME ${core_without_scenes}.new ${core_without_scenes})
+string(REPLACE "${core_word}" "${core_without_scenes}" link_line "${link_line}")
 set(json "{}")
 string(JSON json SET "${json}" compiler "\"${COMPILER}\"")
 foreach(name compile_flags link_line)

@@ -1,6 +1,7 @@
 // How one build of the project compiles its scenes and links tovrel-snap, as that build wrote it
 // (tovrel-grade-build.json, by build_recipe.cmake), turned into the two commands a learner costs: one
-// compile of their display.cpp, one link of it with every other object of tovrel-snap.
+// compile of their display.cpp, one link of it with every other object of tovrel-snap (tovrel_core's
+// library replaced by a copy without the build's display.cpp object).
 #pragma once
 
 #include <optional>
@@ -24,7 +25,7 @@ std::optional<BuildRecipe> ReadBuildRecipe(const std::string& build_folder, std:
 std::vector<std::string> CompileCommand(const BuildRecipe& recipe, const std::string& source,
                                         const std::string& object);
 
-// Links `object` with the rest of tovrel-snap into `program`: the learner's object comes before the
-// build's libraries, so that the library's own display.cpp object is never pulled in.
+// Links `object` with the rest of tovrel-snap into `program`: the recipe's libraries hold no scenes,
+// so that a learner's object that lacks one does not link.
 std::vector<std::string> LinkCommand(const BuildRecipe& recipe, const std::string& object,
                                      const std::string& program);

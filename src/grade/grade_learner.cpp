@@ -12,6 +12,7 @@
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
 #include "grade/limited_process.h"
+#include "grade/memory_group.h"
 #include "grade/png_reading.h"
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
@@ -130,6 +131,8 @@ public:
         limits_.seconds = context.settings.timeout;
         limits_.user = user;
         if (!context.settings.sandbox) limits_.processes = kMostProcesses;
+        // One bound on all of the learner's processes and what they keep in memory, where one can be had.
+        limits_.memory_group = MemoryGroup::Make(kLearnerMemoryBytes);
     }
 
     GradeRow Grade() {
@@ -190,8 +193,7 @@ private:
     // The command as it runs: in the sandbox, with the learner's file in place of the build's. The
     // process limit is set inside the sandbox's own user namespace, where it counts this learner's
     // processes alone; set outside, a fork bomb would use up the count its neighbours share.
-    std::vector<std::string> Wrapped(const std::vector<std::string>& command,
-                                     const std::string& directory) const {
+    Command Wrapped(const std::vector<std::string>& command, const std::string& directory) const {
         if (!context_.settings.sandbox) return command;
         std::vector<std::string> limited{"prlimit", "--nproc=" + std::to_string(kMostProcesses), "--"};
         limited.insert(limited.end(), command.begin(), command.end());
@@ -203,7 +205,9 @@ private:
             {(scratch_ / "display.cpp").string(), context_.recipe.source_directory + "/" + kSceneFile}};
         plan.directory = directory;
         plan.tmp_bytes = context_.tmp_bytes;
-        return SandboxCommand(plan, limited);
+        // bwrap bounds the size of every tmpfs or of none.
+        plan.shm_bytes = context_.tmp_bytes > 0 ? kSandboxSharedMemoryBytes : 0;
+        return SandboxLaunch(plan, limited);
     }
 
     // Where the build reads the learner's file: in the sandbox, over the build's own, so that source
@@ -240,7 +244,7 @@ private:
             row_.status = failed_status;
             row_.build_error =
                 end.failure.empty() ? FirstError(log, context_.recipe.source_directory) : end.failure;
-            if (!end.exited) row_.build_error += " (" + SignalWords(end.signal) + ")";
+            if (!end.exited) row_.build_error += " (" + EndWords(end) + ")";
         }
         row_.finding = row_.build_error;
         return false;
@@ -278,7 +282,7 @@ private:
         } else {
             row_.status = GradeStatus::kStopped;
             const std::string how = run.exited ? "ended with status " + std::to_string(run.status)
-                                               : "was stopped (" + SignalWords(run.signal) + ")";
+                                               : "was stopped (" + EndWords(run) + ")";
             const std::string said = LastSnapLine(run_log);
             row_.finding = "scene " + slot + " " + how + " during frame " + std::to_string(next) +
                            (said.empty() ? "" : ": " + said);

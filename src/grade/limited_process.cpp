@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,17 +12,27 @@
 #include <cstring>
 #include <thread>
 
+#include "grade/memory_group.h"
+
 namespace {
 
-// Only async-signal-safe calls between fork and exec: the parent may run other threads.
-[[noreturn]] void StartChild(const std::vector<char*>& arguments, int out, int error,
-                             const ProcessLimits& limits) {
+// Only async-signal-safe calls between fork and exec: the parent may run other threads, which may
+// hold any descriptor open without close-on-exec while this one starts.
+[[noreturn]] void StartChild(const std::vector<char*>& arguments, char* const* environment, int out,
+                             int error, int input, const ProcessLimits& limits) {
     setpgid(0, 0);
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+    if (limits.memory_group && !limits.memory_group->Join()) _exit(126);
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
         dup2(error, STDERR_FILENO) < 0) {
         _exit(127);
     }
+    if (input >= 0 &&
+        (dup2(input, kCommandInputDescriptor) < 0 || fcntl(kCommandInputDescriptor, F_SETFD, 0) < 0))
+        _exit(127);
+    // Whatever else is open here, the grader's or its other workers', stays here.
+    const unsigned first_closed = input >= 0 ? kCommandInputDescriptor + 1 : kCommandInputDescriptor;
+    if (close_range(first_closed, ~0U, 0) != 0) _exit(127);
     const auto limit = [](int resource, unsigned long long value) {
         const rlimit bounds{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
         setrlimit(resource, &bounds);
@@ -36,11 +47,38 @@ namespace {
         if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)
             _exit(126);
     }
-    execvp(arguments[0], arguments.data());
+    execvpe(arguments[0], arguments.data(), environment);
     const char message[] = "cannot start the program\n";
     const ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
     static_cast<void>(ignored);
     _exit(127);
+}
+
+// A file in memory holding `text`, read from its start; -1 when none can be made.
+int TextDescriptor(const std::string& text) {
+    const int file = memfd_create("tovrel-grade-input", MFD_CLOEXEC);
+    if (file < 0) return -1;
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t put = write(file, text.data() + written, text.size() - written);
+        if (put <= 0) {
+            close(file);
+            return -1;
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    if (lseek(file, 0, SEEK_SET) != 0) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 // Signals by the names a teacher reads.
@@ -66,26 +104,36 @@ int OpenForAppend(const std::string& path) {
 
 }  // namespace
 
-ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string& out_path,
-                      const std::string& error_path, const ProcessLimits& limits) {
+ProcessEnd RunLimited(const Command& command, const std::string& out_path, const std::string& error_path,
+                      const ProcessLimits& limits) {
     ProcessEnd end;
     const int out = OpenForAppend(out_path);
     const int error = error_path == out_path ? out : OpenForAppend(error_path);
-    if (out < 0 || error < 0) {
-        end.failure = "cannot open " + (out < 0 ? out_path : error_path) + ": " + std::strerror(errno);
+    const int input = command.input.empty() ? -1 : TextDescriptor(command.input);
+    const auto close_all = [&] {
         if (out >= 0) close(out);
         if (error >= 0 && error != out) close(error);
+        if (input >= 0) close(input);
+    };
+    if (out < 0 || error < 0) {
+        end.failure = "cannot open " + (out < 0 ? out_path : error_path) + ": " + std::strerror(errno);
+        close_all();
         return end;
     }
-    std::vector<char*> arguments;
-    arguments.reserve(command.size() + 1);
-    for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
-    arguments.push_back(nullptr);
+    if (!command.input.empty() && input < 0) {
+        end.failure = std::string("cannot hand a program its input: ") + std::strerror(errno);
+        close_all();
+        return end;
+    }
+    const std::vector<char*> arguments = Pointers(command.words);
+    const std::vector<char*> environment = Pointers(command.environment.value_or(std::vector<std::string>{}));
+    char* const* const child_environment = command.environment ? environment.data() : environ;
+    const MemoryGroup* const group = limits.memory_group.get();
+    const unsigned long long kills_before = group != nullptr ? group->OutOfMemoryKills() : 0;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid == 0) StartChild(arguments, out, error, limits);
-    close(out);
-    if (error != out) close(error);
+    if (pid == 0) StartChild(arguments, child_environment, out, error, input, limits);
+    close_all();
     if (pid < 0) {
         end.failure = std::string("cannot start a process: ") + std::strerror(errno);
         return end;
@@ -95,6 +143,11 @@ ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    const auto kill_all = [&] {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        if (group != nullptr) group->KillAll();
+    };
     int wait_status = 0;
     auto pause = std::chrono::milliseconds(1);
     while (true) {
@@ -103,15 +156,26 @@ ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string
         if (ended < 0 && errno != EINTR) break;
         if (limits.seconds > 0 && elapsed() > limits.seconds && !end.timed_out) {
             end.timed_out = true;
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
+            kill_all();
+        }
+        // One of its processes killed for the bound: the run as a whole has gone past it.
+        if (group != nullptr && !end.out_of_memory && group->OutOfMemoryKills() > kills_before) {
+            end.out_of_memory = true;
+            kill_all();
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
-    kill(-pid, SIGKILL);  // Whatever it left behind in its group.
+    kill_all();  // Whatever it left behind, in its group or its memory group.
     end.seconds = elapsed();
-    if (WIFEXITED(wait_status)) {
+    if (group != nullptr) {
+        end.out_of_memory = end.out_of_memory || group->OutOfMemoryKills() > kills_before;
+        end.memory_bytes = group->Bytes();
+        end.peak_bytes = group->PeakBytes();
+    }
+    if (end.out_of_memory) {
+        end.signal = SIGKILL;
+    } else if (WIFEXITED(wait_status)) {
         end.exited = true;
         end.status = WEXITSTATUS(wait_status);
     } else if (WIFSIGNALED(wait_status)) {
@@ -125,4 +189,10 @@ std::string SignalWords(int signal) {
         if (name.signal == signal) return name.words;
     }
     return "signal " + std::to_string(signal);
+}
+
+std::string EndWords(const ProcessEnd& end) {
+    if (end.out_of_memory && end.memory_bytes > 0)
+        return "memory limit of " + std::to_string(end.memory_bytes >> 20) + " MiB exceeded";
+    return SignalWords(end.signal);
 }

@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include "grade/limited_process.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +18,11 @@ const char* const kSystemFolders[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32",
 // passwords, no host names, no resolver.
 const char* const kSystemFiles[] = {"/etc/alternatives", "/etc/ld.so.cache", "/etc/ld.so.conf",
                                     "/etc/ld.so.conf.d"};
+
+bool Inside(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (folder.back() == '/' || path[folder.size()] == '/');
+}
 
 }  // namespace
 
@@ -35,19 +39,38 @@ std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vect
         }
     }
     for (const char* file : kSystemFiles) words.insert(words.end(), {"--ro-bind-try", file, file});
-    words.insert(words.end(), {"--dev", "/dev", "--proc", "/proc"});
+    words.insert(words.end(), {"--dev", "/dev"});
+    if (plan.shm_bytes > 0)
+        words.insert(words.end(), {"--size", std::to_string(plan.shm_bytes), "--tmpfs", "/dev/shm"});
+    words.insert(words.end(), {"--proc", "/proc"});
     if (plan.tmp_bytes > 0) words.insert(words.end(), {"--size", std::to_string(plan.tmp_bytes)});
     words.insert(words.end(), {"--tmpfs", "/tmp"});
     for (const std::string& folder : plan.read_only) words.insert(words.end(), {"--ro-bind", folder, folder});
-    for (const std::string& file : plan.hidden) words.insert(words.end(), {"--ro-bind", "/dev/null", file});
+    // Only what lies in a folder it sees: hidden elsewhere, a file would appear, empty, at its path.
+    for (const std::string& file : plan.hidden) {
+        if (std::any_of(plan.read_only.begin(), plan.read_only.end(),
+                        [&](const std::string& folder) { return Inside(file, folder); }))
+            words.insert(words.end(), {"--ro-bind", "/dev/null", file});
+    }
     if (!plan.writable.empty()) words.insert(words.end(), {"--bind", plan.writable, plan.writable});
     for (const auto& [file, path] : plan.file_over) words.insert(words.end(), {"--ro-bind", file, path});
+    // Last, once every mount point is made: nothing written outside the folders meant for it.
+    words.insert(words.end(), {"--remount-ro", "/dev", "--remount-ro", "/"});
     words.insert(words.end(),
                  {"--clearenv", "--setenv", "PATH", "/usr/bin:/bin", "--setenv", "LC_ALL", "C", "--setenv",
                   "TMPDIR", "/tmp", "--setenv", "HOME", plan.writable.empty() ? "/tmp" : plan.writable});
     if (!plan.directory.empty()) words.insert(words.end(), {"--chdir", plan.directory});
     words.insert(words.end(), command.begin(), command.end());
     return words;
+}
+
+Command SandboxLaunch(const SandboxPlan& plan, const std::vector<std::string>& command) {
+    const std::vector<std::string> words = SandboxCommand(plan, {});
+    Command launch({words.front(), "--args", std::to_string(kCommandInputDescriptor)});
+    for (auto word = words.begin() + 1; word != words.end(); ++word) launch.input += *word + '\0';
+    launch.words.insert(launch.words.end(), command.begin(), command.end());
+    launch.environment = std::vector<std::string>{};
+    return launch;
 }
 
 bool SandboxSizesTmp() {
@@ -77,7 +100,7 @@ std::optional<std::string> SandboxProblem(int user, const std::vector<std::strin
     limits.user = user;
     SandboxPlan plan;
     plan.read_only = read_only;
-    const ProcessEnd end = RunLimited(SandboxCommand(plan, {"/bin/true"}), log, log, limits);
+    const ProcessEnd end = RunLimited(SandboxLaunch(plan, {"/bin/true"}), log, log, limits);
     std::ifstream file(log);
     std::string line;
     std::getline(file, line);
