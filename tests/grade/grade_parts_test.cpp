@@ -200,6 +200,10 @@ TEST(ClassTablesTest, LearnersWordsStayInTheirFieldInEveryTable) {
     EXPECT_NE(csv.find(",\"line one\nline two <img src=x onerror=alert(2)> \"\"quoted\"\"\","),
               std::string::npos)
         << csv;
+    GradeRow two_lines = row;
+    two_lines.finding = "line one\nline two";
+    EXPECT_NE(GradesCsv({two_lines}).find(",\"line one\nline two\","), std::string::npos)
+        << "a field with a newline alone, unquoted";
     const std::string junit = GradesJunit({row}, "class");
     EXPECT_NE(junit.find("message=\"display.cpp:2: error: &quot;&lt;script&gt;"), std::string::npos) << junit;
     EXPECT_EQ(junit.find("\"<script>"), std::string::npos) << junit;
