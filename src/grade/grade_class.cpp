@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numeric>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -17,6 +21,8 @@
 #include "grade/class_tables.h"
 #include "grade/fingerprint.h"
 #include "grade/grade_learner.h"
+#include "grade/grading_fingerprint.h"
+#include "grade/learner_folders.h"
 #include "grade/limited_process.h"
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
@@ -32,8 +38,6 @@ namespace {
 
 constexpr int kFirstLearnerUser = 60000;  // As root: learner processes run as 60000 + their worker.
 constexpr int kDefaultSceneFrames = 360;
-// What a grade compares and writes: a grade kept from other rules is made again.
-constexpr const char* kGradingRules = "every figure and pixel, findings, comparison page";
 constexpr unsigned long long kSandboxTmpBytes = 256ULL << 20;  // In memory: the scene's temporary files.
 
 struct CannotGrade {
@@ -84,6 +88,38 @@ void RefuseUnseenBuild(const BuildRecipe& recipe) {
         throw CannotGrade{kGradeCannotRunStatus,
                           "cannot make a sandbox that sees the build (" + *problem +
                               "); --no-sandbox grades without one, for trusted code only"};
+    }
+}
+
+// The folder with every link and "..", and any last '/', taken away; it need not exist.
+fs::path CanonicalFolder(const std::string& path) {
+    std::error_code error;
+    fs::path folder = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return folder;
+}
+
+// Learners' sandboxes see the sources' src/ and the build: an output folder there would show a later
+// learner an earlier one's comparison page, which holds the reference's figures.
+void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::string>& seen) {
+    const fs::path folder = CanonicalFolder(out);
+    for (const std::string& path : seen) {
+        const fs::path shown = CanonicalFolder(path);
+        const auto [inside, rest] = std::mismatch(shown.begin(), shown.end(), folder.begin(), folder.end());
+        if (inside == shown.end()) {
+            throw CannotGrade{kGradeBadInputStatus, "--out " + out + " lies in " + shown.string() +
+                                                        ", which learners' code can read: grade into a "
+                                                        "folder outside the build and the sources' src/"};
+        }
+    }
+}
+
+// The teacher's permissions hold: a folder they made read-only is not written, though the grader's own
+// user namespace could override them on the teacher's own files.
+void RefuseUnwritableOut(const std::string& out) {
+    if (access(out.c_str(), W_OK | X_OK) != 0) {
+        throw CannotGrade{kGradeCannotRunStatus,
+                          "cannot write into the output folder " + out + ": " + std::strerror(errno)};
     }
 }
 
@@ -172,38 +208,29 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
     if (!error) context.hidden.push_back(canonical.string());
 }
 
-std::string OptionsFingerprint(const GradeContext& context, const std::string& build_folder) {
-    const GradeSettings& settings = context.settings;
-    Fingerprint fingerprint;
-    fingerprint.Add(TOVREL_VERSION).Add(std::to_string(settings.slot)).Add(context.reference_name);
-    fingerprint.Add(FileText(context.reference_figures));
-    fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
-    fingerprint.Add(kGradingRules);
-    fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
-    fingerprint.Add(std::to_string(settings.pixel_tolerance));
-    fingerprint.Add(settings.any_order ? "any order" : "drawing order");
-    fingerprint.Add(settings.every_frame ? "every frame" : "findings");
-    fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
-    fingerprint.Add(FileText(build_folder + "/tovrel-grade-build.json"));
-    return fingerprint.Hex();
+// The names in `out` that a learner's folder cannot take: the class's outputs, and the folders learners'
+// sandboxes see (--out the tree the build is in: a learner named "build" would write into the build).
+std::function<bool(const std::string&)> TakenNames(const std::string& out,
+                                                   const std::vector<std::string>& seen) {
+    std::set<std::string> names;
+    const fs::path folder = CanonicalFolder(out);
+    for (const std::string& path : seen) {
+        const fs::path shown = CanonicalFolder(path);
+        if (shown.parent_path() == folder) names.insert(shown.filename().string());
+    }
+    return [names](const std::string& name) { return IsClassOutputName(name) || names.count(name) > 0; };
 }
 
-// The submissions with names that can be folders, each name once.
-std::vector<Submission> FindSubmissions(const GradeSettings& settings) {
+// The submissions, each with a folder of its own (LearnerFolders).
+std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std::vector<std::string>& seen) {
     std::vector<Submission> found;
-    std::map<std::string, int> seen;
+    std::vector<std::string> names;
     for (const std::string& path : settings.submissions) {
-        Submission submission = FindSubmission(path);
-        std::string& name = submission.learner;
-        for (char& character : name) {
-            const std::string one(1, character);
-            if (!IsUsableLearnerName("a" + one)) character = '_';
-        }
-        if (!IsUsableLearnerName(name)) name.insert(0, "_");
-        const int count = ++seen[name];
-        if (count > 1) name += "-" + std::to_string(count);
-        found.push_back(submission);
+        found.push_back(FindSubmission(path));
+        names.push_back(found.back().learner);
     }
+    const std::vector<std::string> folders = LearnerFolders(names, TakenNames(settings.out, seen));
+    for (std::size_t index = 0; index < found.size(); ++index) found[index].learner = folders[index];
     if (!settings.only.empty()) {
         found.erase(
             std::remove_if(found.begin(), found.end(),
@@ -215,20 +242,48 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings) {
     return found;
 }
 
+// A row for a learner that was not graded, saying why.
+GradeRow NotGraded(const GradeContext& context, const std::string& learner, const std::string& why) {
+    GradeRow row;
+    row.learner = learner;
+    row.frames = static_cast<int>(context.frames.size());
+    row.status = GradeStatus::kNotGraded;
+    row.finding = why;
+    return row;
+}
+
+// A learner's folder the teacher made read-only is not written. access() checks the real user's
+// permissions, without the capabilities of the grader's own user namespace.
+std::optional<std::string> UnwritableFolder(const fs::path& folder) {
+    if (access(folder.c_str(), F_OK) != 0 || access(folder.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+    return "cannot write its folder " + folder.string() + ": " + std::strerror(errno) +
+           "; its grade is left as it was";
+}
+
+// One learner's row: the grade kept in their folder when it is current, or graded now. Whatever goes
+// wrong while they are graded is their row alone.
+GradeRow GradeOne(const GradeContext& context, const Submission& submission, int worker) {
+    const fs::path folder = fs::path(context.settings.out) / submission.learner;
+    try {
+        if (GradeIsCurrent(context, submission)) {
+            std::ifstream file(folder / "grade.json");
+            const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
+            return *RowFromJson(grade["row"]);
+        }
+        if (const std::optional<std::string> problem = UnwritableFolder(folder))
+            return NotGraded(context, submission.learner, *problem);
+        return GradeLearner(context, submission, WorkerUser(worker));
+    } catch (const std::exception& failure) {
+        return NotGraded(context, submission.learner, std::string("the grader stopped: ") + failure.what());
+    }
+}
+
 std::vector<GradeRow> GradeAll(const GradeContext& context, const std::vector<Submission>& submissions) {
     std::vector<GradeRow> rows(submissions.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&](int worker) {
-        for (std::size_t index = next++; index < submissions.size(); index = next++) {
-            const Submission& submission = submissions[index];
-            if (GradeIsCurrent(context, submission)) {
-                std::ifstream file(fs::path(context.settings.out) / submission.learner / "grade.json");
-                const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
-                rows[index] = *RowFromJson(grade["row"]);
-            } else {
-                rows[index] = GradeLearner(context, submission, WorkerUser(worker));
-            }
-        }
+        for (std::size_t index = next++; index < submissions.size(); index = next++)
+            rows[index] = GradeOne(context, submissions[index], worker);
     };
     const int workers =
         std::max(1, std::min<int>(context.settings.jobs, static_cast<int>(submissions.size())));
@@ -297,11 +352,18 @@ std::string Summary(const std::vector<GradeRow>& rows, const std::string& out) {
 
 int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& error) {
     try {
+        const std::string build = settings.build.empty() ? TOVREL_GRADE_DEFAULT_BUILD : settings.build;
+        std::string reason;
+        const std::optional<BuildRecipe> recipe =
+            settings.collect ? std::nullopt : ReadBuildRecipe(build, &reason);
+        if (!settings.collect && !recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
+        if (recipe) RefuseOutSeenByLearners(settings.out, LearnersReadOnly(*recipe));
         std::error_code made;
         fs::create_directories(settings.out, made);
         if (!fs::is_directory(settings.out, made)) {
             throw CannotGrade{kGradeCannotRunStatus, "cannot make the output folder " + settings.out};
         }
+        RefuseUnwritableOut(settings.out);
         if (settings.collect) {
             const std::vector<GradeRow> rows = CollectRows(settings.out);
             WriteClass(settings.out, rows);
@@ -310,10 +372,6 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         }
         GradeContext context;
         context.settings = settings;
-        const std::string build = settings.build.empty() ? TOVREL_GRADE_DEFAULT_BUILD : settings.build;
-        std::string reason;
-        std::optional<BuildRecipe> recipe = ReadBuildRecipe(build, &reason);
-        if (!recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
         context.recipe = *recipe;
         // Before any thread: a namespace is entered by the whole process only while it has one.
         const std::optional<std::string> no_bound = EnterOwnMounts();
@@ -331,12 +389,13 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
             }
         }
         if (settings.sandbox && SandboxSizesTmp()) context.tmp_bytes = kSandboxTmpBytes;
-        const std::vector<Submission> submissions = FindSubmissions(settings);
+        const std::vector<Submission> submissions =
+            FindSubmissions(settings, LearnersReadOnly(context.recipe));
         const TemporaryFolder temporary(TemporaryBase());
         chmod(temporary.Path().c_str(), RunningAsRoot() ? 0711 : 0700);
         context.scratch_base = temporary.Path();
         PrepareReference(context, temporary.Path());
-        context.fingerprint = OptionsFingerprint(context, build);
+        context.fingerprint = GradingFingerprint(context, build);
         if (settings.sandbox) RefuseUnseenBuild(context.recipe);
         const std::vector<GradeRow> rows = GradeAll(context, submissions);
         if (!settings.only.empty()) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/explain.h"
 #include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
 #include "snap/image/resample.h"
@@ -115,6 +117,12 @@ int NextFrame(const FrameRange& range, int last_whole) {
     return last_whole + range.step;
 }
 
+// A run of tovrel-snap that wrote what it was asked: it says 3 when one of the scene's own checks
+// failed, and writes the page or picture all the same.
+bool Written(const ProcessEnd& end) {
+    return end.exited && (end.status == 0 || end.status == kFailedCheckStatus);
+}
+
 std::string Seconds(double seconds) {
     std::ostringstream text;
     text << seconds;
@@ -152,7 +160,12 @@ public:
             RemoveFolder(scratch_);
             return Finish();
         }
-        if (Build()) Run();
+        try {
+            if (Build()) Run();
+        } catch (const std::exception& failure) {
+            row_.status = GradeStatus::kNotGraded;
+            row_.finding = std::string("the grader stopped: ") + failure.what();
+        }
         if (mounted_) UnmountScratch(scratch_);
         RemoveFolder(scratch_);
         return Finish();
@@ -265,13 +278,22 @@ private:
         WriteText(figures, whole.document);
         const int last_whole = whole.frames.empty() ? 0 : whole.frames.back();
         const int next = NextFrame(context_.learner_frames, last_whole);
+        // Only the frames written say how far the scene got: a run may end early with any status.
+        const bool drew_every_frame = std::includes(whole.frames.begin(), whole.frames.end(),
+                                                    context_.frames.begin(), context_.frames.end());
         bool reached_end = false;
         if (run.timed_out) {
             row_.status = GradeStatus::kTimedOut;
             row_.finding =
-                "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds);
-        } else if (run.exited && (run.status == 0 || run.status == 3)) {
+                drew_every_frame
+                    ? "drew every frame, then did not end within " + Seconds(limits_.seconds)
+                    : "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds);
+        } else if (run.exited && (run.status == 0 || run.status == 3) && drew_every_frame) {
             reached_end = true;
+        } else if (run.exited && (run.status == 0 || run.status == 3)) {
+            row_.status = GradeStatus::kEnded;
+            row_.finding = "scene " + slot + " ended during frame " + std::to_string(next) +
+                           ", before its last frame (status " + std::to_string(run.status) + ")";
         } else if (run.exited && run.status == 1) {
             row_.status = GradeStatus::kDrawsNothing;
             row_.finding = LastSnapLine(run_log);
@@ -364,7 +386,7 @@ private:
                 {program_, slot, "--frames", RangeText(context_.learner_frames), "--html", page, "--quiet"},
                 scratch_.string()),
             log, log, limits_);
-        if (written.exited && written.status == 0 && CopyOut(page, folder_ / "page.html")) {
+        if (Written(written) && CopyOut(page, folder_ / "page.html")) {
             row_.page = submission_.learner + "/page.html";
         }
         const int frame = row_.first_difference > 0 ? row_.first_difference : context_.learner_frames.first;
@@ -375,7 +397,7 @@ private:
             Wrapped({program_, slot, "--frames", frames, "--gif", thumbnail, "--scale", "0.2", "--quiet"},
                     scratch_.string()),
             log, log, limits_);
-        if (pictured.exited && pictured.status == 0 && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
+        if (Written(pictured) && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
             row_.picture = submission_.learner + "/thumbnail.gif";
         }
     }
@@ -401,8 +423,10 @@ private:
     GradeRow Finish() {
         if (row_.page.empty() && fs::exists(folder_ / "findings.txt"))
             row_.page = submission_.learner + "/findings.txt";
+        // A grade the grader could not finish is kept for the tables, never as current: it is made again.
+        const bool finished = row_.status != GradeStatus::kNotGraded;
         WriteText((folder_ / "grade.json").string(),
-                  GradeFileText(SubmissionFingerprint(context_, submission_), row_));
+                  GradeFileText(finished ? SubmissionFingerprint(context_, submission_) : "", row_));
         return row_;
     }
 

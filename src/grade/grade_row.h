@@ -37,6 +37,7 @@ inline constexpr const char* kEnded = "ended the run";
 inline constexpr const char* kTimedOut = "timed out";
 inline constexpr const char* kStopped = "stopped";
 inline constexpr const char* kUnreadable = "figures unreadable";
+inline constexpr const char* kNotGraded = "not graded";  // Its folder cannot be written, or grading failed.
 }  // namespace GradeStatus
 
 // The row as the tables' JSON holds it (the same fields, in the same order, as the CSV's columns).

@@ -1,9 +1,12 @@
 // The grader's pure parts: the build's command lines split and rewritten for one learner, frames
 // kept from a cut-off run, submissions found by their shape, the tables' quoting, the command line's
-// refusals and the sandbox's command line.
+// refusals and the sandbox's command line, the learners' folder names, the class page's escaping and
+// the fingerprint of a grading.
 // Catches a learner's object linked after the libraries (the build's own display.cpp pulled in), a
 // frame half written counted as whole, a folder of another shape taken for a submission or a link
-// followed, a CSV a spreadsheet splits wrongly, and a sandbox that shows /etc or hides nothing.
+// followed, a CSV a spreadsheet splits wrongly, a sandbox that shows /etc or hides nothing, two learners
+// in one folder or one in a class output's, a learner's words read as markup, and a grade kept though
+// what it was made from changed.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -13,15 +16,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
 #include "grade/build_recipe.h"
+#include "grade/class_page.h"
 #include "grade/class_tables.h"
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
 #include "grade/grade_options.h"
+#include "grade/grading_fingerprint.h"
+#include "grade/learner_folders.h"
 #include "grade/sandbox.h"
 #include "grade/shell_words.h"
 #include "grade/submission.h"
@@ -174,6 +181,119 @@ TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErro
     EXPECT_NE(junit.find("x &lt; y"), std::string::npos) << junit;
 }
 
+// What a learner wrote or caused, in every table and the class page, read as text and never as markup
+// or as a field's or attribute's end.
+TEST(ClassTablesTest, LearnersWordsStayInTheirFieldInEveryTable) {
+    GradeRow row{"erin",
+                 false,
+                 "display.cpp:2: error: \"<script>alert(1)</script>\"",
+                 "does not compile",
+                 3,
+                 0,
+                 0,
+                 0,
+                 "line one\nline two <img src=x onerror=alert(2)> \"quoted\"",
+                 "",
+                 "",
+                 ""};
+    const std::string csv = GradesCsv({row});
+    EXPECT_NE(csv.find(",\"line one\nline two <img src=x onerror=alert(2)> \"\"quoted\"\"\","),
+              std::string::npos)
+        << csv;
+    GradeRow two_lines = row;
+    two_lines.finding = "line one\nline two";
+    EXPECT_NE(GradesCsv({two_lines}).find(",\"line one\nline two\","), std::string::npos)
+        << "a field with a newline alone, unquoted";
+    const std::string junit = GradesJunit({row}, "class");
+    EXPECT_NE(junit.find("message=\"display.cpp:2: error: &quot;&lt;script&gt;"), std::string::npos) << junit;
+    EXPECT_EQ(junit.find("\"<script>"), std::string::npos) << junit;
+    row.built = true;
+    const std::string failed = GradesJunit({row}, "class");
+    EXPECT_NE(failed.find("&quot;quoted&quot;\">"), std::string::npos) << failed;
+    row.built = false;
+    const std::string page = ClassPage({row}, {""}, "Grades");
+    EXPECT_EQ(page.find("<script>alert(1)"), std::string::npos) << "a build error read as markup";
+    EXPECT_EQ(page.find("<img src=x"), std::string::npos) << "a finding read as markup";
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)"), std::string::npos) << page;
+}
+
+struct FolderCase {
+    const char* name;
+    Words learners;
+    Words folders;
+};
+TOVREL_PRINT_CASE_AS_NAME(FolderCase)
+
+const std::string kLongName(255, 'a');
+
+const FolderCase kFolderCases[] = {
+    {"EachOwnName", {"alice", "bob"}, {"alice", "bob"}},
+    {"SameNameTwice", {"alice", "alice", "alice-2"}, {"alice", "alice-3", "alice-2"}},
+    {"SameNameButForCase", {"Alice", "alice"}, {"Alice", "alice-2"}},
+    {"ClassOutputs",
+     {"grades.csv", "index.html.new", "Junit.xml", "grades.json.tmp", "grades"},
+     {"_grades.csv", "_index.html.new", "_Junit.xml", "_grades.json.tmp", "grades"}},
+    {"StartsWithADot", {".hidden", ".", "..", ""}, {"_.hidden", "_.", "_..", "_"}},
+    {"CharactersNoFolderTakes", {"bob smith", "ève"}, {"bob_smith", "__ve"}},
+    {"TakenByAFolderLearnersSee", {"build", "build"}, {"_build", "_build-2"}},
+    {"TooLong", {kLongName, kLongName}, {std::string(100, 'a'), std::string(98, 'a') + "-2"}},
+};
+
+class LearnerFoldersTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(LearnerFoldersTest, EachLearnerHasAFolderOfTheirOwn) {
+    const auto taken = [](const std::string& name) { return IsClassOutputName(name) || name == "build"; };
+    const Words folders = LearnerFolders(GetParam().learners, taken);
+    EXPECT_EQ(folders, GetParam().folders);
+    for (const std::string& folder : folders) EXPECT_TRUE(IsUsableLearnerName(folder)) << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LearnerFoldersTest, testing::ValuesIn(kFolderCases), CaseName());
+
+// Each part of what a grade is made from changes its fingerprint, so that a grade kept from before the
+// change is made again.
+TEST(GradingFingerprintTest, ChangesWithEachPartOfTheGrading) {
+    const TemporaryFolder folder;
+    const std::string reference = folder.File("arm.json");
+    std::ofstream(reference) << "{\"frames\":[{\"frame\":1}]}";
+    std::ofstream(folder.File("tovrel-grade-build.json")) << "{\"compiler\":\"/usr/bin/c++\"}";
+    GradeContext base;
+    base.settings.slot = 10;
+    base.reference_figures = reference;
+    base.reference_name = "arm.json";
+    base.frames = {1};
+    base.learner_frames = FrameRange{1, 1, 1};
+    const std::string before = GradingFingerprint(base, folder.Path());
+    EXPECT_EQ(GradingFingerprint(base, folder.Path()), before);
+    const std::vector<std::pair<const char*, std::function<void(GradeContext&)>>> changes = {
+        {"slot", [](GradeContext& c) { c.settings.slot = 11; }},
+        {"reference name", [](GradeContext& c) { c.reference_name = "arm2.json"; }},
+        {"frames",
+         [](GradeContext& c) {
+             c.learner_frames = FrameRange{1, 2, 1};
+         }},
+        {"tolerance", [](GradeContext& c) { c.settings.tolerance = 1e-3; }},
+        {"timeout", [](GradeContext& c) { c.settings.timeout = 5; }},
+        {"pixel tolerance", [](GradeContext& c) { c.settings.pixel_tolerance = 8; }},
+        {"any order", [](GradeContext& c) { c.settings.any_order = true; }},
+        {"every frame", [](GradeContext& c) { c.settings.every_frame = true; }},
+        {"sandbox", [](GradeContext& c) { c.settings.sandbox = false; }},
+        {"scratch bound", [](GradeContext& c) { c.scratch_bytes = 1; }},
+        {"tmp bound", [](GradeContext& c) { c.tmp_bytes = 1; }},
+    };
+    for (const auto& [what, change] : changes) {
+        GradeContext changed = base;
+        change(changed);
+        EXPECT_NE(GradingFingerprint(changed, folder.Path()), before) << what;
+    }
+    std::ofstream(reference) << "{\"frames\":[{\"frame\":1,\"solids\":[]}]}";
+    EXPECT_NE(GradingFingerprint(base, folder.Path()), before) << "the reference's figures";
+    std::ofstream(reference) << "{\"frames\":[{\"frame\":1}]}";
+    ASSERT_EQ(GradingFingerprint(base, folder.Path()), before);
+    std::ofstream(folder.File("tovrel-grade-build.json")) << "{\"compiler\":\"/usr/bin/clang++\"}";
+    EXPECT_NE(GradingFingerprint(base, folder.Path()), before) << "the build's recipe";
+}
+
 TEST(FingerprintTest, TellsPartsApart) {
     EXPECT_NE(Fingerprint().Add("ab").Add("c").Hex(), Fingerprint().Add("a").Add("bc").Hex());
     EXPECT_EQ(Fingerprint().Add("x").Hex(), Fingerprint().Add("x").Hex());
@@ -207,6 +327,8 @@ const RefusalCase kRefusalCases[] = {
     {"PixelToleranceAgainstSavedFigures",
      {"--slot", "10", "--against", "arm.json", "--pixel-tolerance", "8", "--out", "g", "a.cpp"},
      "--pixel-tolerance needs a scene to compare with"},
+    {"NoTimeToRun", {"--slot", "10", "--against", "6", "--timeout", "0", "--out", "g", "a.cpp"}, "--timeout"},
+    {"NoJobs", {"--slot", "10", "--against", "6", "-j", "0", "--out", "g", "a.cpp"}, "--jobs"},
     {"BadPixelTolerance",
      {"--slot", "10", "--against", "6", "--pixel-tolerance", "256", "--out", "g", "a.cpp"},
      "--pixel-tolerance 256:"},
