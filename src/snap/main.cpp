@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "snap/comparison/chain_mistakes.h"
 #include "snap/output/cleanup.h"
 #include "snap/compare.h"
 #include "snap/explain.h"
@@ -33,11 +34,26 @@ int EndWith(int status) {
     return status;
 }
 
+// --why CODE: the mistake's name and its explanation, or the codes there are.
+int ExplainMistake(const std::string& code) {
+    if (const MistakeEntry* mistake = MistakeCoded(code)) {
+        StandardOutput() << mistake->code << ": " << mistake->name << "\n" << mistake->explanation << "\n";
+        return 0;
+    }
+    std::string codes;
+    for (const MistakeEntry& entry : MistakeCatalogue())
+        codes += (codes.empty() ? "" : ", ") + std::string(entry.code);
+    std::cerr << "tovrel-snap: --why " << QuotedInput(code) << ": no mistake has that code; the codes are "
+              << codes << std::endl;
+    return kBadInputStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     OpenMissingStandardDescriptors();
     const CommandLine command_line = ParseCommandLine(argc, argv, StandardOutputColumns());
+    if (command_line.why) return EndWith(ExplainMistake(*command_line.why));
     if (!command_line.request) {
         StandardOutput() << command_line.out;
         if (!command_line.error.empty())

@@ -70,7 +70,10 @@ const FindingCase kFindingCases[] = {
     {"ProjectionTranslated",
      {"10", "--frames", "1:3", "--against", "6"},
      3,
-     "frames 1 to 3 (3 frames): projection row 3, column 4 differs, most at frame 1: " +
+     "frames 1 to 3 (3 frames): modelling calls made with the projection current: glTranslatef(0, 0, -20) at "
+     "tests/scenes/trusted_compare_scenes.cpp:62 with GL_PROJECTION current, so it moves the whole picture, "
+     "not the solid; call glMatrixMode(GL_MODELVIEW) after setting the projection [projection-mode]; "
+     "projection row 3, column 4 is " +
          TwoDecimals((Projection() * glm::translate(glm::dmat4(1.0), {0, 0, -20}))[3][2]) + " here and " +
          TwoDecimals(Projection()[3][2]) + " in scene 6",
      "projection"},
@@ -88,22 +91,25 @@ const FindingCase kFindingCases[] = {
     {"ArmDrawnFirst",
      {"13", "--frames", "1:3", "--against", "6"},
      3,
-     "frames 1 to 3 (3 frames): solid 1 (cube, edge 2): model matrix row 1, column 1 differs",
-     "model matrix"},
+     "frames 1 to 3 (3 frames): solid 1 (cube, edge 2) here is solid 2 in scene 6: the same solids, drawn in "
+     "another order; draw them in the order they are drawn in scene 6, or compare with --any-order "
+     "[drawing-order]",
+     "drawing order"},
     {"ArmDrawnFirstInAnyOrder", {"13", "--frames", "1:3", "--against", "6", "--any-order"}, 0, "", ""},
     {"CheckFailsHereOnly",
      {"14", "--frames", "1:3", "--against", "6"},
      3,
-     "frames 1 to 3 (3 frames): check \"modelview calls in modelview mode\" fails here: glTranslatef(0, 0, "
-     "0) "
-     "at tests/scenes/trusted_compare_scenes.cpp:",
+     "frames 1 to 3 (3 frames): modelling calls made with the projection current: glTranslatef(0, 0, 0) at "
+     "tests/scenes/trusted_compare_scenes.cpp:70 with GL_PROJECTION current, so it moves the whole picture, "
+     "not the solid; call glMatrixMode(GL_MODELVIEW) after setting the projection [projection-mode]",
      "check"},
     {"SameCallsInAnotherOrder",
      {"15", "--frames", "1:3", "--against", "6"},
      3,
-     "frames 1 to 3 (3 frames): solid 2 (cube, edge 2): model matrix row 1, column 4 differs, most at frame "
-     "1: -0.50 here and -2.50 in scene 6; the same calls in another order: here glTranslatef then glScalef, "
-     "there glScalef then glTranslatef",
+     "frames 1 to 3 (3 frames): solid 2 (cube, edge 2): the translation is not multiplied by the scale as it "
+     "is in scene 6: glTranslatef(0, 1, 0) at tests/scenes/trusted_compare_scenes.cpp:37 comes before "
+     "glScalef(1, 5, 1) at tests/scenes/trusted_compare_scenes.cpp:38, so the solid is moved 1, not 5; scale "
+     "first [move-then-scale]",
      "model matrix"},
     {"SameCallsInTheSameOrder", {"19", "--frames", "1:3", "--against", "6"}, 0, "", ""},
     {"OtherShadingOnly",
@@ -194,7 +200,8 @@ TEST(CompareFindingTest, AnyOrderNamesAnUnmatchedSolidWithTheNearest) {
     EXPECT_EQ(run.status, 3) << run.error;
     EXPECT_EQ(
         FirstLine(run.out).rfind("frames 1 to 2 (2 frames): solid 2 here (cube, edge 2) matches nothing in "
-                                 "scene 13; nearest: solid 1 there, model matrix row 1, column 4 is",
+                                 "scene 13; nearest: solid 1 there, the translation is not multiplied by the "
+                                 "scale as it is there: glTranslatef(0, 1, 0) at",
                                  0),
         0U)
         << run.out;
@@ -223,18 +230,21 @@ TEST(CompareSavedFindingTest, SavedFiguresHoldTheProjectionAndOlderOnesStillCatc
     const ToolRun against_full = Scenes({"10", "--against", full});
     EXPECT_EQ(against_full.status, 3);
     EXPECT_EQ(
-        FirstLine(against_full.out).rfind("frames 1 to 3 (3 frames): projection row 3, column 4 differs", 0),
+        FirstLine(against_full.out)
+            .rfind("frames 1 to 3 (3 frames): modelling calls made with the projection current: ", 0),
         0U)
+        << against_full.out;
+    EXPECT_NE(FirstLine(against_full.out).find("[projection-mode]; projection row 3, column 4 is "),
+              std::string::npos)
         << against_full.out;
 
     // Without the projection, the screen rectangles show it, and the report says once what it lacks.
     const ToolRun against_older = Scenes({"10", "--against", older});
     EXPECT_EQ(against_older.status, 3);
-    EXPECT_EQ(FirstLine(against_older.out)
-                  .rfind("frames 1 to 3 (3 frames): solid 1 (cube, edge 2): screen "
-                         "rectangle is (",
-                         0),
-              0U)
+    EXPECT_NE(FirstLine(against_older.out)
+                  .find("[projection-mode]; solid 1 (cube, edge 2): screen "
+                        "rectangle is ("),
+              std::string::npos)
         << against_older.out;
     const std::string note =
         older +
@@ -249,7 +259,7 @@ TEST(CompareSavedFindingTest, SavedFiguresHoldTheProjectionAndOlderOnesStillCatc
     // A check that fails here only is a difference against saved figures too.
     const ToolRun check = Scenes({"14", "--against", older});
     EXPECT_EQ(check.status, 3);
-    EXPECT_NE(FirstLine(check.out).find("with GL_PROJECTION current; it passes in " + older),
+    EXPECT_NE(FirstLine(check.out).find("with GL_PROJECTION current, so it moves the whole picture"),
               std::string::npos)
         << check.out;
     EXPECT_EQ(Scenes({"19", "--against", older}).status, 0);

@@ -110,8 +110,8 @@ TEST(CompareScenesTest, RaisedArmAgainstTiltedPillarNamesTheTranslation) {
     EXPECT_EQ(text_run.status, 3);
     const std::string line = text_run.out.substr(0, text_run.out.find('\n'));
     EXPECT_EQ(
-        line.rfind("frame 1: solid 1 (cube, edge 2): model matrix row 2, column 4 is 8.33 here and 4.33 in "
-                   "scene 4; here glTranslatef(0, 4, 0) at src/scenes/display.cpp:",
+        line.rfind("frame 1: solid 1 (cube, edge 2): extra calls here: glTranslatef(0, 4, 0) at "
+                   "src/scenes/display.cpp:",
                    0),
         0U)
         << line;

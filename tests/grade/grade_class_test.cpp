@@ -162,13 +162,14 @@ TOVREL_PRINT_CASE_AS_NAME(MistakeCase)
 const MistakeCase kMistakes[] = {
     {"Correct", kCorrect, "agrees", "^all 60 frames agree$", 60},
     {"OneDegreeOff", ArmScene("31.0f"), "differs", "^frame 1: solid 2 .*model matrix", 0},
-    {"LiftAfterTilt", ArmScene("30.0f", false), "differs", "^frame 1: solid 2 .*model matrix", 0},
+    {"LiftAfterTilt", ArmScene("30.0f", false), "differs",
+     "^frame 1: solid 2 .*the solid swings around the origin .*\\[turn-then-move\\]", 0},
     {"ArmBeforeBase", ArmScene("30.0f", true, false), "differs", "^frame 1: solid 1 ", 0, true, false, true},
     {"TranslateInProjection",
      ArmScene("30.0f", true, true,
               "glMatrixMode(GL_PROJECTION);\nglTranslatef(0.0f, 0.0f, -20.0f);\n"
               "glMatrixMode(GL_MODELVIEW);\n"),
-     "differs", "^frame 1: projection row 3, column 4 is ", 0},
+     "differs", "^frame 1: modelling calls made with the projection current: .*\\[projection-mode\\]", 0},
     {"FlatShading", ArmScene("30.0f", true, true, "glShadeModel(GL_FLAT);\n"), "differs",
      "^frame 1: solids agree; [0-9]+ pixels differ", 0, false, true},
     {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),

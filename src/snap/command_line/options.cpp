@@ -33,6 +33,11 @@ constexpr char kDescription[] =
     "scene's code ended the run (exit(), a crash or an exception, named with its frame); 128 + the "
     "signal when interrupted (129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM, ...).";
 
+// Thrown by --why's callback to end the parse at once.
+struct WhyAsked {
+    std::string code;
+};
+
 CommandLine Refused(std::string reason) {
     CommandLine refused;
     refused.status = kBadInputStatus;
@@ -139,6 +144,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         "With --steps: local (each call moves the solid's own axes, first call first; the default) or world "
         "(last call first, each in the world's fixed axes)");
     app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
+    // Like --version, it needs no scene: answered as soon as it is read.
+    CLI::Option* why = app.add_option_function<std::string>(
+        "--why", [](const std::string& code) { throw WhyAsked{code}; },
+        "Explain a mistake a finding names by its code in brackets, with an example");
+    why->option_text("CODE");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     constexpr std::size_t kNameColumn = 22;
     app.formatter(std::make_shared<HelpFormatter>(help_width, kNameColumn));
@@ -202,6 +212,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         CommandLine help;
         help.out = app.help();
         return help;
+    } catch (const WhyAsked& asked) {
+        CommandLine explanation;
+        explanation.why = asked.code;
+        return explanation;
     } catch (const CLI::CallForVersion&) {
         CommandLine version;
         version.out = app.version() + "\n";

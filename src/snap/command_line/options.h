@@ -53,8 +53,9 @@ struct SnapRequest {
 struct CommandLine {
     std::optional<SnapRequest> request;
     int status = 0;
-    std::string out;    // For standard output: the help text.
-    std::string error;  // For standard error: one line, without "tovrel-snap: " and newline.
+    std::string out;                 // For standard output: the help text.
+    std::string error;               // For standard error: one line, without "tovrel-snap: " and newline.
+    std::optional<std::string> why;  // --why CODE: the mistake whose explanation is asked for.
 };
 
 // The most frames a GIF or a report page may hold: 108 seconds at 3 hundredths of a second each.

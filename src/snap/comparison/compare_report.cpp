@@ -63,6 +63,7 @@ Json DifferenceJson(int frame, const Difference& difference) {
                           {"there", ChainEntryJson(difference.there_entry)}};
         if (difference.reordered) entry["chain"]["reordered"] = true;
     }
+    if (difference.mistake) entry["mistake"] = MistakeOf(*difference.mistake).code;
     entry["detail"] = difference.sentence;
     return entry;
 }
@@ -116,7 +117,9 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
     ++compared_;
     if (!difference) {
         ++agree_;
-        CloseFinding();
+        // A mistake goes on through the frames where it happens to agree (a turn about the wrong axis
+        // by an angle of 0): one finding still.
+        if (!open_ || !open_->first_difference.mistake) CloseFinding();
         return;
     }
     if (request_.json) {
@@ -127,6 +130,9 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
         out_ << "frame " << frame << ": " << difference->sentence << "\n";
     }
     if (!first_difference_) first_difference_ = frame;
+    // Where a mistake's figures happen to agree, the two chains may still round an edge pixel apart:
+    // that frame's few pixels are the mistake's too, not a finding of their own.
+    if (open_ && open_->first_difference.mistake && difference->what == "pixels") return;
     if (open_ && !SameFinding(open_->first_difference, *difference)) CloseFinding();
     if (!open_) {
         open_ = Finding{frame, frame, 0, *difference, frame, *difference};
@@ -219,6 +225,8 @@ void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_pict
             largest["there"] = Value(finding.largest.there_number, finding.largest.there);
         }
         entry["largest"] = largest;
+        if (finding.first_difference.mistake)
+            entry["mistake"] = MistakeOf(*finding.first_difference.mistake).code;
         entry["detail"] = FindingLine(finding);
         tail["findings"].push_back(entry);
     }

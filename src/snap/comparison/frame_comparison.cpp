@@ -46,49 +46,31 @@ std::string Step(const ChainEntry* step, bool with_source) {
     return text;
 }
 
-bool SameStep(const ChainEntry& a, const ChainEntry& b, double tolerance) {
-    if (a.call != b.call || a.arguments.size() != b.arguments.size()) return false;
-    for (std::size_t i = 0; i < a.arguments.size(); ++i) {
-        if (!Near(a.arguments[i], b.arguments[i], tolerance)) return false;
-    }
-    return true;
-}
+// The solids drawn before one in each frame, where a leaked or a parent's call comes from; nothing
+// when the solids are matched as a set.
+struct EarlierSolids {
+    SolidsBefore here;
+    SolidsBefore there;
+};
 
-// "glTranslatef then glRotatef": the calls of a chain from `first` to `last`.
-std::string CallNames(const std::vector<ChainEntry>& chain, std::size_t first, std::size_t last) {
-    std::string text;
-    for (std::size_t i = first; i <= last; ++i) text += (i == first ? "" : " then ") + chain[i].call;
-    return text;
-}
-
-// Whether two chains hold the same calls with the same arguments, in another order: then the part
-// between their first and their last difference is named, call by call.
-bool SaysReordered(const SolidReport& here, const SolidReport& there, double tolerance,
-                   Difference* difference) {
-    if (here.chain.size() != there.chain.size()) return false;
-    std::vector<bool> used(there.chain.size(), false);
-    for (const ChainEntry& entry : here.chain) {
-        bool found = false;
-        for (std::size_t j = 0; j < there.chain.size() && !found; ++j) {
-            if (used[j] || !SameStep(entry, there.chain[j], tolerance)) continue;
-            used[j] = true;
-            found = true;
-        }
-        if (!found) return false;
-    }
-    std::size_t first = 0;
-    while (first < here.chain.size() && SameStep(here.chain[first], there.chain[first], tolerance)) ++first;
-    if (first == here.chain.size()) return false;
-    std::size_t last = here.chain.size() - 1;
-    while (last > first && SameStep(here.chain[last], there.chain[last], tolerance)) --last;
-    difference->reordered = true;
-    difference->here_step = Step(&here.chain[first], true);
-    difference->there_step = Step(&there.chain[first], here.chain[first].source != there.chain[first].source);
-    difference->here_entry = here.chain[first];
-    difference->there_entry = there.chain[first];
-    difference->tail = "; the same calls in another order: here " + CallNames(here.chain, first, last) +
-                       ", there " + CallNames(there.chain, first, last);
-    difference->sentence += difference->tail;
+// Names the mistake the two chains show, in place of the numbers, when one explains them: a learner
+// who reads "here glTranslatef(14, 0, 0), there glTranslatef(20, 0, 0)" edits numbers, when the
+// fault is a missing pop.
+bool SaysMistake(const SolidReport& here, const SolidReport& there, const std::string& label,
+                 double tolerance, const EarlierSolids& earlier, const std::string& there_name,
+                 Difference* difference) {
+    const std::optional<ChainDiagnosis> diagnosis =
+        DiagnoseChains(here, there, earlier.here, earlier.there, tolerance, there_name);
+    if (!diagnosis) return false;
+    difference->mistake = diagnosis->mistake;
+    difference->reordered = IsOrderMistake(diagnosis->mistake);
+    difference->here_entry = diagnosis->here_entry;
+    difference->there_entry = diagnosis->there_entry;
+    difference->here_step = Step(diagnosis->here_entry ? &*diagnosis->here_entry : nullptr, true);
+    difference->there_step = Step(diagnosis->there_entry ? &*diagnosis->there_entry : nullptr, true);
+    difference->sentence = label + diagnosis->sentence;
+    difference->subject.clear();  // One sentence for the finding: its numbers are not what to change.
+    difference->tail.clear();
     return true;
 }
 
@@ -96,12 +78,11 @@ bool SaysReordered(const SolidReport& here, const SolidReport& there, double tol
 void AddChainStep(const SolidReport& here, const SolidReport& there, double tolerance,
                   Difference* difference) {
     if (here.chain.empty() || there.chain.empty()) return;
-    if (SaysReordered(here, there, tolerance, difference)) return;
     const std::size_t longest = std::max(here.chain.size(), there.chain.size());
     for (std::size_t i = 0; i < longest; ++i) {
         const ChainEntry* a = i < here.chain.size() ? &here.chain[i] : nullptr;
         const ChainEntry* b = i < there.chain.size() ? &there.chain[i] : nullptr;
-        if (a != nullptr && b != nullptr && SameStep(*a, *b, tolerance)) continue;
+        if (a != nullptr && b != nullptr && SameChainStep(*a, *b, tolerance)) continue;
         difference->here_step = Step(a, true);
         difference->there_step = Step(b, a == nullptr || b == nullptr || a->source != b->source);
         if (a != nullptr) difference->here_entry = *a;
@@ -138,7 +119,8 @@ Difference NumberDifference(std::string what, int solid, double here, double the
 }
 
 std::optional<Difference> SolidDifference(const SolidReport& here, const SolidReport& there, int number,
-                                          double tolerance, const std::string& there_name) {
+                                          double tolerance, const std::string& there_name,
+                                          const EarlierSolids& earlier = {}) {
     const std::string name = "solid " + std::to_string(number);
     const std::string label = name + " (" + Label(here) + "): ";
     if (here.kind != there.kind) {
@@ -196,7 +178,8 @@ std::optional<Difference> SolidDifference(const SolidReport& here, const SolidRe
         difference.sentence = IsHereAndThere(label + "model matrix row " + std::to_string(difference.row) +
                                                  ", column " + std::to_string(difference.column),
                                              difference, there_name);
-        AddChainStep(here, there, tolerance, &difference);
+        if (!SaysMistake(here, there, label, tolerance, earlier, there_name, &difference))
+            AddChainStep(here, there, tolerance, &difference);
         return difference;
     }
     return std::nullopt;
@@ -376,6 +359,31 @@ std::optional<Difference> CheckDifference(const FrameReport& here, const FrameRe
     return std::nullopt;
 }
 
+// The first check that fails here and passes there: it may be what the difference comes from, so it is
+// part of the finding. Modelling calls made with the projection current are a mistake of their own,
+// named before what they did to the solids.
+void AddOneSidedCheck(const FrameReport& here, const FrameReport& there, Difference* difference) {
+    for (const CheckReport& mine : here.checks) {
+        if (mine.ok) continue;
+        const auto theirs = std::find_if(there.checks.begin(), there.checks.end(),
+                                         [&](const CheckReport& check) { return check.name == mine.name; });
+        if (theirs == there.checks.end() || !theirs->ok) continue;
+        if (mine.name == kModelviewModeCheck) {
+            const bool is_the_check = difference->what == "check";
+            difference->mistake = Mistake::kProjectionMode;
+            difference->sentence =
+                ProjectionModeSentence(mine.detail) + (is_the_check ? "" : "; " + difference->sentence);
+            difference->subject.clear();
+            difference->tail.clear();
+        } else if (difference->what != "check") {
+            const std::string said = "; check \"" + mine.name + "\" fails here only: " + mine.detail;
+            difference->sentence += said;
+            difference->tail += said;
+        }
+        return;
+    }
+}
+
 // How far apart two solids are, for naming the nearest: another kind is farther than any matrix.
 double Distance(const SolidReport& a, const SolidReport& b) {
     constexpr double kOtherKind = 1e12;
@@ -458,6 +466,31 @@ std::optional<Difference> MatchAsSet(const FrameReport& here, const FrameReport&
     return std::nullopt;
 }
 
+// The difference of two frames whose solids agree as a set but not in drawing order: the first solid
+// drawn elsewhere, named with where it is drawn there; nothing when they do not agree as a set.
+std::optional<Difference> InAnotherOrder(const FrameReport& here, const FrameReport& there, double tolerance,
+                                         const std::string& there_name) {
+    std::vector<SolidPair> pairs;
+    if (MatchAsSet(here, there, tolerance, there_name, &pairs)) return std::nullopt;
+    for (const SolidPair& pair : pairs) {
+        if (pair.here == pair.there) continue;
+        Difference difference;
+        difference.what = "drawing order";
+        difference.solid = pair.here;
+        difference.there_solid = pair.there;
+        difference.mistake = Mistake::kDrawingOrder;
+        const SolidReport& solid = here.solids[static_cast<std::size_t>(pair.here - 1)];
+        difference.sentence = "solid " + std::to_string(pair.here) + " (" + Label(solid) +
+                              ") here is solid " + std::to_string(pair.there) + " " + there_name +
+                              ": the same solids, drawn in another order; draw them in the order they are "
+                              "drawn " +
+                              there_name + ", or compare with --any-order [" +
+                              MistakeOf(Mistake::kDrawingOrder).code + "]";
+        return difference;
+    }
+    return std::nullopt;
+}
+
 // Whether the pixel whose red is at rgb[at] is within the tolerance of a colour.
 bool PixelIs(const Image& image, std::size_t at, const std::array<std::uint8_t, 3>& colour, int tolerance) {
     for (std::size_t channel = 0; channel < 3; ++channel) {
@@ -490,9 +523,10 @@ std::optional<Difference> FirstSolidDifference(const FrameReport& here, const Fr
         return difference;
     }
     for (std::size_t i = 0; i < here.solids.size(); ++i) {
-        std::optional<Difference> difference =
-            SolidDifference(here.solids[i], there.solids[i], static_cast<int>(i + 1), tolerance, there_name);
-        if (difference) return difference;
+        const EarlierSolids earlier{{&here.solids, i}, {&there.solids, i}};
+        std::optional<Difference> difference = SolidDifference(
+            here.solids[i], there.solids[i], static_cast<int>(i + 1), tolerance, there_name, earlier);
+        if (difference) return InAnotherOrder(here, there, tolerance, there_name).value_or(*difference);
     }
     return std::nullopt;
 }
@@ -531,6 +565,8 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels) {
 }
 
 bool SameFinding(const Difference& a, const Difference& b) {
+    if (a.mistake || b.mistake)
+        return a.mistake == b.mistake && a.solid == b.solid && a.there_solid == b.there_solid;
     // A turn that is off makes a different element differ first from frame to frame: one finding
     // still, whichever element of the matrix (or axis of the light) it is.
     return a.what == b.what && a.solid == b.solid && a.there_solid == b.there_solid &&
@@ -554,7 +590,10 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
         for (std::size_t i = 0; i < here.solids.size(); ++i)
             pairs.push_back({static_cast<int>(i + 1), static_cast<int>(i + 1)});
     }
-    if (verdict.difference) return verdict;
+    if (verdict.difference) {
+        AddOneSidedCheck(here, there, &*verdict.difference);
+        return verdict;
+    }
     verdict.difference = CameraDifference(here, there, tolerance, there_name);
     if (!verdict.difference && here.projection && there.projection)
         verdict.difference =
@@ -568,6 +607,7 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
             ClearColourDifference(*here.clear_colour, *there.clear_colour, tolerance, there_name);
     if (!verdict.difference) verdict.difference = ScreenDifference(here, there, pairs, there_name);
     if (!verdict.difference) verdict.difference = CheckDifference(here, there, there_name);
+    if (verdict.difference) AddOneSidedCheck(here, there, &*verdict.difference);
     return verdict;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "snap/comparison/chain_mistakes.h"
 #include "snap/image/image.h"
 #include "snap/report/frame_report.h"
 
@@ -34,9 +35,10 @@ struct Difference {
     std::string there_step;  // "glTranslatef(0, 4, 0) at src/scenes/display.cpp:301", or "nothing".
     std::optional<ChainEntry> here_entry;  // The same two entries whole; nothing for "nothing".
     std::optional<ChainEntry> there_entry;
-    bool reordered = false;  // The two chains hold the same calls in another order.
-    long long pixels = 0;    // Pixels that differ, when pictures are compared.
-    int first_x = 0;         // The first of them, from the top left, row by row.
+    bool reordered = false;          // The two chains hold the same calls in another order.
+    std::optional<Mistake> mistake;  // The classic mistake the chains show, when one explains them.
+    long long pixels = 0;            // Pixels that differ, when pictures are compared.
+    int first_x = 0;                 // The first of them, from the top left, row by row.
     int first_y = 0;
     // The whole sentence, without its frame: "solid 2 (cube, edge 2): model matrix row 2, column 4 is
     // 7.33 here and 7.00 in scene 6", then what the chains say.
