@@ -11,6 +11,7 @@
 #include "grade/figure_comparison.h"
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
+#include "grade/grade_file.h"
 #include "grade/limited_process.h"
 #include "grade/png_reading.h"
 #include "grade/sandbox.h"
@@ -397,8 +398,7 @@ private:
     GradeRow Finish() {
         if (row_.page.empty() && fs::exists(folder_ / "findings.txt"))
             row_.page = submission_.learner + "/findings.txt";
-        WriteText((folder_ / "grade.json").string(),
-                  GradeFileText(SubmissionFingerprint(context_, submission_), row_));
+        WriteGrade(folder_.string(), SubmissionFingerprint(context_, submission_), row_);
         return row_;
     }
 

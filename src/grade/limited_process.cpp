@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "grade/stop_signals.h"
+
 namespace {
 
 // Only async-signal-safe calls between fork and exec: the parent may run other threads.
@@ -69,6 +71,10 @@ int OpenForAppend(const std::string& path) {
 ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string& out_path,
                       const std::string& error_path, const ProcessLimits& limits) {
     ProcessEnd end;
+    if (const int signal = StopSignal()) {
+        end.failure = "the grading was stopped (" + StopSignalName(signal) + ")";
+        return end;
+    }
     const int out = OpenForAppend(out_path);
     const int error = error_path == out_path ? out : OpenForAppend(error_path);
     if (out < 0 || error < 0) {
@@ -101,6 +107,11 @@ ProcessEnd RunLimited(const std::vector<std::string>& command, const std::string
         const pid_t ended = waitpid(pid, &wait_status, WNOHANG);
         if (ended == pid) break;
         if (ended < 0 && errno != EINTR) break;
+        if (StopSignal() != 0 && !end.stopped) {
+            end.stopped = true;
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+        }
         if (limits.seconds > 0 && elapsed() > limits.seconds && !end.timed_out) {
             end.timed_out = true;
             kill(-pid, SIGKILL);

@@ -18,7 +18,8 @@ struct ProcessLimits {
 struct ProcessEnd {
     bool started = false;
     bool timed_out = false;
-    bool exited = false;  // Ended by exit; otherwise by `signal`.
+    bool stopped = false;  // Killed because the grading was stopped.
+    bool exited = false;   // Ended by exit; otherwise by `signal`.
     int status = -1;
     int signal = 0;
     double seconds = 0;
