@@ -18,15 +18,21 @@
 #include <thread>
 
 #include "grade/class_page.h"
+#include "grade/class_selection.h"
 #include "grade/class_tables.h"
 #include "grade/fingerprint.h"
+#include "grade/grade_file.h"
 #include "grade/grade_learner.h"
 #include "grade/grading_fingerprint.h"
 #include "grade/learner_folders.h"
+#include "grade/learner_users.h"
 #include "grade/limited_process.h"
+#include "grade/run_folder.h"
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
+#include "grade/stop_signals.h"
 #include "grade/submission.h"
+#include "grade/whole_file.h"
 #include "snap/comparison/saved_figures.h"
 #include "snap/output/snap_error.h"
 #include "snap/page/base64.h"
@@ -36,34 +42,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFirstLearnerUser = 60000;  // As root: learner processes run as 60000 + their worker.
 constexpr int kDefaultSceneFrames = 360;
 constexpr unsigned long long kSandboxTmpBytes = 256ULL << 20;  // In memory: the scene's temporary files.
 
 struct CannotGrade {
     int status;
     std::string line;
-};
-
-// A folder of this run's own, removed however the run ends.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const std::string& base) {
-        std::string name = base + "/tovrel-grade.XXXXXX";
-        if (mkdtemp(name.data()) == nullptr)
-            throw CannotGrade{kGradeCannotRunStatus, "cannot make a folder in " + base};
-        path_ = name;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 bool RunningAsRoot() { return geteuid() == 0; }
@@ -272,7 +256,8 @@ GradeRow GradeOne(const GradeContext& context, const Submission& submission, int
         }
         if (const std::optional<std::string> problem = UnwritableFolder(folder))
             return NotGraded(context, submission.learner, *problem);
-        return GradeLearner(context, submission, WorkerUser(worker));
+        const LearnerUser user(RunningAsRoot(), worker);
+        return GradeLearner(context, submission, user.Id());
     } catch (const std::exception& failure) {
         return NotGraded(context, submission.learner, std::string("the grader stopped: ") + failure.what());
     }
@@ -282,7 +267,7 @@ std::vector<GradeRow> GradeAll(const GradeContext& context, const std::vector<Su
     std::vector<GradeRow> rows(submissions.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&](int worker) {
-        for (std::size_t index = next++; index < submissions.size(); index = next++)
+        for (std::size_t index = next++; index < submissions.size() && StopSignal() == 0; index = next++)
             rows[index] = GradeOne(context, submissions[index], worker);
     };
     const int workers =
@@ -318,15 +303,8 @@ std::string Thumbnail(const std::string& out, const GradeRow& row) {
 }
 
 void WriteWhole(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file.flush()) throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path};
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path + ": " + error.message()};
+    if (const std::optional<std::string> failure = WriteFileWhole(path, text))
+        throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path + ": " + *failure};
 }
 
 void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
@@ -348,28 +326,52 @@ std::string Summary(const std::vector<GradeRow>& rows, const std::string& out) {
            std::to_string(passed) + " agree in every frame: " + out + "/index.html\n";
 }
 
+RunFolder MakeRunFolder() {
+    try {
+        return RunFolder(TemporaryBase());
+    } catch (const std::runtime_error& failure) {
+        throw CannotGrade{kGradeCannotRunStatus, failure.what()};
+    }
+}
+
+// The page and tables from the learners' folders; those with no whole grade (stopped, killed, never
+// run) have a row saying so and are named, so that a class with a learner missing never passes unseen.
+int Collect(const GradeSettings& settings, const std::vector<std::string>& seen, std::ostream& out,
+            std::ostream& error) {
+    std::vector<std::string> expected;
+    for (const Submission& submission : FindSubmissions(settings, seen))
+        expected.push_back(submission.learner);
+    std::vector<GradeRow> rows = CollectRows(settings.out);
+    const std::vector<std::string> ungraded = UngradedLearners(settings.out, expected);
+    AddUngradedRows(rows, ungraded);
+    WriteClass(settings.out, rows);
+    out << Summary(rows, settings.out);
+    if (ungraded.empty()) return 0;
+    std::string names;
+    for (const std::string& learner : ungraded) names += (names.empty() ? "" : ", ") + learner;
+    error << "tovrel-grade: " << ungraded.size() << (ungraded.size() == 1 ? " learner" : " learners")
+          << " not graded (stopped, killed or never run; grade again): " << names << std::endl;
+    return kGradeUngradedStatus;
+}
+
 }  // namespace
 
 int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& error) {
     try {
         const std::string build = settings.build.empty() ? TOVREL_GRADE_DEFAULT_BUILD : settings.build;
         std::string reason;
-        const std::optional<BuildRecipe> recipe =
-            settings.collect ? std::nullopt : ReadBuildRecipe(build, &reason);
+        // --collect reads the build only for the folder names it takes, and goes on without it.
+        const std::optional<BuildRecipe> recipe = ReadBuildRecipe(build, &reason);
         if (!settings.collect && !recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
-        if (recipe) RefuseOutSeenByLearners(settings.out, LearnersReadOnly(*recipe));
+        const std::vector<std::string> seen = recipe ? LearnersReadOnly(*recipe) : std::vector<std::string>{};
+        if (recipe) RefuseOutSeenByLearners(settings.out, seen);
         std::error_code made;
         fs::create_directories(settings.out, made);
         if (!fs::is_directory(settings.out, made)) {
             throw CannotGrade{kGradeCannotRunStatus, "cannot make the output folder " + settings.out};
         }
         RefuseUnwritableOut(settings.out);
-        if (settings.collect) {
-            const std::vector<GradeRow> rows = CollectRows(settings.out);
-            WriteClass(settings.out, rows);
-            out << Summary(rows, settings.out);
-            return 0;
-        }
+        if (settings.collect) return Collect(settings, seen, out, error);
         GradeContext context;
         context.settings = settings;
         context.recipe = *recipe;
@@ -389,16 +391,22 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
             }
         }
         if (settings.sandbox && SandboxSizesTmp()) context.tmp_bytes = kSandboxTmpBytes;
-        const std::vector<Submission> submissions =
-            FindSubmissions(settings, LearnersReadOnly(context.recipe));
-        const TemporaryFolder temporary(TemporaryBase());
-        chmod(temporary.Path().c_str(), RunningAsRoot() ? 0711 : 0700);
+        std::vector<Submission> submissions = FindSubmissions(settings, seen);
+        if (settings.index && !KeepIndexed(submissions, *settings.index)) {
+            error << "tovrel-grade: " << PastTheEndLine(*settings.index, submissions.size()) << std::endl;
+            return kGradePastTheEndStatus;
+        }
+        if (const std::optional<std::string> problem = RunningAsRoot() ? LearnerUsersProblem() : std::nullopt)
+            throw CannotGrade{kGradeCannotRunStatus, "cannot give learners users of their own: " + *problem};
+        const RunFolder temporary = MakeRunFolder();
         context.scratch_base = temporary.Path();
-        PrepareReference(context, temporary.Path());
+        PrepareReference(context, temporary.ReferenceFolder());
+        if (StopSignal() != 0) return kGradeCannotRunStatus;
         context.fingerprint = GradingFingerprint(context, build);
         if (settings.sandbox) RefuseUnseenBuild(context.recipe);
         const std::vector<GradeRow> rows = GradeAll(context, submissions);
-        if (!settings.only.empty()) {
+        if (StopSignal() != 0) return kGradeCannotRunStatus;  // Only a whole class writes the tables.
+        if (!settings.only.empty() || settings.index) {
             out << rows.front().learner << ": " << rows.front().status << ": " << rows.front().finding
                 << "\n";
             return 0;

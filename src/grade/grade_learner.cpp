@@ -12,6 +12,7 @@
 #include "grade/figure_comparison.h"
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
+#include "grade/grade_file.h"
 #include "grade/limited_process.h"
 #include "grade/memory_group.h"
 #include "grade/png_reading.h"
@@ -425,8 +426,7 @@ private:
             row_.page = submission_.learner + "/findings.txt";
         // A grade the grader could not finish is kept for the tables, never as current: it is made again.
         const bool finished = row_.status != GradeStatus::kNotGraded;
-        WriteText((folder_ / "grade.json").string(),
-                  GradeFileText(finished ? SubmissionFingerprint(context_, submission_) : "", row_));
+        WriteGrade(folder_.string(), finished ? SubmissionFingerprint(context_, submission_) : "", row_);
         return row_;
     }
 

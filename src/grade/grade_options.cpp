@@ -15,9 +15,11 @@ constexpr const char* kDescription =
     "compared with a reference drawn by that build or saved earlier. Writes grades.csv, grades.json, "
     "junit.xml, index.html and a folder per learner into --out.\n\n"
     "Exit status: 0 every submission was graded (whatever the grades); 2 bad input (the line on "
-    "standard error says which); 4 the grading could not run (no sandbox and no --no-sandbox, no build "
+    "standard error says which); 3 --collect found learners with no whole grade (named on standard "
+    "error); 4 the grading could not run (no sandbox and no --no-sandbox, no build "
     "of Tovrel, no mount namespace for the scratch folders, a reference that cannot be drawn or read, an "
-    "output folder that cannot be written).";
+    "output folder that cannot be written); 5 --index past the end of the class, nothing graded. "
+    "SIGTERM, SIGINT or SIGHUP stop the grading, and the grader ends by that signal.";
 
 }  // namespace
 
@@ -67,8 +69,19 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         ->type_name("S");
     app.add_option("--only", settings.only, "Grade only this learner, writing only their folder in --out")
         ->type_name("NAME");
-    app.add_flag("--collect", settings.collect,
-                 "Write the class page and tables from the learners' folders in --out, grading nothing");
+    int index = -1;
+    app.add_option("--index", index,
+                   "Grade only the submission at this place of the class sorted by path, from 0 (a job "
+                   "array's task number), writing only their folder")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("N");
+    app.add_option("--list", settings.list_file,
+                   "The submissions, one path a line, in FILE: a class frozen when its jobs are submitted")
+        ->type_name("FILE");
+    app.add_flag(
+        "--collect", settings.collect,
+        "Write the class page and tables from the learners' folders in --out, grading nothing; names "
+        "the learners with no whole grade (and, with --list, those with no folder)");
     bool no_sandbox = false;
     app.add_flag("--no-sandbox", no_sandbox,
                  "Build and run the submissions without a sandbox: for trusted code only");
@@ -96,16 +109,20 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         return result;
     };
     settings.sandbox = !no_sandbox;
+    if (index >= 0) settings.index = index;
+    if (settings.index && !settings.only.empty())
+        return refuse("--index and --only each pick one learner: give one");
     if (settings.collect) {
+        if (settings.index) return refuse("--collect grades nothing: it takes --out and --list only");
         if (!settings.submissions.empty() || !settings.only.empty()) {
-            return refuse("--collect grades nothing: it takes --out only");
+            return refuse("--collect grades nothing: it takes --out and --list only");
         }
         result.settings = settings;
         return result;
     }
     if (settings.slot == 0) return refuse("--slot is required: the scene number the learners' scene is in");
     if (against.empty()) return refuse("--against is required: a scene number or a file of saved figures");
-    if (settings.submissions.empty()) return refuse("no submissions given");
+    if (settings.submissions.empty() && settings.list_file.empty()) return refuse("no submissions given");
     settings.against_scene = AgainstScene(against);
     if (!settings.against_scene) settings.against_file = against;
     if (settings.against_scene && *settings.against_scene == settings.slot) {

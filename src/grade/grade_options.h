@@ -20,8 +20,10 @@ struct GradeSettings {
     bool any_order = false;    // Each frame's solids matched as a set.
     bool every_frame = false;  // findings.txt's line per differing frame, not per finding.
     int jobs = 1;
-    double timeout = 30;  // Seconds, for each build step and each run.
-    std::string only;     // One learner, writing only their folder.
+    double timeout = 30;       // Seconds, for each build step and each run.
+    std::string only;          // One learner, writing only their folder.
+    std::optional<int> index;  // The learner at this place of the sorted class (from 0), alone.
+    std::string list_file;     // Submissions, one path a line, beside those named.
     bool collect = false;
     bool sandbox = true;
     std::string build;  // The build whose objects a learner's build reuses.
@@ -34,9 +36,12 @@ struct GradeCommandLine {
     std::string error;  // One line, without "tovrel-grade: ".
 };
 
-// Exit statuses: 0 every submission graded (whatever the grades); 2 bad command line; 4 the grading
-// could not run (no sandbox, no build, no reference).
+// Exit statuses: 0 every submission graded (whatever the grades); 2 bad command line; 3 --collect found
+// learners with no whole grade; 4 the grading could not run (no sandbox, no build, no reference); 5
+// --index past the end of the class, nothing graded. A stop signal ends the grader by that signal.
 inline constexpr int kGradeBadInputStatus = 2;
+inline constexpr int kGradeUngradedStatus = 3;
 inline constexpr int kGradeCannotRunStatus = 4;
+inline constexpr int kGradePastTheEndStatus = 5;
 
 GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments, int cores);

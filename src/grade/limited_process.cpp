@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "grade/memory_group.h"
+#include "grade/stop_signals.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ int OpenForAppend(const std::string& path) {
 ProcessEnd RunLimited(const Command& command, const std::string& out_path, const std::string& error_path,
                       const ProcessLimits& limits) {
     ProcessEnd end;
+    if (const int signal = StopSignal()) {
+        end.failure = "the grading was stopped (" + StopSignalName(signal) + ")";
+        return end;
+    }
     const int out = OpenForAppend(out_path);
     const int error = error_path == out_path ? out : OpenForAppend(error_path);
     const int input = command.input.empty() ? -1 : TextDescriptor(command.input);
@@ -154,6 +159,11 @@ ProcessEnd RunLimited(const Command& command, const std::string& out_path, const
         const pid_t ended = waitpid(pid, &wait_status, WNOHANG);
         if (ended == pid) break;
         if (ended < 0 && errno != EINTR) break;
+        if (StopSignal() != 0 && !end.stopped) {
+            end.stopped = true;
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+        }
         if (limits.seconds > 0 && elapsed() > limits.seconds && !end.timed_out) {
             end.timed_out = true;
             kill_all();

@@ -36,6 +36,7 @@ struct ProcessEnd {
     bool started = false;
     bool timed_out = false;
     bool out_of_memory = false;  // Its memory group reached its bound: the run was killed whole.
+    bool stopped = false;        // Killed because the grading was stopped.
     bool exited = false;         // Ended by exit; otherwise by `signal`.
     int status = -1;
     int signal = 0;

@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "grade/class_selection.h"
 #include "grade/grade_class.h"
 #include "grade/grade_options.h"
+#include "grade/stop_signals.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -19,5 +21,14 @@ int main(int argc, char** argv) {
         if (!command_line.error.empty()) std::cerr << "tovrel-grade: " << command_line.error << std::endl;
         return command_line.status;
     }
-    return GradeClass(*command_line.settings, std::cout, std::cerr);
+    GradeSettings settings = *command_line.settings;
+    if (const std::optional<std::string> refused = ReadClassList(settings)) {
+        std::cerr << "tovrel-grade: " << *refused << std::endl;
+        return kGradeBadInputStatus;
+    }
+    CatchStopSignals();
+    const int status = GradeClass(settings, std::cout, std::cerr);
+    std::cout.flush();
+    if (const int signal = StopSignal()) EndByStopSignal(signal);
+    return status;
 }
