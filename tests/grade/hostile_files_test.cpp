@@ -1,11 +1,13 @@
 // What the grader reads of a learner's is reached through no link and is bounded: the reader of a
 // learner's files on paths with links, folders, FIFOs and sizes; submissions with a link at any part
 // of the path; and a class of hostile learners graded for real by tovrel-grade, each tampering with
-// its own scratch folder as its runs end.
+// its own scratch folder as its runs end, or printing what would make the grader's memory explode.
 // Catches a link followed below the last name, a learner that agrees through the reference's
-// pictures or with its pictures gone, root-only bytes copied into a learner's pages, and a handed-in
-// file's mode kept in its copy.
+// pictures or with its pictures gone, root-only bytes copied into a learner's pages, a handed-in
+// file's mode kept in its copy, and a grader that builds whatever document a learner prints.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "grade/figure_stream.h"
 #include "grade/learner_files.h"
 #include "grade/submission.h"
 #include "snap/image/image.h"
@@ -374,6 +377,85 @@ TEST(HostileFilesClassTest, NothingIsReadThroughALinkAndNoPictureMeansNoAgreemen
             EXPECT_FALSE(fs::exists(out + "/diff.png"));
         }
     }
+}
+
+// ---- The figures a learner's run printed: checked, never built, and bounded.
+
+const std::string kHead = "{\"scene\":10,\"frames\":[\n";
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+struct StreamBoundCase {
+    const char* name;
+    std::string output;
+    std::vector<int> frames;
+};
+TOVREL_PRINT_CASE_AS_NAME(StreamBoundCase)
+
+const StreamBoundCase kStreamBounds[] = {
+    {"NestedWithinTheBound", kHead + "{\"frame\":1,\"a\":" + Nested(12) + ",\"b\":0}\n", {1}},
+    {"NestedPastTheBound", kHead + "{\"frame\":1},\n{\"frame\":2,\"a\":" + Nested(40) + ",\"b\":0}\n", {1}},
+    {"NestedWithoutEnd", kHead + "{\"frame\":1},\n{\"frame\":2,\"a\":" + std::string(1 << 20, '['), {1}},
+    {"FrameNumberGivenTwice", kHead + "{\"frame\":1,\"frame\":2}\n", {}},
+    {"LargerThanASavedFrame", kHead + "{\"frame\":1,\"a\":\"" + std::string(17 << 20, 'x') + "\"}\n", {}},
+    {"NotAFrameReport", kHead + "[{\"frame\":1}]\n", {}},
+};
+
+class FigureStreamBoundsTest : public testing::TestWithParam<StreamBoundCase> {};
+
+TEST_P(FigureStreamBoundsTest, EndsTheFramesAtALineDeeperOrLargerThanAFrame) {
+    const StreamedFigures figures = WholeFrames(GetParam().output);
+    EXPECT_EQ(figures.frames, GetParam().frames);
+    const Json document = Json::parse(figures.document, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << figures.document.substr(0, 200);
+    EXPECT_EQ(document["frames"].size(), GetParam().frames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FigureStreamBoundsTest, testing::ValuesIn(kStreamBounds), CaseName());
+
+// ---- The grader's own memory, for a learner that prints what a parser would build without end.
+
+struct PeakRun {
+    int status = -1;
+    long peak_kib = 0;  // The most memory resident at once in it or any process it waited for.
+};
+
+PeakRun RunForPeak(const std::vector<std::string>& arguments) {
+    std::vector<char*> words;
+    std::vector<std::string> command{TOVREL_GRADE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    for (std::string& word : command) words.push_back(word.data());
+    words.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(words[0], words.data());
+        _exit(127);
+    }
+    PeakRun run;
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.peak_kib = usage.ru_maxrss;
+    }
+    return run;
+}
+
+TEST(HostileFilesMemoryTest, ALearnersNestedOutputCostsTheGraderABoundedMultipleOfItsSize) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
+    const TemporaryFolder folder;
+    WriteText(folder.File("brackets.cpp"),
+              SceneFile(HostileSource("brackets.inc"),
+                        "#include <unistd.h>\n#include <cstdio>\n#include <cstring>\n"));
+    const PeakRun run = RunForPeak({"--slot", "10", "--against", "6", "--frames", "1:5", "-j", "1", "--out",
+                                    folder.File("grades"), folder.File("brackets.cpp")});
+    ASSERT_EQ(run.status, 0);
+    const Json rows = Json::parse(ReadText(folder.File("grades/grades.json")), nullptr, false);
+    ASSERT_TRUE(rows.is_array() && rows.size() == 1U) << rows.dump();
+    EXPECT_EQ(rows[0]["passed"], false) << rows.dump();
+    // 60 MiB of output held a few times over, and the largest of the compiler's and the scene's own
+    // processes: far below 1 GiB. Building the nested lists took 4.6 GB.
+    EXPECT_LT(run.peak_kib, 1L << 20)
+        << "the grader or a process it waited for held " << run.peak_kib << " KiB";
 }
 
 }  // namespace
