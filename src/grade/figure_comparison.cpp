@@ -22,12 +22,13 @@ namespace {
 class FramePictures {
 public:
     FramePictures(const PictureFolders& folders, int frame) {
-        const std::string name = "/" + std::to_string(frame) + ".png";
-        here_bytes_ = PlainFileBytes(folders.here + name);
-        there_bytes_ = PlainFileBytes(folders.there + name);
+        const std::string name = std::to_string(frame) + ".png";
+        here_bytes_ = PictureFileBytes(folders.scratch, folders.here + "/" + name);
+        there_bytes_ = PictureFileBytes(folders.there, name);
     }
 
     bool SameFiles() const { return !there_bytes_.empty() && here_bytes_ == there_bytes_; }
+    bool BothPictures() { return !Here().rgb.empty() && !There().rgb.empty(); }
 
     // A file that is not a picture is an empty one, which differs from every picture.
     const Image& Here() { return Decoded(here_bytes_, here_, here_decoded_); }
@@ -49,6 +50,8 @@ private:
     bool here_decoded_ = false;
     bool there_decoded_ = false;
 };
+
+constexpr const char* kNoPicture = "no picture of the frame here (missing, not a plain file or not a PNG)";
 
 // The frame whose pictures differ in the most pixels, kept with its two pictures only.
 struct MostDiffering {
@@ -112,13 +115,16 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         if (pictures != nullptr) {
             drawn.emplace(*pictures, expected.frame);
             PixelComparison pixels;
+            const bool missing = !drawn->SameFiles() && drawn->Here().rgb.empty();
             // A run that ended early may not have finished writing the pictures of its last frames,
             // which are written beside the scene: those frames are compared by their figures only.
-            const bool unfinished = end && !drawn->SameFiles() && drawn->Here().rgb.empty();
-            if (!drawn->SameFiles() && !unfinished)
+            // Otherwise a picture missing differs everywhere, however well the figures agree.
+            if (!drawn->SameFiles() && !(end && missing))
                 pixels = ComparePixels(drawn->Here(), drawn->There(), scenes.pixel_tolerance);
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
-            if (pixels.differing > most.pixels) {
+            if (missing && verdict.difference && verdict.difference->what == "pixels")
+                verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
+            if (!missing && pixels.differing > most.pixels) {
                 most = MostDiffering{expected.frame, pixels.differing,           drawn->Here(),
                                      drawn->There(), BackgroundOf(mine->second), BackgroundOf(expected)};
             }
@@ -126,7 +132,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         const std::optional<Difference>& difference = verdict.difference;
         // The page shows the pictures of a finding's first frame only.
         const bool new_finding = difference && !(previous && SameFinding(*previous, *difference));
-        const bool show = drawn && new_finding;
+        const bool show = drawn && new_finding && drawn->BothPictures();
         page.Add(expected.frame, difference, mine->second, expected, show ? &drawn->Here() : nullptr,
                  show ? &drawn->There() : nullptr);
         previous = difference;

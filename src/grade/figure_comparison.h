@@ -22,11 +22,13 @@ struct ComparedScenes {
 };
 
 // Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's
-// folder is theirs: a file there that is missing, not a plain file or not a PNG differs everywhere,
-// unless the run ended early (its last pictures may not have been written).
+// folder is theirs, in their scratch folder, and nothing below that is read through a link: a file
+// there that is missing, not a plain file or not a PNG differs everywhere, unless the run ended early
+// (its last pictures may not have been written).
 struct PictureFolders {
-    std::string here;
-    std::string there;
+    std::string scratch;  // The learner's scratch folder.
+    std::string here;     // The learner's pictures, relative to `scratch`: "pictures".
+    std::string there;    // The reference's.
 };
 
 // How the learner's run ended before the last frame: the line that says it and the frame it did not

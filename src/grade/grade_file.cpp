@@ -5,7 +5,7 @@
 #include <set>
 #include <system_error>
 
-#include "grade/png_reading.h"
+#include "grade/learner_files.h"
 #include "grade/stop_signals.h"
 #include "grade/submission.h"
 #include "grade/whole_file.h"
@@ -16,8 +16,9 @@ namespace {
 
 bool HoldsWholeGrade(const fs::path& folder) {
     // Written by a grader, yet read as untrusted: the folder is the learner's to receive.
-    const nlohmann::json grade =
-        nlohmann::json::parse(PlainFileBytes((folder / "grade.json").string()), nullptr, false);
+    constexpr std::size_t kMostGradeBytes = 1 << 20;
+    const LearnerFile file = ReadLearnerFile(folder.string(), "grade.json", kMostGradeBytes);
+    const nlohmann::json grade = nlohmann::json::parse(file.bytes.value_or(""), nullptr, false);
     if (!grade.is_object() || !grade.contains("fingerprint") || !grade.contains("row")) return false;
     const nlohmann::json& fingerprint = grade["fingerprint"];
     return fingerprint.is_string() && !fingerprint.get<std::string>().empty() &&

@@ -1,9 +1,12 @@
 #include "grade/grade_learner.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,7 @@
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
 #include "grade/grade_file.h"
+#include "grade/learner_files.h"
 #include "grade/limited_process.h"
 #include "grade/memory_group.h"
 #include "grade/png_reading.h"
@@ -33,6 +37,8 @@ constexpr const char* kSceneFile = "src/scenes/display.cpp";
 constexpr unsigned long long kMostProcesses = 512;
 constexpr double kThumbnailScale = 0.2;    // 160 x 120 of a frame of 800 x 600.
 constexpr int kThumbnailCentiseconds = 3;  // Processes and threads of one learner's build or run.
+
+constexpr std::size_t kMostCopiedBytes = 64 << 20;  // As large as a run's file may be.
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -59,19 +65,31 @@ void RemoveFolder(const fs::path& folder) {
     fs::remove_all(folder, error);
 }
 
-// A file the learner's run wrote, copied out only when it is a plain file: a link there could name a
-// file of the teacher's, which this process can read.
-bool CopyOut(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(from, error))) return false;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    return !error;
+// A file the learner's run wrote in its scratch folder, copied out only when it is a plain file
+// reached through no link (a link could name a file of the teacher's, which this process can read)
+// and no larger than the run could write.
+bool CopyOut(const fs::path& scratch, const std::string& name, const fs::path& to) {
+    const LearnerFile file = ReadLearnerFile(scratch.string(), name, kMostCopiedBytes);
+    if (!file.bytes) return false;
+    WriteText(to.string(), *file.bytes);
+    return true;
 }
 
-std::string PlainFileText(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(path, error))) return "";
-    return FileText(path.string());
+// The learner's copy of their scene file, made from its bytes: whatever its mode, the learner's own
+// user can read it, and nothing but this process writes it.
+std::optional<std::string> WriteSceneCopy(const std::string& bytes, const fs::path& to) {
+    const int file = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0) return std::string(std::strerror(errno));
+    bool written = fchmod(file, 0644) == 0;  // Whatever the umask.
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t put = write(file, bytes.data() + done, bytes.size() - done);
+        written = put > 0;
+        if (written) done += static_cast<std::size_t>(put);
+    }
+    std::optional<std::string> failed;
+    if (!written) failed = std::strerror(errno);
+    if (close(file) != 0 && !failed) failed = std::strerror(errno);
+    return failed;
 }
 
 // The lines of a log, without the folders of the build the learner cannot act on.
@@ -153,7 +171,7 @@ public:
         }
         if (!submission_.scene_file) {
             row_.status = GradeStatus::kNoSceneFile;
-            row_.finding = "no display.cpp found";
+            row_.finding = submission_.not_found;
             return Finish();
         }
         if (!MakeScratch()) {
@@ -186,11 +204,13 @@ private:
             }
             mounted_ = true;
         }
-        fs::copy_file(*submission_.scene_file, scratch_ / "display.cpp", fs::copy_options::overwrite_existing,
-                      error);
-        if (error) {
+        std::string problem;
+        const std::optional<std::string> scene = SceneFileBytes(submission_, &problem);
+        std::optional<std::string> failed;
+        if (scene) failed = WriteSceneCopy(*scene, scratch_ / "display.cpp");
+        if (!scene || failed) {
             row_.status = GradeStatus::kNoSceneFile;
-            row_.finding = "cannot read " + *submission_.scene_file + ": " + error.message();
+            row_.finding = scene ? "cannot copy " + *submission_.scene_file + ": " + *failed : problem;
             return false;
         }
         if (user_ >= 0) {
@@ -265,7 +285,8 @@ private:
     }
 
     void Run() {
-        const std::string raw = (scratch_ / "figures.stream").string();
+        const std::string raw_name = "figures.stream";
+        const std::string raw = (scratch_ / raw_name).string();
         const std::string run_log = (folder_ / "run.log").string();
         const std::string slot = std::to_string(context_.settings.slot);
         std::vector<std::string> command{
@@ -274,7 +295,8 @@ private:
         if (pictures) command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
         const ProcessEnd run = RunLimited(Wrapped(command, scratch_.string()), raw, run_log, limits_);
         // Written by the learner's process: read as text, at most the size its limit let it write.
-        const StreamedFigures whole = WholeFrames(PlainFileText(raw));
+        const StreamedFigures whole =
+            WholeFrames(ReadLearnerFile(scratch_.string(), raw_name, limits_.file_bytes).bytes.value_or(""));
         const std::string figures = (folder_ / "figures.json").string();
         WriteText(figures, whole.document);
         const int last_whole = whole.frames.empty() ? 0 : whole.frames.back();
@@ -339,7 +361,7 @@ private:
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
         scenes.any_order = context_.settings.any_order;
         scenes.every_frame = context_.settings.every_frame;
-        const PictureFolders folders{(scratch_ / "pictures").string(), context_.reference_pictures};
+        const PictureFolders folders{scratch_.string(), "pictures", context_.reference_pictures};
         try {
             const FigureComparison comparison =
                 CompareFigures(figures, context_.reference_figures, context_.frames, scenes,
@@ -387,7 +409,7 @@ private:
                 {program_, slot, "--frames", RangeText(context_.learner_frames), "--html", page, "--quiet"},
                 scratch_.string()),
             log, log, limits_);
-        if (Written(written) && CopyOut(page, folder_ / "page.html")) {
+        if (Written(written) && CopyOut(scratch_, "page.html", folder_ / "page.html")) {
             row_.page = submission_.learner + "/page.html";
         }
         const int frame = row_.first_difference > 0 ? row_.first_difference : context_.learner_frames.first;
@@ -398,7 +420,7 @@ private:
             Wrapped({program_, slot, "--frames", frames, "--gif", thumbnail, "--scale", "0.2", "--quiet"},
                     scratch_.string()),
             log, log, limits_);
-        if (Written(pictured) && CopyOut(thumbnail, folder_ / "thumbnail.gif")) {
+        if (Written(pictured) && CopyOut(scratch_, "thumbnail.gif", folder_ / "thumbnail.gif")) {
             row_.picture = submission_.learner + "/thumbnail.gif";
         }
     }
@@ -408,7 +430,7 @@ private:
     bool WriteThumbnail(int frame) {
         if (context_.reference_pictures.empty()) return false;
         const std::optional<Image> picture =
-            ReadPngBytes(PlainFileBytes((scratch_ / "pictures" / (std::to_string(frame) + ".png")).string()));
+            ReadPngBytes(PictureFileBytes(scratch_.string(), "pictures/" + std::to_string(frame) + ".png"));
         if (!picture) return false;
         try {
             GifWriter gif((folder_ / "thumbnail.gif").string(), kThumbnailCentiseconds);
@@ -454,7 +476,7 @@ GradeRow GradeLearner(const GradeContext& context, const Submission& submission,
 std::string SubmissionFingerprint(const GradeContext& context, const Submission& submission) {
     Fingerprint fingerprint;
     fingerprint.Add(context.fingerprint);
-    fingerprint.Add(submission.scene_file ? FileText(*submission.scene_file) : std::string("none"));
+    fingerprint.Add(SceneFileBytes(submission).value_or("none"));
     return fingerprint.Hex();
 }
 

@@ -8,11 +8,10 @@
 
 #include "snap/image/image.h"
 
-// Nothing when the file is missing, is not a PNG, or is larger than 4096 x 4096.
-std::optional<Image> ReadPngImage(const std::string& path);
-// The same, from a PNG file's bytes in memory.
+// A PNG file's bytes decoded; nothing when they are not a PNG, or one larger than 4096 x 4096.
 std::optional<Image> ReadPngBytes(const std::string& bytes);
 
-// A learner's picture file's bytes: empty when it is missing, not a plain file (their link could name
-// a file of the teacher's) or larger than a frame's picture can be.
-std::string PlainFileBytes(const std::string& path);
+// A picture file's bytes, `inside` reached from `folder` through no link (learner_files.h): empty
+// when it is missing, not a plain file (a learner's link could name a file of the teacher's) or
+// larger than a frame's picture can be.
+std::string PictureFileBytes(const std::string& folder, const std::string& inside);
