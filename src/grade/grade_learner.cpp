@@ -228,7 +228,11 @@ private:
     // process limit is set inside the sandbox's own user namespace, where it counts this learner's
     // processes alone; set outside, a fork bomb would use up the count its neighbours share.
     Command Wrapped(const std::vector<std::string>& command, const std::string& directory) const {
-        if (!context_.settings.sandbox) return command;
+        if (!context_.settings.sandbox) {
+            Command plain(command);
+            plain.directory = directory;  // The link line names the build's objects from its folder.
+            return plain;
+        }
         std::vector<std::string> limited{"prlimit", "--nproc=" + std::to_string(kMostProcesses), "--"};
         limited.insert(limited.end(), command.begin(), command.end());
         SandboxPlan plan;

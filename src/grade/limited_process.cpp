@@ -20,7 +20,7 @@ namespace {
 // Only async-signal-safe calls between fork and exec: the parent may run other threads, which may
 // hold any descriptor open without close-on-exec while this one starts.
 [[noreturn]] void StartChild(const std::vector<char*>& arguments, char* const* environment, int out,
-                             int error, int input, const ProcessLimits& limits) {
+                             int error, int input, const char* directory, const ProcessLimits& limits) {
     setpgid(0, 0);
     if (limits.memory_group && !limits.memory_group->Join()) _exit(126);
     const int nothing = open("/dev/null", O_RDONLY);
@@ -31,6 +31,7 @@ namespace {
     if (input >= 0 &&
         (dup2(input, kCommandInputDescriptor) < 0 || fcntl(kCommandInputDescriptor, F_SETFD, 0) < 0))
         _exit(127);
+    if (*directory != '\0' && chdir(directory) != 0) _exit(127);
     // Whatever else is open here, the grader's or its other workers', stays here.
     const unsigned first_closed = input >= 0 ? kCommandInputDescriptor + 1 : kCommandInputDescriptor;
     if (close_range(first_closed, ~0U, 0) != 0) _exit(127);
@@ -137,7 +138,8 @@ ProcessEnd RunLimited(const Command& command, const std::string& out_path, const
     const unsigned long long kills_before = group != nullptr ? group->OutOfMemoryKills() : 0;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid == 0) StartChild(arguments, child_environment, out, error, input, limits);
+    if (pid == 0)
+        StartChild(arguments, child_environment, out, error, input, command.directory.c_str(), limits);
     close_all();
     if (pid < 0) {
         end.failure = std::string("cannot start a process: ") + std::strerror(errno);

@@ -30,6 +30,7 @@ struct Command {
     std::vector<std::string> words;
     std::string input;  // Read from kCommandInputDescriptor; empty: that descriptor is closed too.
     std::optional<std::vector<std::string>> environment;  // NAME=VALUE; none: ours.
+    std::string directory;                                // Where it starts; empty: ours.
 };
 
 struct ProcessEnd {

@@ -113,8 +113,9 @@ TOVREL_PRINT_CASE_AS_NAME(LearnerCase)
 const std::string kLongName(255, 'l');
 
 const LearnerCase kLearners[] = {
-    {"Alice", "alice.cpp", SceneFile(ArmScene()), "alice", "agrees", "^all 5 frames agree$"},
-    {"AnotherAlice", "alice/display.cpp", SceneFile(ArmScene("31.0f")), "alice-3", "differs", "^frame 1: "},
+    // Named by the order of their paths: the folder alice/ first, then alice-2.cpp, then alice.cpp.
+    {"Alice", "alice.cpp", SceneFile(ArmScene()), "alice-3", "agrees", "^all 5 frames agree$"},
+    {"AnotherAlice", "alice/display.cpp", SceneFile(ArmScene("31.0f")), "alice", "differs", "^frame 1: "},
     {"AliceTwo", "alice-2.cpp", SceneFile(""), "alice-2", "draws nothing", "draws nothing"},
     {"NamedAsTheTable", "grades.csv.cpp", SceneFile(ArmScene()), "_grades.csv", "agrees", "agree"},
     {"NamedAsThePagesTemporary", "index.html.new.cpp", SceneFile(ArmScene()), "_index.html.new", "agrees",
@@ -328,6 +329,24 @@ TEST(ClassRunTest, AChangedReferenceIsGradedAgain) {
     save("5");
     EXPECT_EQ(RunGrader(folder.File("g"), arguments).rows["alice"]["status"], "differs")
         << "the grade against the old figures was kept";
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sandbox (trusted code) the learner's build still links from the build's own folder.
+TEST(ClassRunTest, GradesTrustedCodeWithoutASandbox) {
+    const TemporaryFolder folder;
+    const SnapResult saved = RunSnap({{"6", "--explain", "--frames", "1:3", "--json"}, "", {}});
+    ASSERT_EQ(saved.ending.status, 0) << saved.error;
+    WriteText(folder.File("teacher/arm.json"), saved.out);
+    WriteText(folder.File("alice.cpp"), SceneFile(ArmScene()));
+    const Grader grader =
+        RunGrader(folder.File("g"), {"--slot", "10", "--against", folder.File("teacher/arm.json"), "--out",
+                                     folder.File("g"), "--no-sandbox", folder.File("alice.cpp")});
+    EXPECT_EQ(grader.result.ending.status, 0) << grader.result.error;
+    EXPECT_EQ(grader.rows.at("alice").at("status"), "agrees") << grader.rows.at("alice").dump();
 }
 
 }  // namespace
