@@ -42,6 +42,7 @@ std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vect
     for (const std::string& file : plan.hidden) words.insert(words.end(), {"--ro-bind", "/dev/null", file});
     if (!plan.writable.empty()) words.insert(words.end(), {"--bind", plan.writable, plan.writable});
     for (const auto& [file, path] : plan.file_over) words.insert(words.end(), {"--ro-bind", file, path});
+    for (const std::string& socket : plan.sockets) words.insert(words.end(), {"--bind", socket, socket});
     words.insert(words.end(),
                  {"--clearenv", "--setenv", "PATH", "/usr/bin:/bin", "--setenv", "LC_ALL", "C", "--setenv",
                   "TMPDIR", "/tmp", "--setenv", "HOME", plan.writable.empty() ? "/tmp" : plan.writable});
