@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -19,9 +20,11 @@
 #include "grade/learner_files.h"
 #include "grade/limited_process.h"
 #include "grade/memory_group.h"
+#include "grade/own_drawing.h"
 #include "grade/png_reading.h"
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
+#include "grade/screen_pictures.h"
 #include "snap/comparison/frame_comparison.h"
 #include "snap/explain.h"
 #include "snap/image/gif_writer.h"
@@ -245,6 +248,7 @@ private:
         plan.tmp_bytes = context_.tmp_bytes;
         // bwrap bounds the size of every tmpfs or of none.
         plan.shm_bytes = context_.tmp_bytes > 0 ? kSandboxSharedMemoryBytes : 0;
+        plan.sockets = sockets_;
         return SandboxLaunch(plan, limited);
     }
 
@@ -288,6 +292,8 @@ private:
         return false;
     }
 
+    // Against a scene, the run draws on a display server of the grader's own and hands each frame
+    // over; the pictures compared are those the grader takes from the screen, never the run's files.
     void Run() {
         const std::string raw_name = "figures.stream";
         const std::string raw = (scratch_ / raw_name).string();
@@ -296,8 +302,26 @@ private:
         std::vector<std::string> command{
             program_, slot, "--explain", "--frames", RangeText(context_.learner_frames), "--json", "--quiet"};
         const bool pictures = !context_.reference_pictures.empty() && MakePictureFolder();
-        if (pictures) command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
+        std::unique_ptr<ScreenPictures> screen;
+        fs::path screen_folder;
+        if (pictures) {
+            if (const std::optional<std::string> problem = StartScreen(screen, screen_folder)) {
+                row_.status = GradeStatus::kStopped;
+                row_.finding = *problem;
+                screen.reset();
+                RemoveFolder(screen_folder);
+                return;
+            }
+            command.insert(command.begin(), {"/usr/bin/env", "DISPLAY=" + screen->DisplayName(),
+                                             "XAUTHORITY=" + screen->Cookie()});
+            command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string(), "--hand-over",
+                                           screen->HandOver()});
+            sockets_ = {screen->Socket()};
+            learner_pictures_ = screen->PictureFolder();
+        }
         const ProcessEnd run = RunLimited(Wrapped(command, scratch_.string()), raw, run_log, limits_);
+        sockets_.clear();
+        if (screen) screen->End();
         // Written by the learner's process: read as text, at most the size its limit let it write.
         const StreamedFigures whole =
             WholeFrames(ReadLearnerFile(scratch_.string(), raw_name, limits_.file_bytes).bytes.value_or(""));
@@ -341,7 +365,40 @@ private:
         std::optional<RunEnd> end;
         if (!reached_end) end = RunEnd{row_.finding, next};
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
+        if (reached_end) CheckOwnDrawing(whole.document, pictures);
         if (reached_end) WritePages(slot);
+        screen.reset();
+        RemoveFolder(screen_folder);
+    }
+
+    // What the comparison cannot see: solids drawn by another scene's lines, read in the file handed in
+    // (the scratch copy is the learner's to change), and pictures written that the screen did not show.
+    void CheckOwnDrawing(const std::string& figures, bool pictures) {
+        if (const std::optional<std::string> other =
+                DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.slot)) {
+            row_.status = GradeStatus::kOtherScene;
+            row_.finding = *other;
+            return;
+        }
+        if (!pictures) return;
+        const int frame =
+            FirstPictureNotOnScreen(scratch_.string(), "pictures", learner_pictures_, context_.frames);
+        if (frame == 0) return;
+        row_.status = GradeStatus::kNotOnScreen;
+        row_.finding = "frame " + std::to_string(frame) +
+                       ": the picture the run wrote is not what its window showed on the screen";
+    }
+
+    // The grader's display server for this run, in a folder of the grader's own beside the scratch
+    // folders, which the learner's user may pass through but not read.
+    std::optional<std::string> StartScreen(std::unique_ptr<ScreenPictures>& screen, fs::path& folder) {
+        std::string name = (fs::path(context_.scratch_base) / ".screen.XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr || chmod(name.c_str(), 0711) != 0)
+            return "cannot make a folder for the grader's display server in " + context_.scratch_base;
+        folder = name;
+        screen = std::make_unique<ScreenPictures>(name, (scratch_ / "hand-over").string(), user_,
+                                                  context_.learner_frames);
+        return screen->Begin();
     }
 
     // The folder the learner's run writes its pictures in, its own.
@@ -365,7 +422,9 @@ private:
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
         scenes.any_order = context_.settings.any_order;
         scenes.every_frame = context_.settings.every_frame;
-        const PictureFolders folders{scratch_.string(), "pictures", context_.reference_pictures};
+        const fs::path screen(learner_pictures_);
+        const PictureFolders folders{screen.parent_path().string(), screen.filename().string(),
+                                     context_.reference_pictures};
         try {
             const FigureComparison comparison =
                 CompareFigures(figures, context_.reference_figures, context_.frames, scenes,
@@ -433,8 +492,10 @@ private:
     // one: a run less.
     bool WriteThumbnail(int frame) {
         if (context_.reference_pictures.empty()) return false;
+        const fs::path screen(learner_pictures_);
         const std::optional<Image> picture =
-            ReadPngBytes(PictureFileBytes(scratch_.string(), "pictures/" + std::to_string(frame) + ".png"));
+            ReadPngBytes(PictureFileBytes(screen.parent_path().string(),
+                                          screen.filename().string() + "/" + std::to_string(frame) + ".png"));
         if (!picture) return false;
         try {
             GifWriter gif((folder_ / "thumbnail.gif").string(), kThumbnailCentiseconds);
@@ -463,6 +524,8 @@ private:
     fs::path scratch_;
     std::string program_;
     bool mounted_ = false;
+    std::vector<std::string> sockets_;  // The display's socket, while the run that draws on it runs.
+    std::string learner_pictures_;      // The pictures compared: the screen's, as the grader took them.
     ProcessLimits limits_;
     GradeRow row_;
 };

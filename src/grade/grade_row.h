@@ -38,6 +38,8 @@ inline constexpr const char* kTimedOut = "timed out";
 inline constexpr const char* kStopped = "stopped";
 inline constexpr const char* kUnreadable = "figures unreadable";
 inline constexpr const char* kNotGraded = "not graded";  // Its folder cannot be written, or grading failed.
+inline constexpr const char* kOtherScene = "draws another scene";      // Its solids, by another's lines.
+inline constexpr const char* kNotOnScreen = "pictures not on screen";  // Its files are not what it showed.
 }  // namespace GradeStatus
 
 // The row as the tables' JSON holds it (the same fields, in the same order, as the CSV's columns).

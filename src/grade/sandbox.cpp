@@ -54,6 +54,7 @@ std::vector<std::string> SandboxCommand(const SandboxPlan& plan, const std::vect
     }
     if (!plan.writable.empty()) words.insert(words.end(), {"--bind", plan.writable, plan.writable});
     for (const auto& [file, path] : plan.file_over) words.insert(words.end(), {"--ro-bind", file, path});
+    for (const std::string& socket : plan.sockets) words.insert(words.end(), {"--bind", socket, socket});
     // Last, once every mount point is made: nothing written outside the folders meant for it.
     words.insert(words.end(), {"--remount-ro", "/dev", "--remount-ro", "/"});
     words.insert(words.end(),

@@ -20,7 +20,8 @@ struct SandboxPlan {
     std::vector<std::string> read_only;                          // Bound read-only at their own paths.
     std::vector<std::pair<std::string, std::string>> file_over;  // A file bound read-only over a path.
     std::vector<std::string> hidden;                             // Files seen as empty, inside the above.
-    std::string directory;                                       // Where the command starts.
+    std::vector<std::string> sockets;  // Bound at their own paths, /tmp's too: a display's socket.
+    std::string directory;             // Where the command starts.
     unsigned long long tmp_bytes = 0;  // The size of its own /tmp, held in memory; 0: bwrap's default.
     unsigned long long shm_bytes = 0;  // The size of its /dev/shm; 0: none to write in.
 };

@@ -68,7 +68,8 @@ private:
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
+    SceneCapture capture(SceneForNumber(request.test_number),
+                         request.hand_over.empty() ? DrawingFromEnvironment() : Drawing::kShownKept);
     const bool keep_pictures = !request.pictures.empty();
     capture.SetOnDrawnOver(keep_pictures ? SceneCapture::OnDrawnOver::kWarn
                                          : SceneCapture::OnDrawnOver::kIgnore);
@@ -77,6 +78,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     plan.range = request.frames;
     plan.progress = !request.quiet;
     plan.past_the_last_shown = true;
+    plan.hand_over = request.hand_over;
     bool passed = true;
     bool first = true;
     int printed_from = 1;

@@ -86,6 +86,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     bool every_frame_flag = false;
     bool quiet_flag = false;
     std::string pictures_path;
+    std::string hand_over_path;
     std::string steps_path;
     std::string solid_text;
     std::string reading_text;
@@ -134,6 +135,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     CLI::Option* pictures = app.add_option(
         "--pictures", pictures_path,
         "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
+    CLI::Option* hand_over = app.add_option("--hand-over", hand_over_path,
+                                            "With --explain --frames: show each frame on the screen and hand "
+                                            "it over through the fifos DIR/frames "
+                                            "and DIR/answers, for a grader that reads the screen");
     CLI::Option* steps =
         app.add_option("--steps", steps_path,
                        "Write a looping GIF of one solid of frame N moved by its chain, one call at a time");
@@ -165,6 +170,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     pictures->option_text("DIR");
     pictures->needs(explain);
     pictures->needs(frames);
+    hand_over->option_text("DIR");
+    hand_over->needs(explain);
+    hand_over->needs(frames);
     steps->option_text("FILE.gif");
     solid->option_text("K");
     reading->option_text("local|world");
@@ -334,6 +342,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         if (pictures->count() > 0) {
             if (pictures_path.empty()) return Refused("the --pictures folder name is empty");
             request.pictures = pictures_path;
+        }
+        if (hand_over->count() > 0) {
+            if (hand_over_path.empty()) return Refused("the --hand-over folder name is empty");
+            request.hand_over = hand_over_path;
         }
         if (request.range && output->count() > 0) {
             return Refused("-o writes one frame's picture: it does not go with --frames");

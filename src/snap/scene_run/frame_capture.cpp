@@ -106,9 +106,9 @@ SceneCapture::SceneCapture(SceneCallback scene, Drawing drawing) : scene_(scene)
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(window_width, window_height);
-    glutInitWindowPosition(100, 100);
+    glutInitWindowPosition(kWindowLeft, kWindowTop);
     // Never mapped, the window's back buffer still takes the frames, exactly as the program's does.
-    KeepNewWindowsUnmapped(drawing_ != Drawing::kFull);
+    KeepNewWindowsUnmapped(drawing_ != Drawing::kFull && drawing_ != Drawing::kShownKept);
     window_ = glutCreateWindow("Tovrel");
     KeepNewWindowsUnmapped(false);
     Init();
@@ -157,10 +157,10 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     UseCheapFrames(false);
     call_state = CallState{};
     call_state.active = true;
-    call_state.cheap_once_cleared =
-        drawing_ == Drawing::kCheap && !keep && frames_called_ > 1 && !draws_over_last_;
+    const bool cheap_drawing = drawing_ == Drawing::kCheap || drawing_ == Drawing::kShownKept;
+    call_state.cheap_once_cleared = cheap_drawing && !keep && frames_called_ > 1 && !draws_over_last_;
     call_state.keep = keep;
-    call_state.real_swap = drawing_ == Drawing::kFull;
+    call_state.real_swap = drawing_ == Drawing::kFull || (drawing_ == Drawing::kShownKept && keep);
     call_state.kept = &kept_;
     call_state.before_read = &before_read_;
     call_state.capture = this;

@@ -22,7 +22,14 @@ enum class Drawing {
     // The window unmapped and never swapped, every frame drawn in full: for a scene that draws over a
     // frame a cheap run would have discarded.
     kEveryFrame,
+    // The window shown and each kept frame swapped onto it, for a grader that reads the screen; frames
+    // not kept are cheap and stay off the screen.
+    kShownKept,
 };
+
+// Where the window opens on the screen, as the program's: its top-left corner, in pixels.
+inline constexpr int kWindowLeft = 100;
+inline constexpr int kWindowTop = 100;
 
 // The drawing the environment asks for: kFull when TOVREL_SNAP_FULL_FRAMES is 1, kEveryFrame when
 // kEveryFrameVariable is 1 (the tool sets it when it runs itself again), else kCheap.

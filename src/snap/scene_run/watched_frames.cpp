@@ -1,6 +1,7 @@
 #include "snap/scene_run/watched_frames.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/source_lines.h"
+#include "snap/scene_run/frame_hand_over.h"
 
 WatchedFrame WatchFrame(SceneCapture& capture, int test_number, int frame, bool keep) {
     ClearRecordedSolids();
@@ -60,6 +62,8 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
         if (!plan.past_the_last_shown) CheckThereIsAnotherFrame(call, test_number, frame, last);
     };
     FrameProgress progress(last, !plan.progress);
+    std::unique_ptr<FrameHandOver> hand_over;
+    if (!plan.hand_over.empty()) hand_over = std::make_unique<FrameHandOver>(plan.hand_over.c_str());
     for (int frame = 1; next != 0; ++frame) {
         progress.Done(frame - 1);
         if (frame != 1 && frame != next) {
@@ -67,7 +71,9 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
             continue;
         }
         const bool planned = frame == next;
-        WatchedFrame watched = WatchFrame(capture, test_number, frame, planned && keep_pictures);
+        // A frame handed over is kept too: only a kept frame reaches the screen.
+        const bool keep = planned && (keep_pictures || hand_over != nullptr);
+        WatchedFrame watched = WatchFrame(capture, test_number, frame, keep);
         if (frame == 1 && !FrameDrewAnything(watched.facts, RecordedSolids(), LoggedFrame())) {
             throw SnapError(kDrawsNothingStatus, "scene " + std::to_string(test_number) + " draws nothing");
         }
@@ -79,6 +85,7 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
         watched.facts.first_frame_start = first_start;
         watched.facts.first_frame_end = first_end;
         if (!planned) continue;
+        if (hand_over) hand_over->Hand(frame);
         FrameReport report =
             BuildFrameReport(watched.facts, RecordedSolids(), LoggedFrame(),
                              [&](std::uintptr_t address) { return source_lines.At(address); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "snap/scene_run/frame_capture.h"
@@ -26,6 +27,9 @@ struct FramePlan {
     // Frames after the last the program shows (a still scene's frame 1) are run and reported too, as
     // --explain does; otherwise they are refused as the pictures refuse them.
     bool past_the_last_shown = false;
+    // A folder of hand-over fifos (frame_hand_over.h): each planned frame, once on the screen, is
+    // handed over there before the next is drawn. Empty for none.
+    std::string hand_over;
 
     // The first planned frame after `frame`; 0 when there is none.
     int After(int frame) const;
