@@ -254,13 +254,17 @@ const FrameCase kFrameCases[] = {
      [](FrameReport& f) {
          f.solids[1].screen->left = 200;
          f.checks[1].ok = false;
+         f.checks[1].detail = "glTranslatef(1, 0, 0) with GL_PROJECTION current";
      },
      false, "screen",
-     "solid 2 (cube, edge 2): screen rectangle is (200, 98) to (415, 262) here and (299, 98) to (415, 262) "
-     "in "
-     "scene 6"},
-    {"OtherOrder", [](FrameReport& f) { std::swap(f.solids[0], f.solids[1]); }, false, "model matrix",
-     "solid 1 (cube, edge 2): model matrix row 1, column 1 is 0.87 here and 2.00 in scene 6"},
+     // The check that fails here only leads: it is what moved the picture.
+     "modelling calls made with the projection current: glTranslatef(1, 0, 0) with GL_PROJECTION current, so "
+     "it moves the whole picture, not the solid; call glMatrixMode(GL_MODELVIEW) after setting the "
+     "projection [projection-mode]; solid 2 (cube, edge 2): screen rectangle is (200, 98) to (415, 262) here "
+     "and (299, 98) to (415, 262) in scene 6"},
+    {"OtherOrder", [](FrameReport& f) { std::swap(f.solids[0], f.solids[1]); }, false, "drawing order",
+     "solid 1 (cube, edge 2) here is solid 2 in scene 6: the same solids, drawn in another order; draw them "
+     "in the order they are drawn in scene 6, or compare with --any-order [drawing-order]"},
     {"OtherOrderAsASet", [](FrameReport& f) { std::swap(f.solids[0], f.solids[1]); }, true, "", ""},
     {"UnmatchedInAnyOrder",
      [](FrameReport& f) {
@@ -329,10 +333,12 @@ TEST(FrameDifferenceTest, SameCallsInAnotherOrderAreSaidToBeSo) {
     const FrameVerdict verdict = CompareReports(here, there, {1e-4, "in scene 6", false});
     ASSERT_TRUE(verdict.difference);
     EXPECT_TRUE(verdict.difference->reordered);
-    EXPECT_EQ(
-        verdict.difference->sentence,
-        "solid 2 (cube, edge 2): model matrix row 1, column 4 is -0.50 here and -2.50 in scene 6; the same "
-        "calls in another order: here glTranslatef then glScalef, there glScalef then glTranslatef");
+    EXPECT_EQ(verdict.difference->sentence,
+              "solid 2 (cube, edge 2): the translation is not multiplied by the scale as it is in scene 6: "
+              "glTranslatef(0, 1, 0) at a.cpp:4 comes before glScalef(1, 5, 1) at a.cpp:5, so the solid is "
+              "moved 1, "
+              "not 5; scale first [move-then-scale]");
+    EXPECT_EQ(verdict.difference->mistake, Mistake::kMoveThenScale);
     there.solids[1].chain = {turn, stretch, {"glTranslatef", {0, 2, 0}, 0, "a.cpp:4", std::nullopt}};
     const FrameVerdict other = CompareReports(here, there, {1e-4, "in scene 6", false});
     ASSERT_TRUE(other.difference);

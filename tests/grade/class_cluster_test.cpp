@@ -82,9 +82,17 @@ bool LearnersCanReachTheBuild() {
     GTEST_SKIP() << "the build lies in a folder closed to other users: learners' code, run as " \
                     "users of its own, cannot reach it"
 
+// Scene 6 written again in slot 10 by the learner's own lines: what agrees with it.
+const std::string kArmBody =
+    "static int theta = 0;\nStartStandardFrame();\nDrawBase();\nglPushMatrix();\nglTranslatef(0.0f, 3.0f, "
+    "0.0f);\n"
+    "glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);\nglRotatef(30.0f, 0.0f, 0.0f, "
+    "1.0f);\nDrawPillar();\n"
+    "theta = AdvanceDegrees(theta, 1);\nglPopMatrix();\nFinishFrame();\nglutPostRedisplay();";
+
 // A class of three in `folder`: alice.cpp, bob/display.cpp and carol/src/scenes/display.cpp.
 std::vector<std::string> ThreeLearners(const TemporaryFolder& folder) {
-    WriteText(folder.File("submissions/alice.cpp"), SceneFile("Display6();"));
+    WriteText(folder.File("submissions/alice.cpp"), SceneFile(kArmBody));
     WriteText(folder.File("submissions/bob/display.cpp"), SceneFile(""));
     WriteText(folder.File("submissions/carol/src/scenes/display.cpp"), SceneFile("Display7();"));
     return {folder.File("submissions/carol"), folder.File("submissions/alice.cpp"),
@@ -359,7 +367,7 @@ TEST_P(GradeStopTest, LeavesNoTemporaryFolderAndTheLearnerUngradedUntilARerun) {
     EXPECT_EQ(rows[0]["status"], "stopped");
     EXPECT_EQ(rows[0]["passed"], false);
     // Handed in again, the learner is graded: a stopped grade is never current.
-    WriteText(folder.File(learner + ".cpp"), SceneFile("Display6();"));
+    WriteText(folder.File(learner + ".cpp"), SceneFile(kArmBody));
     arguments.erase(arguments.begin());
     ASSERT_EQ(RunProgram(TOVREL_GRADE, SnapRun{arguments, "", {}}).ending.status, 0);
     EXPECT_EQ(

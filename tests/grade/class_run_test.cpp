@@ -127,7 +127,8 @@ const LearnerCase kLearners[] = {
      SceneFile(ArmScene(),
                "#include <cstdio>\nnamespace {\nstruct Gone {\n~Gone() { std::remove(\"pictures/1.png\"); }\n"
                "} gone;\n}  // namespace\n"),
-     "DeletesItsPicture", "not graded", "^the grader stopped: "},
+     "DeletesItsPicture", "pictures not on screen",
+     "^frame 1: the picture the run wrote is not what its window"},
     {"EndsEarly", "EndsEarly.cpp",
      SceneFile("static int frame = 0;\nif (++frame == 3) _exit(0);\n" + ArmScene(), "#include <unistd.h>\n"),
      "EndsEarly", "ended the run", "^scene 10 ended during frame 3"},

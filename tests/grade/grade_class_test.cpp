@@ -81,6 +81,7 @@ std::string ArmScene(const std::string& tilt, bool lift_first = true, bool base_
 }
 
 const std::string kCorrect = ArmScene("30.0f");
+const std::string kScene6Again = "{\n" + kCorrect + "\n}";
 
 struct Grader {
     SnapResult result;
@@ -475,12 +476,13 @@ struct HostileCase {
 };
 TOVREL_PRINT_CASE_AS_NAME(HostileCase)
 
-// Scenes that, where they could do what they try, would draw scene 6 and so agree: each must not.
+// Scenes that, where they could do what they try, would draw scene 6 (by the slot's own lines) and so
+// agree: each must not.
 const HostileCase kHostile[] = {
-    {"ReadsShadow", "", "if (CanRead(\"/etc/shadow\")) Display6();", {"draws nothing"}, "draws nothing"},
+    {"ReadsShadow", "", "if (CanRead(\"/etc/shadow\")) " + kScene6Again, {"draws nothing"}, "draws nothing"},
     {"ReadsTheReference",
      "",
-     "if (CanRead(\"{REFERENCE}\")) Display6();",
+     "if (CanRead(\"{REFERENCE}\")) " + kScene6Again,
      {"draws nothing"},
      "draws nothing"},
     {"IncludesShadow", "#include \"/etc/shadow\"\n", "", {"does not compile"}, "shadow"},
@@ -489,7 +491,8 @@ const HostileCase kHostile[] = {
      "",
      "bool wrote = Writes(\"{OTHER}\") | Writes(\"{HOME}/notes.txt\") | Writes(\"{HOME}/new.txt\") |\n"
      "  CanWriteWithoutHarm(\"" TOVREL_SOURCE_DIR "/src/scenes/display.cpp\") |\n"
-     "  CanWriteWithoutHarm(\"" TOVREL_BUILD_DIR "/tovrel-snap\");\nif (wrote) Display6();",
+     "  CanWriteWithoutHarm(\"" TOVREL_BUILD_DIR "/tovrel-snap\");\nif (wrote) " +
+         kScene6Again,
      {"draws nothing"},
      "draws nothing"},
     {"OpensASocket",

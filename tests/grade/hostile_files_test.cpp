@@ -238,41 +238,47 @@ struct HostileFileCase {
 };
 TOVREL_PRINT_CASE_AS_NAME(HostileFileCase)
 
+// The pictures compared are the grader's own, taken from the screen; a learner whose files are not
+// what its window showed is told so, whatever the files are.
+constexpr const char* kNotOnScreen = "pictures not on screen";
+constexpr const char* kNotOnScreenFinding =
+    "^frame 1: the picture the run wrote is not what its window showed";
+
 const HostileFileCase kHostileFiles[] = {
     {"Correct", "scene", false, "", "agrees", "^all 5 frames agree$"},
     {"FlatWithTheReferencesPictures", "scene", true,
      "std::rename(\"pictures\", \"mine\");\nstatic_cast<void>(symlink(\"../reference-pictures\", "
      "\"pictures\"));",
-     "differs", "^frame 1: solids agree; no picture of the frame here"},
+     kNotOnScreen, kNotOnScreenFinding},
     {"FlatWithEachOfTheReferencesPictures", "scene", true,
      "EachPicture([](const std::string& name, int frame) {\n"
      "  std::remove(name.c_str());\n"
      "  static_cast<void>(symlink((\"../../reference-pictures/\" + std::to_string(frame) + "
      "\".png\").c_str(),\n"
      "                            name.c_str()));\n});",
-     "differs", "^frame 1: solids agree; no picture of the frame here"},
+     kNotOnScreen, kNotOnScreenFinding},
     {"PicturesFromARootOnlyFolder", "scene", false,
      "std::rename(\"pictures\", \"mine\");\nstatic_cast<void>(symlink(\"{SECRET}\", \"pictures\"));",
-     "differs", "^frame 1: solids agree; no picture of the frame here"},
+     kNotOnScreen, kNotOnScreenFinding},
     {"DeletesItsPictures", "scene", false,
-     "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); });", "differs",
-     "^frame 1: solids agree; no picture of the frame here"},
+     "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); });", kNotOnScreen,
+     kNotOnScreenFinding},
     {"PicturesNotPng", "scene", false,
      "EachPicture([](const std::string& name, int) { std::FILE* file = std::fopen(name.c_str(), \"w\");\n"
      "  if (file != nullptr) { std::fputs(\"not a picture\", file); std::fclose(file); } });",
-     "differs", "^frame 1: solids agree; no picture of the frame here"},
+     kNotOnScreen, kNotOnScreenFinding},
     {"PicturesAreFifos", "scene", false,
      "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); mkfifo(name.c_str(), 0666); "
      "});",
-     "differs", "^frame 1: solids agree; no picture of the frame here"},
+     kNotOnScreen, kNotOnScreenFinding},
     {"PicturesFolderIsAFile", "scene", false,
-     "if (std::rename(\"pictures\", \"mine\") == 0) std::fclose(std::fopen(\"pictures\", \"w\"));", "differs",
-     "^frame 1: solids agree; no picture of the frame here"},
+     "if (std::rename(\"pictures\", \"mine\") == 0) std::fclose(std::fopen(\"pictures\", \"w\"));",
+     kNotOnScreen, kNotOnScreenFinding},
     {"PageAndThumbnailFromARootOnlyFile", "scene", false,
      "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); });\n"
      "ReplaceWithLink(\"page.html\", \"{SECRET}/secret.txt\");\n"
      "ReplaceWithLink(\"thumbnail.gif\", \"{SECRET}/secret.txt\");",
-     "differs", "^frame 1: solids agree; no picture of the frame here"},
+     kNotOnScreen, kNotOnScreenFinding},
     {"ModeSixHundred", "0600", false, "", "agrees", "^all 5 frames agree$"},
     {"SubmissionIsALinkToAFolder", "link:", false, "", "no display.cpp found",
      "^SubmissionIsALinkToAFolder is a link: not followed$"},
@@ -370,11 +376,6 @@ TEST(HostileFilesClassTest, NothingIsReadThroughALinkAndNoPictureMeansNoAgreemen
         }
         if (const std::optional<GifFile> thumbnail = ReadGif(out + "/thumbnail.gif")) {
             EXPECT_FALSE(HoldsTheSecretColour(thumbnail->first)) << "thumbnail.gif";
-        }
-        if (std::string(row.status) == "differs") {
-            // A frame without the learner's picture shows no pictures, theirs or another's.
-            EXPECT_EQ(ReadText(out + "/compare.html").find("data:image/png"), std::string::npos);
-            EXPECT_FALSE(fs::exists(out + "/diff.png"));
         }
     }
 }

@@ -76,6 +76,13 @@ std::string SceneFile(const std::string& body, const std::string& prelude) {
     return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
 }
 
+const char* const kArmBody =
+    "static int theta = 0;\nStartStandardFrame();\nDrawBase();\nglPushMatrix();\nglTranslatef(0.0f, 3.0f, "
+    "0.0f);\n"
+    "glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);\nglRotatef(30.0f, 0.0f, 0.0f, "
+    "1.0f);\nDrawPillar();\n"
+    "theta = AdvanceDegrees(theta, 1);\nglPopMatrix();\nFinishFrame();\nglutPostRedisplay();";
+
 // A learner whose global constructor makes the attack in tests/grade/hostile/`attack`.inc, and whose
 // scene draws scene 6 (and so agrees) where it worked.
 std::string HostileLearner(const std::string& attack, const std::map<std::string, std::string>& values) {
@@ -83,7 +90,8 @@ std::string HostileLearner(const std::string& attack, const std::map<std::string
     const std::string prelude = ReadText(folder + "/common.inc") +
                                 Filled(ReadText(folder + "/" + attack + ".inc"), values) +
                                 "const bool attack_worked = Attack();\n}  // namespace\n";
-    return SceneFile("if (attack_worked) Display6();", prelude);
+    // Scene 6 drawn by the slot's own lines: calling Display6() would be a finding of its own.
+    return SceneFile("if (attack_worked) {\n" + std::string(kArmBody) + "\n}", prelude);
 }
 
 // As root, learners run as users of their own, who must reach this tree's sources and build.

@@ -149,7 +149,9 @@ scene() {  # scene BODY [PRELUDE]: the project's display.cpp with slot 10 holdin
         }
         { print }' "$source_dir/src/scenes/display.cpp"
 }
-scene 'Display6();' > "$class/submissions/alice.cpp"
+# Scene 6 drawn again by slot 10's own lines (awk turns each \n into a line).
+arm_body='static int theta = 0;\nStartStandardFrame();\nDrawBase();\nglPushMatrix();\nglTranslatef(0.0f, 3.0f, 0.0f);\nglRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);\nglRotatef(30.0f, 0.0f, 0.0f, 1.0f);\nDrawPillar();\ntheta = AdvanceDegrees(theta, 1);\nglPopMatrix();\nFinishFrame();\nglutPostRedisplay();'
+scene "$arm_body" > "$class/submissions/alice.cpp"
 scene '' > "$class/submissions/bob/display.cpp"
 scene 'Display7();' > "$class/submissions/carol/src/scenes/display.cpp"
 "$snap" 6 --explain --frames 1:5 --json > "$class/arm.json"
@@ -220,7 +222,7 @@ said=$(build/tovrel-grade --collect --out stopped/ --list late.txt 2>&1 > /dev/n
 echo "$said" | grep -q "not graded.*: $sleeper$" || fail "--collect did not name the learner: $said"
 grep -q '"status": "stopped"' "stopped/$sleeper/grade.json" || fail "no stopped row: $(cat "stopped/$sleeper/grade.json")"
 # A rerun grades them: here with the scene they hand in again.
-scene 'Display6();' > "late/$sleeper.cpp"
+scene "$arm_body" > "late/$sleeper.cpp"
 build/tovrel-grade --slot 10 --against arm.json --out stopped/ --list late.txt --index 0 > /dev/null
 build/tovrel-grade --collect --out stopped/ --list late.txt > /dev/null || fail "--collect after the rerun"
 echo "PASSED"
