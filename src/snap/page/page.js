@@ -181,9 +181,11 @@
 
   // Where each solid's number goes: inside its rectangle's top left corner, or failing that one of its
   // other corners or just outside it, the first place that covers no number placed before it; below
-  // the others when every place is taken. Boxes are [left, top, right, bottom] in the picture's pixels.
-  const labelHeight = 12;
-  function placeLabels(rects) {
+  // the others when every place is taken. Boxes are [left, top, right, bottom] in the picture's pixels;
+  // `unit` is how many of them a pixel of the page is, so that a picture drawn smaller keeps its
+  // numbers readable.
+  function placeLabels(rects, unit) {
+    const labelHeight = 12 * unit;
     const placed = [];
     const free = function (box) {
       return placed.every(function (other) {
@@ -192,7 +194,7 @@
     };
     return rects.map(function (rect) {
       if (!rect) return null;
-      const width = 7 * rect.digits + 3;
+      const width = (7 * rect.digits + 3) * unit;
       const right = rect.left + rect.width + 1, bottom = rect.top + rect.height + 1;
       const corners = [[rect.left + 1, rect.top + 1], [right - width - 1, rect.top + 1], [rect.left + 1, bottom - labelHeight - 1],
                        [right - width - 1, bottom - labelHeight - 1], [rect.left, rect.top - labelHeight - 1], [rect.left, bottom + 1],
@@ -215,7 +217,8 @@
       if (rect) rect.digits = String(i + 1).length;
       return rect;
     });
-    const labels = placeLabels(rects);
+    const unit = Math.max(1, 800 / Math.max(1, overlay.getBoundingClientRect().width));
+    const labels = placeLabels(rects, unit);
     // The numbers last, over every rectangle, so that none is hidden under another solid's edge.
     const numbers = document.createElementNS(svgNamespace, "g");
     report.solids.forEach(function (solid, i) {
@@ -231,8 +234,12 @@
       const label = document.createElementNS(svgNamespace, "text");
       label.setAttribute("class", "label");
       label.dataset.solid = String(i + 1);
-      label.setAttribute("x", String(labels[i][0] + 1));
-      label.setAttribute("y", String(labels[i][1] + 10));
+      label.setAttribute("x", String(labels[i][0] + unit));
+      label.setAttribute("y", String(labels[i][1] + 10 * unit));
+      if (unit > 1) {
+        label.style.fontSize = 11 * unit + "px";
+        label.style.strokeWidth = 3 * unit + "px";
+      }
       label.textContent = String(i + 1);
       numbers.appendChild(label);
     });
@@ -450,7 +457,7 @@
   }
   if (view) document.getElementById("view-section").hidden = false;
   window.addEventListener("hashchange", readLink);
-  window.addEventListener("resize", markSolids);
+  window.addEventListener("resize", function () { renderOverlay(reports[shown]); markSolids(); });
   readLink();
   // Where the picture and the 3-D view's drawing area sit in the page, for looking at a screenshot.
   function contentBox(id) {
