@@ -100,13 +100,13 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     ComparisonReport text_report(text_out, text_request, scenes.reference_name);
     ComparePageBuilder page(scenes.pixel_tolerance);
     page.SetTolerance(scenes.tolerance);
+    if (pictures != nullptr) page.SetPicturesCompared();
     ComparisonSettings settings;
     settings.tolerance = scenes.tolerance;
     settings.there_name = "in " + scenes.reference_name;
     settings.any_order = scenes.any_order;
     FigureComparison result;
     MostDiffering most;
-    std::optional<Difference> previous;
     reference.ForEachFrame([&](const FrameReport& expected) {
         const auto mine = here.find(expected.frame);
         if (mine == here.end()) return;  // Not asked for, or after the learner's run ended.
@@ -130,12 +130,10 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             }
         }
         const std::optional<Difference>& difference = verdict.difference;
-        // The page shows the pictures of a finding's first frame only.
-        const bool new_finding = difference && !(previous && SameFinding(*previous, *difference));
-        const bool show = drawn && new_finding && drawn->BothPictures();
+        // The page keeps the pictures of a finding's first frame and of its largest difference.
+        const bool show = drawn && difference && drawn->BothPictures();
         page.Add(expected.frame, difference, mine->second, expected, show ? &drawn->Here() : nullptr,
                  show ? &drawn->There() : nullptr);
-        previous = difference;
         json_report.Add(expected.frame, difference, verdict.not_compared);
         text_report.Add(expected.frame, difference, verdict.not_compared);
         ++result.compared;

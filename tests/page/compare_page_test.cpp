@@ -67,13 +67,20 @@ Json Figures(const std::string& program, const std::string& scene, int frame) {
     return Json::parse(run.out, nullptr, false);
 }
 
-// What the page holds of a frame's figures: all but the scene's printing and each chain entry's
-// matrix after it.
-Json AsThePageHoldsIt(Json figures) {
+// What the page holds of a frame's figures: all but the scene's printing, and of each chain entry's
+// matrix after it only where it leaves the solid's origin, but for the solid `stepped` (from 1), the
+// one the frame's difference is about, whose entries keep their matrices whole.
+Json AsThePageHoldsIt(Json figures, int stepped) {
     figures.erase("printed");
+    int number = 0;
     for (Json& solid : figures["solids"]) {
+        ++number;
         if (!solid.contains("chain")) continue;
-        for (Json& entry : solid["chain"]) entry.erase("after");
+        for (Json& entry : solid["chain"]) {
+            const Json after = entry.at("after");
+            entry["origin"] = {after.at(3), after.at(7), after.at(11)};
+            if (number != stepped) entry.erase("after");
+        }
     }
     return figures;
 }
@@ -120,15 +127,25 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
     const std::string markup = page.substr(0, page.find("<script"));
     const std::vector<std::string> lines = FindingLines(run.out);
     ASSERT_FALSE(lines.empty()) << run.out;
-    for (const std::string& line : lines) {
+    // Each finding's first frame and the frame of its largest difference, as the JSON report has them.
+    const SnapResult json = Scenes({row.scene, "--frames", "1:3", "--against", against, "--json"});
+    const Json findings = Json::parse(json.out, nullptr, false).at("findings");
+    ASSERT_EQ(findings.size(), lines.size()) << json.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string first = std::to_string(findings.at(i).at("first").get<int>());
+        const std::string largest = std::to_string(findings.at(i).at("largest").at("frame").get<int>());
         const std::string link = Between(markup, "<li><a href=\"#", "\">" + HtmlEscaped(line) + "</a></li>");
         ASSERT_FALSE(link.empty()) << line << " is not a link of the page: " << markup;
         const std::string frame = Between(Unescaped(link) + "&", "frame=", "&");
-        EXPECT_TRUE(line.rfind("frames " + frame + " to ", 0) == 0 ||
-                    line.rfind("frame " + frame + ":", 0) == 0)
-            << "the link " << link << " is not to the first frame of " << line;
+        EXPECT_EQ(frame, largest) << "the link " << link << " is not to the largest difference of " << line;
+        EXPECT_TRUE(line.rfind("frames " + first + " to ", 0) == 0 ||
+                    line.rfind("frame " + first + ":", 0) == 0)
+            << line;
         std::string section = "<section class=\"finding\" id=\"";
-        section.append(link).append("\" data-frame=\"").append(frame).append("\">");
+        section.append(link).append("\" data-frame=\"").append(first).append("\"");
+        if (largest != first) section.append(" data-largest=\"").append(largest).append("\"");
+        section.append(">");
         EXPECT_NE(markup.find(section), std::string::npos) << "no section the link " << link << " goes to";
     }
     // The figures for the page's script are the tool's own, frame by frame, on both sides.
@@ -138,10 +155,12 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
     for (int frame = 1; frame <= 3; ++frame) {
         const Json& held = comparison.at("frames").at(static_cast<std::size_t>(frame - 1));
         EXPECT_EQ(held.at("frame"), frame);
-        EXPECT_EQ(held.at("here"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.scene, frame)))
+        EXPECT_EQ(held.at("here"),
+                  AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.scene, frame), held.at("solid")))
             << "frame " << frame << " here";
         if (std::string(row.against) != "saved") {
-            EXPECT_EQ(held.at("there"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.against, frame)))
+            EXPECT_EQ(held.at("there"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.against, frame),
+                                                         held.at("there_solid")))
                 << "frame " << frame << " there";
         }
     }
@@ -296,9 +315,14 @@ TEST_P(ComparePageBrowserTest, FindingsDeepLinkShowsItsFrameAndSolidOnBothSides)
             const int left = screen.at(0), top = screen.at(1);
             const int right = screen.at(2).get<int>() - 1, bottom = screen.at(3).get<int>() - 1;
             const int x = (left + right) / 2, y = (top + bottom) / 2;
+            // The pictures are drawn at the width their column gives them.
+            const double scale = box[2] / 800.0;
+            ASSERT_NEAR(box[3], 600 * scale, 1) << "a picture of another shape";
             for (const auto& [px, py] :
                  std::vector<std::pair<int, int>>{{left, y}, {right, y}, {x, top}, {x, bottom}}) {
-                EXPECT_TRUE(NearPixel(run.screenshot, box[0] + px, box[1] + py, IsChosenOrange))
+                const int shown_x = box[0] + static_cast<int>(std::lround((px + 0.5) * scale - 0.5));
+                const int shown_y = box[1] + static_cast<int>(std::lround((py + 0.5) * scale - 0.5));
+                EXPECT_TRUE(NearPixel(run.screenshot, shown_x, shown_y, IsChosenOrange))
                     << side << ": solid 2's rectangle is not at (" << px << ", " << py << ")";
             }
         }
@@ -309,9 +333,9 @@ TEST_P(ComparePageBrowserTest, FindingsDeepLinkShowsItsFrameAndSolidOnBothSides)
     ASSERT_EQ(view.size(), 4U) << body;
     const auto near = [&](const glm::dvec3& world, const auto& test) {
         const glm::dvec3 at =
-            glm::project(world, StandardView(), row.projection(), glm::dvec4(0, 0, 400, 300));
+            glm::project(world, StandardView(), row.projection(), glm::dvec4(0, 0, view[2], view[3]));
         return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
-                         view[1] + 300 - 1 - static_cast<int>(std::floor(at.y)), test);
+                         view[1] + view[3] - 1 - static_cast<int>(std::floor(at.y)), test);
     };
     EXPECT_TRUE(near(glm::dvec3(row.here_arm() * glm::dvec4(0, 0.8, 0, 1)), IsShadedOrange))
         << "here's pillar";
@@ -379,9 +403,10 @@ TEST(ReportPageProjectionTest, ViewStartsFromTheRecordedProjection) {
     ASSERT_EQ(view.size(), 4U);
     const auto near = [&](const glm::dmat4& projection, const auto& test) {
         const glm::dvec3 world(SceneSixArm() * glm::dvec4(0, 0.8, 0, 1));
-        const glm::dvec3 at = glm::project(world, StandardView(), projection, glm::dvec4(0, 0, 400, 300));
+        const glm::dvec3 at =
+            glm::project(world, StandardView(), projection, glm::dvec4(0, 0, view[2], view[3]));
         return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
-                         view[1] + 300 - 1 - static_cast<int>(std::floor(at.y)), test);
+                         view[1] + view[3] - 1 - static_cast<int>(std::floor(at.y)), test);
     };
     EXPECT_TRUE(near(ProjectionMovedBack(), IsShadedOrange))
         << "the pillar where the frame's projection puts it";

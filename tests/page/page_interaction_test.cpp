@@ -77,10 +77,18 @@ Rgb ShotAt(const Frame& shot, int x, int y) { return shot.At(x, shot.height - 1 
 // How far from a point the tests look for its colour: a 5 x 5 block.
 constexpr int kShotReach = 2;
 
-// Where the overlay draws on the picture: each rectangle's one-pixel edges and its number's label at
-// its top left, with a margin; the picture shows through everywhere else.
-bool UnderOverlay(const Json& report, int x, int y) {
+// A solid's number on the picture, where the page placed it: left, top, width and height.
+using LabelBox = std::vector<double>;
+
+// Where the overlay draws on the picture: each rectangle's one-pixel edges and each number shown,
+// with a margin; the picture shows through everywhere else.
+bool UnderOverlay(const Json& report, const std::vector<LabelBox>& labels, int x, int y) {
     constexpr int kMargin = 2;
+    for (const LabelBox& label : labels) {
+        if (x >= label[0] - kMargin && x <= label[0] + label[2] + kMargin && y >= label[1] - kMargin &&
+            y <= label[1] + label[3] + kMargin)
+            return true;
+    }
     for (const Json& solid : report.at("solids")) {
         const Json& screen = solid.at("screen");
         if (!screen.is_array()) continue;
@@ -90,21 +98,21 @@ bool UnderOverlay(const Json& report, int x, int y) {
         const bool down = y >= top - kMargin && y <= bottom + kMargin;
         const bool on_edge = (across && (std::abs(y - top) <= kMargin || std::abs(y - bottom) <= kMargin)) ||
                              (down && (std::abs(x - left) <= kMargin || std::abs(x - right) <= kMargin));
-        const bool on_label = x >= left && x <= left + 30 && y >= top && y <= top + 14;
-        if (on_edge || on_label) return true;
+        if (on_edge) return true;
     }
     return false;
 }
 
-// The points of the picture where frame `shown` differs from frame `other` and no overlay covers it:
-// where the screenshot tells the two apart.
-std::vector<std::pair<int, int>> TellingPoints(const Snapped& shown, const Snapped& other) {
+// The points of the picture where frame `shown` differs from frame `other` and no overlay covers it
+// (the numbers shown are `labels`): where the screenshot tells the two apart.
+std::vector<std::pair<int, int>> TellingPoints(const Snapped& shown, const Snapped& other,
+                                               const std::vector<LabelBox>& labels) {
     std::vector<std::pair<int, int>> points;
     for (int y = 0; y < shown.picture.height; y += 3) {
         for (int x = 0; x < shown.picture.width; x += 3) {
             const int row = shown.picture.height - 1 - y;
             if (Near(shown.picture.At(x, row), other.picture.At(x, row))) continue;
-            if (UnderOverlay(shown.report, x, y) || UnderOverlay(other.report, x, y)) continue;
+            if (UnderOverlay(shown.report, labels, x, y) || UnderOverlay(other.report, {}, x, y)) continue;
             points.emplace_back(x, y);
         }
     }
@@ -165,6 +173,15 @@ protected:
                                             "box.top + box.height / 2]; })()");
         return {box.at(0).get<double>(), box.at(1).get<double>()};
     }
+    // An element's content (inside its border), in the viewport's pixels: left, top, width, height.
+    std::vector<int> ContentBox(const std::string& id) {
+        return browser_
+            ->Evaluate("(function () { const shown = document.getElementById('" + id +
+                       "'); const box = shown.getBoundingClientRect(); return [Math.round(box.left + "
+                       "shown.clientLeft), Math.round(box.top + shown.clientTop), shown.clientWidth, "
+                       "shown.clientHeight]; })()")
+            .get<std::vector<int>>();
+    }
     // The top left of an element's content (inside its border), in the viewport's pixels.
     std::pair<int, int> ContentOrigin(const std::string& id) {
         const Json box = browser_->Evaluate("(function () { const shown = document.getElementById('" + id +
@@ -177,7 +194,11 @@ protected:
     // The screenshot shows frame `number`'s own picture where it differs from the frame `other`.
     testing::AssertionResult PictureIsFrame(int number, int other) {
         const Snapped& shown = Frame(number);
-        const std::vector<std::pair<int, int>> points = TellingPoints(shown, Frame(other));
+        const Json labels = browser_->Evaluate(
+            "Array.from(document.querySelectorAll('#overlay text'), function (label) { const box = "
+            "label.getBBox(); return [box.x, box.y, box.width, box.height]; })");
+        const std::vector<std::pair<int, int>> points =
+            TellingPoints(shown, Frame(other), labels.get<std::vector<LabelBox>>());
         if (points.size() < 20)
             return testing::AssertionFailure() << "frames " << number << " and " << other << " look alike";
         const ::Frame shot = browser_->Screenshot();
@@ -277,9 +298,8 @@ class PageViewTest : public PageInteractionTest, public testing::WithParamInterf
 TEST_P(PageViewTest, ViewTurnsAndZoomsAsAskedWithTheAxesWhereTheCameraPutsThem) {
     const ViewCase& row = GetParam();
     Open("#frame=150");
-    const std::pair<int, int> origin = ContentOrigin("view");
-    const int left = origin.first;
-    const int top = origin.second;
+    const std::vector<int> box = ContentBox("view");
+    const int left = box[0], top = box[1], width = box[2], height = box[3];
     const PagePoint centre = CentreOf("#view");
     const double distance = glm::length(glm::dvec3(5, 10, 50));
     const auto view_of = [&](double yaw, double pitch, double zoom) {
@@ -289,9 +309,10 @@ TEST_P(PageViewTest, ViewTurnsAndZoomsAsAskedWithTheAxesWhereTheCameraPutsThem) 
                glm::rotate(glm::dmat4(1), yaw, {0, 1, 0});
     };
     const auto in_view = [&](const glm::dmat4& view, const glm::dvec3& world) {
-        const glm::dvec3 at = glm::project(world, view, ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
+        const glm::dvec3 at =
+            glm::project(world, view, ExpectedProjection(), glm::dvec4(0, 0, width, height));
         return std::pair<int, int>{left + static_cast<int>(std::floor(at.x)),
-                                   top + 300 - 1 - static_cast<int>(std::floor(at.y))};
+                                   top + height - 1 - static_cast<int>(std::floor(at.y))};
     };
     const auto pure = [](Rgb expected) { return [expected](const Rgb& c) { return Near(c, expected); }; };
     struct Axis {
@@ -318,7 +339,7 @@ TEST_P(PageViewTest, ViewTurnsAndZoomsAsAskedWithTheAxesWhereTheCameraPutsThem) 
     for (const Axis& axis : axes) {
         SCOPED_TRACE(std::string("the world's ") + axis.name + " axis");
         const auto [x, y] = in_view(after, axis.point);
-        const bool inside = x >= left + 3 && x < left + 397 && y >= top + 3 && y < top + 297;
+        const bool inside = x >= left + 3 && x < left + width - 3 && y >= top + 3 && y < top + height - 3;
         if (!inside) continue;  // Turned or zoomed out of the view.
         EXPECT_TRUE(NearPixel(shot, x, y, pure(axis.colour), kShotReach))
             << "not where the camera puts it: (" << x << ", " << y << ")";

@@ -234,9 +234,15 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
         group += "<rect x=\"" + std::to_string(left) + ".5\" y=\"" + std::to_string(top) + ".5\" ";
         group +=
             "width=\"" + std::to_string(right - left - 1) + "\" height=\"" + std::to_string(bottom - top - 1);
-        group += "\"></rect><text x=\"" + std::to_string(left + 2) + "\" y=\"" + std::to_string(top + 11);
-        group += "\">" + number + "</text></g>";
+        group += "\"></rect></g>";
         EXPECT_NE(overlay.find(group), std::string::npos) << group << " not in " << overlay;
+        // Its number: over every rectangle, where the page placed it among the others (page_layout_test
+        // checks where).
+        const std::string label = "\" data-solid=\"" + number + "\" x=\"";  // A text's, chosen or not.
+        const std::size_t found = overlay.find(label);
+        ASSERT_NE(found, std::string::npos) << label << " not in " << overlay;
+        EXPECT_GT(found, overlay.rfind("</rect>")) << "a number under a rectangle";
+        EXPECT_EQ(Between(overlay.substr(found), ">", "</text>"), number);
     }
 
     const Json net_log = Json::parse(run.net_log, nullptr, false);
@@ -265,14 +271,15 @@ TEST(SnapPageBrowserTest, DeepLinkShowsTheChosenSolidWhereTheReportPutsIt) {
     }
 
     // The 3-D view starts from the frame's camera and projection: the world axes and the solids are
-    // where the test's own camera puts them in the view's 400 x 300 pixels.
-    ASSERT_EQ(view[2], 400) << "the 3-D view is not shown: " << body;
-    ASSERT_EQ(view[3], 300);
+    // where the test's own camera puts them in the view's pixels, a 4:3 area wider than 400 pixels
+    // beside the picture in a window 1400 wide.
+    ASSERT_GT(view[2], 400) << "the 3-D view is not shown, or small: " << body;
+    ASSERT_EQ(view[3], (view[2] * 3 + 2) / 4);
     const auto in_view = [&](const glm::dvec3& world) {
         const glm::dvec3 at =
-            glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
+            glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, view[2], view[3]));
         return std::pair<int, int>{view[0] + static_cast<int>(std::floor(at.x)),
-                                   view[1] + 300 - 1 - static_cast<int>(std::floor(at.y))};
+                                   view[1] + view[3] - 1 - static_cast<int>(std::floor(at.y))};
     };
     const auto colour_near = [&](const glm::dvec3& world, const auto& test) {
         const auto [x, y] = in_view(world);
@@ -508,9 +515,9 @@ TEST(SnapPageBrowserTest, DeepLinkToEachStepMarksItsCallAndPlacesTheSolid) {
         ASSERT_EQ(view.size(), 4U);
         const auto near = [&](const glm::dvec3& world, const auto& test) {
             const glm::dvec3 at =
-                glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, 400, 300));
+                glm::project(world, StandardView(), ExpectedProjection(), glm::dvec4(0, 0, view[2], view[3]));
             return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
-                             view[1] + 300 - 1 - static_cast<int>(std::floor(at.y)), test);
+                             view[1] + view[3] - 1 - static_cast<int>(std::floor(at.y)), test);
         };
         const glm::dvec3 origin(model * glm::dvec4(0, 0, 0, 1));
         if (step == 0) {

@@ -91,8 +91,12 @@ PageBrowser::PageBrowser(const std::string& chromium, const std::string& folder)
     Command("Runtime.enable");
     Command("Log.enable");
     Command("Page.enable");
+    SetViewport(1400, 1600);
+}
+
+void PageBrowser::SetViewport(int width, int height) {
     Command("Emulation.setDeviceMetricsOverride",
-            {{"width", 1400}, {"height", 1600}, {"deviceScaleFactor", 1}, {"mobile", false}});
+            {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
 PageBrowser::~PageBrowser() {

@@ -26,6 +26,8 @@ public:
     PageBrowser(const PageBrowser&) = delete;
     PageBrowser& operator=(const PageBrowser&) = delete;
 
+    // Lays pages out in a viewport of this size from now on, as a window of that size would.
+    void SetViewport(int width, int height);
     // Opens the address in the tab and waits until `ready` (a script expression) holds.
     void Open(const std::string& url, const std::string& ready);
     // The value of a script expression in the page (a promise is waited for).

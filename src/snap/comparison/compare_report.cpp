@@ -72,14 +72,6 @@ std::string Plural(long long count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// How far apart a difference's two numbers are; -1 when it has none.
-double Gap(const Difference& difference) {
-    if (difference.what == "pixels") return static_cast<double>(difference.pixels);
-    if (!difference.here_number || !difference.there_number) return -1.0;
-    const double gap = std::fabs(*difference.here_number - *difference.there_number);
-    return std::isnan(gap) ? -1.0 : gap;
-}
-
 // "projection, viewport and lights".
 std::string Listed(const std::vector<std::string>& items) {
     std::string text;
@@ -139,7 +131,7 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
     }
     open_->last = frame;
     ++open_->frames;
-    if (Gap(*difference) > Gap(open_->largest)) {
+    if (DifferenceGap(*difference) > DifferenceGap(open_->largest)) {
         open_->largest = *difference;
         open_->largest_frame = frame;
     }
@@ -158,7 +150,8 @@ std::string ComparisonReport::FindingLine(const Finding& finding) const {
         return frames + "solids agree; pixels differ" + most + ": " +
                Plural(largest.pixels, "pixel", "pixels");
     }
-    if (largest.subject.empty() || Gap(largest) < 0.0) return frames + finding.first_difference.sentence;
+    if (largest.subject.empty() || DifferenceGap(largest) < 0.0)
+        return frames + finding.first_difference.sentence;
     return frames + largest.subject + " differs" + most + ": " + largest.here + " here and " + largest.there +
            " in " + there_name_ + largest.tail;
 }

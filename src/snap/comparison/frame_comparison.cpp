@@ -564,6 +564,13 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels) {
     return difference;
 }
 
+double DifferenceGap(const Difference& difference) {
+    if (difference.what == "pixels") return static_cast<double>(difference.pixels);
+    if (!difference.here_number || !difference.there_number) return -1.0;
+    const double gap = std::fabs(*difference.here_number - *difference.there_number);
+    return std::isnan(gap) ? -1.0 : gap;
+}
+
 bool SameFinding(const Difference& a, const Difference& b) {
     if (a.mistake || b.mistake)
         return a.mistake == b.mistake && a.solid == b.solid && a.there_solid == b.there_solid;

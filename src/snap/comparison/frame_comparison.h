@@ -54,6 +54,10 @@ struct Difference {
 // element of a matrix or axis of a light's position.
 bool SameFinding(const Difference& a, const Difference& b);
 
+// How far apart a difference's two numbers are (its pixels, for pixels); -1 when it has none. A
+// finding's largest difference is the frame where this is greatest, the first of them on a tie.
+double DifferenceGap(const Difference& difference);
+
 struct ComparisonSettings {
     double tolerance = 1e-4;
     std::string there_name;  // Ends a sentence: "in scene 6", "in expected.json".

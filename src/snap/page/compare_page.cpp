@@ -72,15 +72,29 @@ std::string ComparisonPage(const ComparePage& page) {
     for (const ComparePageFinding& finding : page.findings) {
         Json entry;
         entry["line"] = finding.line;
-        entry["frame"] = finding.frame;
-        entry["link"] = CompareLink(finding.frame, finding.solid);
-        entry["detail"] = finding.detail;
-        if (!finding.here_png.empty()) {
-            entry["pictures"] = {{"here", DataUrl(finding.here_png)},
-                                 {"there", DataUrl(finding.there_png)},
-                                 {"diff", DataUrl(finding.diff_png)},
-                                 {"here_name", page.here_name},
-                                 {"there_name", page.there_name}};
+        entry["first"] = finding.frame;
+        entry["frame"] = finding.largest_frame;
+        entry["more_frames"] = finding.last_frame > finding.frame;
+        entry["largest_later"] = finding.largest_frame != finding.frame;
+        entry["last"] = finding.last_frame;
+        entry["link"] = CompareLink(finding.largest_frame, finding.solid);
+        entry["detail"] = finding.largest_detail;
+        entry["pictures"] = Json::array();
+        for (const ComparePagePictures& pictures : finding.pictures) {
+            const bool first = pictures.frame == finding.frame;
+            const bool largest = pictures.frame == finding.largest_frame;
+            entry["pictures"].push_back(
+                {{"frame", pictures.frame},
+                 // The first frame's own link, when the finding's section is another frame's.
+                 {"id", largest ? Json(nullptr) : Json(CompareLink(pictures.frame, finding.solid))},
+                 {"label", first && largest ? "its only frame"
+                           : first          ? "its first frame: " + finding.detail
+                                            : "its largest difference"},
+                 {"here", DataUrl(pictures.here_png)},
+                 {"there", DataUrl(pictures.there_png)},
+                 {"diff", DataUrl(pictures.diff_png)},
+                 {"here_name", page.here_name},
+                 {"there_name", page.there_name}});
         }
         context["findings"].push_back(entry);
     }

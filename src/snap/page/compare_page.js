@@ -1,9 +1,11 @@
 // The comparison page's behaviour: the frame shown (slider marked where frames differ, play button,
-// #frame=F), the solid chosen (#solid=K, here's numbering), both pictures with the chosen solid's
-// rectangle on each, an overlay that shows the differing pixels, fades or blinks from here to there,
-// both scenes' solids in the 3-D view (there's as wire ghosts) and the chosen solid's two chains side
-// by side with their first differing call marked. Everything comes from the figures embedded in the
-// page and the pictures of its finding sections; it loads nothing.
+// #frame=F; without a link, the first frame that differs and its solid), the solid chosen (#solid=K,
+// here's numbering), both pictures with the chosen solid's rectangle on each, an overlay that shows
+// the differing pixels, fades or blinks from here to there, both scenes' solids in the 3-D view
+// (there's as wire ghosts: of what differs, every solid or none) and the chosen solid's two chains
+// side by side, each call's origin after it, their first differing call marked and each stepped on
+// its own. Everything comes from the figures embedded in the page and the pictures of its finding
+// sections; it loads nothing.
 "use strict";
 (function () {
   const data = JSON.parse(document.getElementById("comparison").textContent);
@@ -16,14 +18,16 @@
   let blinkTimer = null;
   let blinkThere = false;
   let playTimer = null;
+  const steps = { here: -1, there: -1 };  // Each chain after this many calls; -1: as the frame drew it.
 
-  // The pictures the page holds, by frame: those of each finding's first frame, in its section.
+  // The pictures the page holds, by frame: each finding's first frame's and its largest difference's.
   const pictures = new Map();
-  for (const section of document.querySelectorAll("#frames-static section.finding")) {
+  for (const group of document.querySelectorAll("#frames-static .pictures[data-frame]")) {
     const sides = {};
-    for (const shownPicture of section.querySelectorAll("[data-side]")) sides[shownPicture.dataset.side] = shownPicture.src;
-    if (sides.here && sides.there) pictures.set(Number(section.dataset.frame), sides);
+    for (const shownPicture of group.querySelectorAll("[data-side]")) sides[shownPicture.dataset.side] = shownPicture.src;
+    if (sides.here && sides.there) pictures.set(Number(group.dataset.frame), sides);
   }
+  const pictureFrames = Array.from(pictures.keys()).sort(function (a, b) { return a - b; });
 
   function element(name, text, className) {
     const made = document.createElement(name);
@@ -82,15 +86,42 @@
     return -1;
   }
   function callText(entry) { return entry.call + "(" + (entry.args || []).map(numberText).join(", ") + ")"; }
-  function chainTable(chain, differs) {
+  // Where the call leaves the solid's own origin, in the world, as the text report writes it.
+  function originText(entry) {
+    const origin = entry.origin;
+    if (!Array.isArray(origin) || origin.length !== 3) return "";
+    return "origin (" + origin.map(function (value) {
+      if (!Number.isFinite(value)) return numberText(value);
+      const text = value.toFixed(2);
+      return Number(text) === 0 ? "0.00" : text;
+    }).join(", ") + ")";
+  }
+  function chainTable(chain, differs, step) {
     const table = element("table", undefined, "chain");
     chain.forEach(function (entry, i) {
       const line = element("tr", undefined, i === differs ? "differs" : undefined);
+      if (i === step - 1) line.setAttribute("aria-current", "step");
       line.appendChild(element("td", callText(entry)));
       line.appendChild(element("td", entry.source || "", "source"));
+      line.appendChild(element("td", originText(entry), "origin"));
       table.appendChild(line);
     });
     return table;
+  }
+  // The model matrix after each step of a chain, from the start (the world's origin) on; nothing
+  // when the page does not hold each call's matrix (it does for the solid a frame's difference is about).
+  const identityRows = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1];
+  function stepModels(chain) {
+    if (chain.length === 0 || chain.some(function (entry) { return !Array.isArray(entry.after); })) return null;
+    return [identityRows].concat(chain.map(function (entry) { return entry.after; }));
+  }
+
+  // A rectangle the SVG can draw from a report's screen box: four finite numbers within reach of the
+  // picture, or nothing. Saved figures may hold anything.
+  function screenRect(screen) {
+    if (!Array.isArray(screen) || screen.length !== 4 || !screen.every(Number.isFinite)) return null;
+    const [left, top, right, bottom] = screen.map(function (value) { return Math.max(-10000, Math.min(10000, value)); });
+    return { x: left + 0.5, y: top + 0.5, width: Math.max(0, right - left - 1), height: Math.max(0, bottom - top - 1) };
   }
 
   function rectangleLayer(solid) {
@@ -98,15 +129,12 @@
     layer.setAttribute("width", "800");
     layer.setAttribute("height", "600");
     layer.setAttribute("viewBox", "0 0 800 600");
-    if (solid && Array.isArray(solid.screen)) {
-      const [left, top, right, bottom] = solid.screen;
+    const box = solid ? screenRect(solid.screen) : null;
+    if (box) {
       const group = document.createElementNS(svgNamespace, "g");
       group.setAttribute("class", "solid");
       const rect = document.createElementNS(svgNamespace, "rect");
-      rect.setAttribute("x", left + 0.5);
-      rect.setAttribute("y", top + 0.5);
-      rect.setAttribute("width", right - left - 1);
-      rect.setAttribute("height", bottom - top - 1);
+      for (const name of ["x", "y", "width", "height"]) rect.setAttribute(name, String(box[name]));
       group.appendChild(rect);
       layer.appendChild(group);
     }
@@ -129,8 +157,10 @@
     note.hidden = !!held;
     note.textContent = !data.pictures_compared
       ? "Saved figures have no pictures: both scenes' solids are drawn from their figures in the 3-D view."
-      : "The page holds the pictures of each finding's first frame only; frame " + frame.frame +
-        " is shown by its figures: the rectangles below, the 3-D view and the chains.";
+      : pictureFrames.length === 0
+        ? "Pixels were compared and every frame agrees: the page holds no pictures, as no frame differs."
+        : "The page holds no pictures of frame " + frame.frame + ": it is shown by its figures, the " +
+          "rectangles above, the 3-D view and the chains.";
     const hereSolid = chosen > 0 ? frame.here.solids[chosen - 1] : undefined;
     const otherSolid = chosen > 0 ? frame.there.solids[thereSolid(frame, chosen) - 1] : undefined;
     const boxes = [["here-box", held && held.here, hereSolid, "here"], ["there-box", held && held.there, otherSolid, "there"]];
@@ -193,10 +223,15 @@
     const hereChain = Array.isArray(solid.chain) ? solid.chain : [];
     const thereChain = other && Array.isArray(other.chain) ? other.chain : [];
     const differs = other ? firstDifference(hereChain, thereChain) : -1;
-    for (const [id, chain] of [["here-chain", hereChain], ["there-chain", thereChain]]) {
-      const shownChain = document.getElementById(id);
+    for (const [side, chain] of [["here", hereChain], ["there", thereChain]]) {
+      if (steps[side] > chain.length) steps[side] = -1;
+      const shownChain = document.getElementById(side + "-chain");
       empty(shownChain);
-      shownChain.appendChild(chainTable(chain, differs));
+      shownChain.appendChild(chainTable(chain, differs, steps[side]));
+      const step = steps[side];
+      document.getElementById(side + "-step").textContent = step < 0 ? "as the frame drew it"
+        : step === 0 ? "step 0 of " + chain.length + ": the start" : "step " + step + " of " + chain.length;
+      document.querySelector('.steps[data-side="' + side + '"]').hidden = chain.length === 0;
     }
     const note = document.getElementById("chain-note");
     if (!other) note.textContent = "There has no solid " + number + " in this frame.";
@@ -206,7 +241,52 @@
       (thereChain[differs] ? callText(thereChain[differs]) : "nothing") + ".";
   }
 
-  const view = window.TovrelView ? window.TovrelView.create(document.getElementById("view")) : null;
+  const canvas = document.getElementById("view");
+  const view = window.TovrelView ? window.TovrelView.create(canvas) : null;
+  // The view draws one of its pixels a pixel of the page, at the width its column gives it.
+  function fitView() {
+    const width = Math.max(200, canvas.clientWidth);
+    const height = Math.round(width * 3 / 4);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+  }
+
+  // The solids there drawn as ghosts: as chosen, those that differ from the solid here they are
+  // compared with (another kind, size, colour or place, or none here), the chosen one always.
+  function sameSolid(a, b) {
+    if (!a || !b || solidName(a) !== solidName(b) || JSON.stringify(a.colour) !== JSON.stringify(b.colour)) return false;
+    if (!Array.isArray(a.model) || !Array.isArray(b.model) || a.model.length !== b.model.length) return false;
+    return a.model.every(function (value, i) { return Math.abs(value - b.model[i]) <= data.tolerance; });
+  }
+  function ghostsShown(frame, thereChosen) {
+    const choice = document.getElementById("ghosts").value;
+    if (choice === "all") return null;
+    const shownGhosts = new Set();
+    if (thereChosen > 0) shownGhosts.add(thereChosen);
+    if (choice === "none") return shownGhosts;
+    const pairedHere = new Map();
+    frame.here.solids.forEach(function (solid, i) { pairedHere.set(thereSolid(frame, i + 1), solid); });
+    frame.there.solids.forEach(function (solid, i) {
+      if (!sameSolid(pairedHere.get(i + 1), solid)) shownGhosts.add(i + 1);
+    });
+    return shownGhosts;
+  }
+
+  function renderView(frame) {
+    if (!view) return;
+    fitView();
+    const number = chosen > 0 ? thereSolid(frame, chosen) : 0;
+    const hereSolid = chosen > 0 ? frame.here.solids[chosen - 1] : undefined;
+    const otherSolid = number > 0 ? frame.there.solids[number - 1] : undefined;
+    const hereModels = hereSolid && steps.here >= 0 && Array.isArray(hereSolid.chain) ? stepModels(hereSolid.chain) : null;
+    const thereModels = otherSolid && steps.there >= 0 && Array.isArray(otherSolid.chain) ? stepModels(otherSolid.chain) : null;
+    const ghosts = { report: frame.there, chosen: number, only: ghostsShown(frame, number) };
+    if (thereModels) ghosts.current = thereModels[steps.there];
+    view.show(frame.here, chosen, hereModels ? { current: hereModels[steps.here], earlier: hereModels.slice(0, steps.here) } : null,
+              { ghosts: ghosts });
+  }
 
   function showFrame(index) {
     shown = index;
@@ -218,7 +298,7 @@
     document.getElementById("slider").value = String(index);
     renderPictures(frame);
     renderSolids(frame);
-    if (view) view.show(frame.here, chosen, null, { ghosts: { report: frame.there, chosen: chosen > 0 ? thereSolid(frame, chosen) : 0 } });
+    renderView(frame);
   }
 
   function writeLink() {
@@ -234,8 +314,9 @@
     note.hidden = !parts.has("frame") || found >= 0;
     note.textContent = note.hidden ? "" : "The link asks for frame " + parts.get("frame") + ", which this page does not hold.";
     const index = found >= 0 ? found : shown;
-    const solid = Number(parts.get("solid"));
+    const solid = parts.has("frame") ? Number(parts.get("solid")) : frames[index].solid;
     chosen = Number.isInteger(solid) && solid >= 1 && solid <= frames[index].here.solids.length ? solid : 0;
+    steps.here = steps.there = -1;
     showFrame(index);
   }
 
@@ -257,6 +338,12 @@
     });
   }
 
+  // "1, 3 and 181".
+  function listed(numbers) {
+    if (numbers.length < 2) return numbers.join("");
+    return numbers.slice(0, -1).join(", ") + " and " + numbers[numbers.length - 1];
+  }
+
   function stopBlink() {
     if (blinkTimer) clearInterval(blinkTimer);
     blinkTimer = null;
@@ -272,6 +359,31 @@
     ? frames.length + " of the " + data.compared + " frames compared held: every finding's first and an even spread"
     : frames.length + " frames compared";
   drawMarks();
+  // Without a link the page opens where the frames first differ.
+  shown = Math.max(0, frames.findIndex(function (frame) { return frame.difference; }));
+  document.getElementById("pictures-note").textContent = pictureFrames.length === 0 ? ""
+    : "The page holds the pictures of frame" + (pictureFrames.length > 1 ? "s " : " ") + listed(pictureFrames) +
+      ": each finding's first frame and the frame of its largest difference.";
+  for (const group of document.querySelectorAll(".steps[data-side]")) {
+    const side = group.dataset.side;
+    const moves = {
+      first: function () { return 0; },
+      back: function (count) { return Math.max(0, (steps[side] < 0 ? count : steps[side]) - 1); },
+      forward: function (count) { return steps[side] < 0 ? count : Math.min(count, steps[side] + 1); },
+      last: function (count) { return count; },
+    };
+    group.addEventListener("click", function (event) {
+      const move = event.target.dataset ? moves[event.target.dataset.step] : undefined;
+      const frame = frames[shown];
+      const solid = side === "here" ? frame.here.solids[chosen - 1] : frame.there.solids[thereSolid(frame, chosen) - 1];
+      if (!move || !solid) return;
+      steps[side] = move(Array.isArray(solid.chain) ? solid.chain.length : 0);
+      renderSolids(frame);
+      renderView(frame);
+    });
+  }
+  document.getElementById("ghosts").addEventListener("change", function () { renderView(frames[shown]); });
+  window.addEventListener("resize", function () { renderView(frames[shown]); });
   slider.addEventListener("input", function () { showFrame(Number(slider.value)); writeLink(); });
   const play = document.getElementById("play");
   play.addEventListener("click", function () {

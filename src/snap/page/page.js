@@ -1,7 +1,8 @@
 // The report page's behaviour: the frame shown (slider, play button, #frame=N), the solid chosen
 // (click, #solid=M) and pointed at (row and rectangle light up together), the step of its chain shown
 // (#step=K, read locally or with &reading=world in the world), and the 3-D view. Everything
-// it shows comes from the reports and pictures embedded in the page; it loads nothing.
+// it shows comes from the reports and pictures embedded in the page; it loads nothing. The solids'
+// numbers on the picture are placed where they cover no other number.
 "use strict";
 (function () {
   const reports = JSON.parse(document.getElementById("reports").textContent);
@@ -20,7 +21,17 @@
   let step = -1;         // The chosen solid after this many calls of its chain; -1: as the frame drew it.
   let world = false;     // The chain read from its last call back, in the world's fixed axes.
   let stepTimer = null;
-  const view = window.TovrelView ? window.TovrelView.create(document.getElementById("view")) : null;
+  const canvas = document.getElementById("view");
+  const view = window.TovrelView ? window.TovrelView.create(canvas) : null;
+  // The view draws one of its pixels a pixel of the page, at the width its column gives it.
+  function fitView() {
+    const width = Math.max(200, canvas.clientWidth);
+    const height = Math.round(width * 3 / 4);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+  }
 
   function element(name, text, className) {
     const made = document.createElement(name);
@@ -140,6 +151,13 @@
     return world ? count - step : step - 1;
   }
 
+  // Where the call leaves the solid's own origin, in the world, as the text report writes it.
+  function originText(entry) {
+    const after = entry.after;
+    if (!Array.isArray(after) || after.length !== 16) return "";
+    return "origin (" + [after[3], after[7], after[11]].map(function (v) { return fixed(v, 2); }).join(", ") + ")";
+  }
+
   function chainTable(chain) {
     const table = element("table", undefined, "chain");
     const current = currentRow(chain.length);
@@ -148,32 +166,84 @@
       if (i === current) line.setAttribute("aria-current", "step");
       line.appendChild(element("td", entry.call + "(" + (entry.args || []).map(numberText).join(", ") + ")"));
       line.appendChild(element("td", entry.source || "", "source"));
+      line.appendChild(element("td", originText(entry), "origin"));
       table.appendChild(line);
     }
     return table;
   }
 
+  // A rectangle the SVG can draw from a report's screen box, or nothing.
+  function screenRect(screen) {
+    if (!Array.isArray(screen) || screen.length !== 4 || !screen.every(Number.isFinite)) return null;
+    const [left, top, right, bottom] = screen.map(function (value) { return Math.max(-10000, Math.min(10000, value)); });
+    return { left: left, top: top, x: left + 0.5, y: top + 0.5, width: Math.max(0, right - left - 1), height: Math.max(0, bottom - top - 1) };
+  }
+
+  // Where each solid's number goes: inside its rectangle's top left corner, or failing that one of its
+  // other corners or just outside it, the first place that covers no number placed before it; below
+  // the others when every place is taken. Boxes are [left, top, right, bottom] in the picture's pixels;
+  // `unit` is how many of them a pixel of the page is, so that a picture drawn smaller keeps its
+  // numbers readable.
+  function placeLabels(rects, unit) {
+    const labelHeight = 12 * unit;
+    const placed = [];
+    const free = function (box) {
+      return placed.every(function (other) {
+        return box[2] <= other[0] || box[0] >= other[2] || box[3] <= other[1] || box[1] >= other[3];
+      });
+    };
+    return rects.map(function (rect) {
+      if (!rect) return null;
+      const width = (7 * rect.digits + 3) * unit;
+      const right = rect.left + rect.width + 1, bottom = rect.top + rect.height + 1;
+      const corners = [[rect.left + 1, rect.top + 1], [right - width - 1, rect.top + 1], [rect.left + 1, bottom - labelHeight - 1],
+                       [right - width - 1, bottom - labelHeight - 1], [rect.left, rect.top - labelHeight - 1], [rect.left, bottom + 1],
+                       [right + 1, rect.top], [rect.left - width - 1, rect.top]];
+      let spot = corners.find(function (corner) { return free([corner[0], corner[1], corner[0] + width, corner[1] + labelHeight]); });
+      if (!spot) {
+        spot = [rect.left + 1, rect.top + 1];
+        while (!free([spot[0], spot[1], spot[0] + width, spot[1] + labelHeight])) spot[1] += labelHeight;
+      }
+      const box = [spot[0], spot[1], spot[0] + width, spot[1] + labelHeight];
+      placed.push(box);
+      return box;
+    });
+  }
+
   function renderOverlay(report) {
     while (overlay.firstChild) overlay.removeChild(overlay.firstChild);
+    const rects = report.solids.map(function (solid, i) {
+      const rect = screenRect(solid.screen);
+      if (rect) rect.digits = String(i + 1).length;
+      return rect;
+    });
+    const unit = Math.max(1, 800 / Math.max(1, overlay.getBoundingClientRect().width));
+    const labels = placeLabels(rects, unit);
+    // The numbers last, over every rectangle, so that none is hidden under another solid's edge.
+    const numbers = document.createElementNS(svgNamespace, "g");
     report.solids.forEach(function (solid, i) {
-      if (!solid.screen) return;
-      const [left, top, right, bottom] = solid.screen;
+      const box = rects[i];
+      if (!box) return;
       const group = document.createElementNS(svgNamespace, "g");
       group.setAttribute("class", "solid");
       group.dataset.solid = String(i + 1);
       const rect = document.createElementNS(svgNamespace, "rect");
-      rect.setAttribute("x", left + 0.5);
-      rect.setAttribute("y", top + 0.5);
-      rect.setAttribute("width", right - left - 1);
-      rect.setAttribute("height", bottom - top - 1);
-      const label = document.createElementNS(svgNamespace, "text");
-      label.setAttribute("x", left + 2);
-      label.setAttribute("y", top + 11);
-      label.textContent = String(i + 1);
+      for (const name of ["x", "y", "width", "height"]) rect.setAttribute(name, String(box[name]));
       group.appendChild(rect);
-      group.appendChild(label);
       overlay.appendChild(group);
+      const label = document.createElementNS(svgNamespace, "text");
+      label.setAttribute("class", "label");
+      label.dataset.solid = String(i + 1);
+      label.setAttribute("x", String(labels[i][0] + unit));
+      label.setAttribute("y", String(labels[i][1] + 10 * unit));
+      if (unit > 1) {
+        label.style.fontSize = 11 * unit + "px";
+        label.style.strokeWidth = 3 * unit + "px";
+      }
+      label.textContent = String(i + 1);
+      numbers.appendChild(label);
     });
+    overlay.appendChild(numbers);
   }
 
   function renderTable(report) {
@@ -234,9 +304,14 @@
         step < 0 ? "as the frame drew it" : step === 0 ? "step 0 of " + count + ": the start" : "step " + step + " of " + count;
       document.getElementById("step-world").checked = world;
     }
+    // The matrix after the step shown, when one is.
+    const stepped = models && step >= 0 && step < models.length;
+    document.getElementById("model-title").textContent = !stepped ? "Its model matrix, row by row"
+      : "Its model matrix " + (step === 0 ? "at the start" : "after step " + step + " of " + (models.length - 1)) +
+        (world ? ", read in the world" : "") + ", row by row";
     const model = document.getElementById("model");
     while (model.firstChild) model.removeChild(model.firstChild);
-    model.appendChild(matrixTable(solid.model));
+    model.appendChild(matrixTable(stepped ? models[step] : solid.model));
     const camera = document.getElementById("camera");
     while (camera.firstChild) camera.removeChild(camera.firstChild);
     camera.appendChild(report.camera ? matrixTable(report.camera) : element("p", "No gluLookAt in this frame: the model matrix is in eye space."));
@@ -251,6 +326,7 @@
     if (!view) return;
     const solid = chosen > 0 ? reports[shown].solids[chosen - 1] : undefined;
     const models = solid && step >= 0 ? stepModels(solid) : null;
+    fitView();
     view.show(reports[shown], chosen, models ? { current: models[step], earlier: models.slice(0, step) } : null);
   }
 
@@ -381,6 +457,7 @@
   }
   if (view) document.getElementById("view-section").hidden = false;
   window.addEventListener("hashchange", readLink);
+  window.addEventListener("resize", function () { renderOverlay(reports[shown]); markSolids(); });
   readLink();
   // Where the picture and the 3-D view's drawing area sit in the page, for looking at a screenshot.
   function contentBox(id) {

@@ -3,8 +3,9 @@
 // recorded projection (a report saved without one: 40 degrees, near 1, far 1500, the scenes' own),
 // so that it first shows what the picture shows; dragging turns it about the world's vertical and the
 // view's horizontal axis, the wheel zooms. A chosen solid may be shown at a step of its chain instead,
-// with faded copies where the earlier steps left it. Another frame's solids may be drawn over them as
-// wire ghosts (show's `ghosts` option), always in front, so that a comparison shows both scenes.
+// with faded copies where the earlier steps left it. The chosen solid is drawn through the others, so
+// that one inside another still shows. Another frame's solids may be drawn over them as wire ghosts
+// (show's `ghosts` option), always in front, so that a comparison shows both scenes.
 "use strict";
 window.TovrelView = (function () {
   const vertexShader = [
@@ -298,7 +299,7 @@ window.TovrelView = (function () {
       gl.enableVertexAttribArray(normalAt);
       gl.uniformMatrix4fv(where.projection, false, projectionOf(report, canvas));
       for (const axis of axes) draw(axis.buffers, gl.LINES, view, axis.colour, false);
-      report.solids.forEach(function (solid, i) {
+      const drawSolid = function (solid, i) {
         if (!drawable(solid)) return;
         const colour = i + 1 === chosen ? chosenColour : solidColour;
         const shape = shapeOf(solid);
@@ -313,6 +314,7 @@ window.TovrelView = (function () {
             return;
           }
           for (const earlier of steps.earlier) at(earlier, fadedColour);
+          gl.clear(gl.DEPTH_BUFFER_BIT);  // Where it is now, in front of where it was.
           at(steps.current, colour);
           const ownAxes = multiply(view, fromRows(steps.current));
           gl.disable(gl.DEPTH_TEST);
@@ -321,23 +323,33 @@ window.TovrelView = (function () {
           return;
         }
         draw(boxLines(solid.bounds), gl.LINES, view, i + 1 === chosen ? chosenColour : boxColour, false);
-      });
+      };
+      report.solids.forEach(function (solid, i) { if (i + 1 !== chosen) drawSolid(solid, i); });
+      // Last, over a cleared depth buffer: in front of every other solid, hidden by none.
+      if (chosen > 0 && report.solids[chosen - 1]) {
+        gl.clear(gl.DEPTH_BUFFER_BIT);
+        drawSolid(report.solids[chosen - 1], chosen - 1);
+      }
       if (ghosts) drawGhosts(view);
     }
 
-    // The other frame's solids as wires in front of everything, the chosen one in its own colour.
+    // The other frame's solids as wires in front of everything (those of ghosts.only, when given), the
+    // chosen one in its own colour and where ghosts.current puts it, when given.
     function drawGhosts(view) {
       gl.disable(gl.DEPTH_TEST);
       ghosts.report.solids.forEach(function (solid, i) {
-        if (!drawable(solid)) return;
-        const colour = i + 1 === ghosts.chosen ? chosenGhostColour : ghostColour;
+        if (ghosts.only && !ghosts.only.has(i + 1)) return;
+        const chosenGhost = i + 1 === ghosts.chosen;
+        const model = chosenGhost && ghosts.current ? ghosts.current : solid.model;
+        if (!drawable(solid) || !allFinite(model)) return;
+        const colour = chosenGhost ? chosenGhostColour : ghostColour;
         const shape = shapeOf(solid);
         if (!shape) {
           draw(boxLines(solid.bounds), gl.LINES, view, colour, false);
           return;
         }
         if (!wires.has(shape.key)) wires.set(shape.key, upload(shape.wire()));
-        draw(wires.get(shape.key), gl.LINES, multiply(view, multiply(fromRows(solid.model), shape.scale)), colour, false);
+        draw(wires.get(shape.key), gl.LINES, multiply(view, multiply(fromRows(model), shape.scale)), colour, false);
       });
       gl.enable(gl.DEPTH_TEST);
     }
@@ -359,8 +371,9 @@ window.TovrelView = (function () {
     }, { passive: false });
 
     return {
-      // options.ghosts: { report, chosen }, another frame's report whose solids are drawn as wires,
-      // its solid `chosen` (from 1) in a colour of its own.
+      // options.ghosts: { report, chosen, only, current }, another frame's report whose solids are
+      // drawn as wires (only those numbered in the set `only`, when given), its solid `chosen` (from
+      // 1) in a colour of its own, with the model matrix `current` (row by row) when given.
       show: function (shownReport, chosenSolid, chosenSteps, options) {
         report = shownReport;
         chosen = chosenSolid;
