@@ -119,7 +119,7 @@ const ChainCase kChainCases[] = {
     {"OneCallMore",
      {Translation(3, "a.cpp:3"), Translation(1, "a.cpp:4")},
      {Translation(3, "a.cpp:3")},
-     "; here glTranslatef(0, 1, 0) at a.cpp:4, there nothing"},
+     "extra calls here: glTranslatef(0, 1, 0) at a.cpp:4 is not in the chain in scene 6 [extra-calls]"},
     {"UnknownSource",
      {{"glRotatef", {30, 0, 0, 1}, 0, std::nullopt, std::nullopt}},
      {Translation(3, "a.cpp:3")},

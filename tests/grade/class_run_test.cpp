@@ -171,6 +171,37 @@ private:
     }
 };
 
+// A run that ends before its last frame, whatever its status, has not agreed: not in its row, its
+// findings, the class page or JUnit.
+void ExpectARunThatEndsEarlyAgreesNowhere(const LearnersClass& graded) {
+    ASSERT_EQ(graded.grader.rows.count("EndsEarly"), 1U) << graded.grader.result.error;
+    EXPECT_EQ(graded.grader.rows.at("EndsEarly")["compared"], 2);
+    const Json findings = Json::parse(ReadText(graded.out + "/EndsEarly/findings.json"), nullptr, false);
+    EXPECT_TRUE(findings.contains("ended")) << findings.dump();
+    EXPECT_EQ(ReadText(graded.out + "/EndsEarly/findings.txt").find("all 2"), std::string::npos);
+    const std::string page = ReadText(graded.out + "/index.html");
+    const std::size_t row = page.find("data-learner=\"EndsEarly\"");
+    ASSERT_NE(row, std::string::npos) << page;
+    const std::string cells = page.substr(row, page.find("</tr>", row) - row);
+    EXPECT_NE(cells.find("ended the run"), std::string::npos) << cells;
+    EXPECT_EQ(cells.find("agree</td>"), std::string::npos) << cells;
+    const std::string junit = ReadText(graded.out + "/junit.xml");
+    const std::size_t test_case = junit.find("name=\"EndsEarly\"");
+    ASSERT_NE(test_case, std::string::npos) << junit;
+    const std::string entry = junit.substr(test_case, junit.find("</testcase>", test_case) - test_case);
+    EXPECT_NE(entry.find("<failure message=\"scene 10 ended during frame 3"), std::string::npos) << entry;
+}
+
+// A scene that fails one of its own checks still has its page, and the class page links to it.
+void ExpectAFailedCheckStillLinksTheLearnersPage(const LearnersClass& graded) {
+    ASSERT_EQ(graded.grader.rows.count("FailsACheck"), 1U) << graded.grader.result.error;
+    const Json& grade = graded.grader.rows.at("FailsACheck");
+    ASSERT_EQ(grade["page"], "FailsACheck/page.html") << grade.dump();
+    EXPECT_NE(ReadText(graded.out + "/FailsACheck/page.html").find("stacks balanced"), std::string::npos);
+    EXPECT_NE(ReadText(graded.out + "/index.html").find("href=\"FailsACheck/page.html"), std::string::npos);
+}
+
+// One class graded once for all of the above: its hanging learner alone takes the whole time limit.
 TEST(ClassRunTest, EachLearnerHasTheirOwnFolderAndRowWhateverTheyDo) {
     SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD();
     const LearnersClass& graded = LearnersClass::Get();
@@ -194,40 +225,8 @@ TEST(ClassRunTest, EachLearnerHasTheirOwnFolderAndRowWhateverTheyDo) {
         EXPECT_TRUE(fs::is_regular_file(graded.out + "/" + table)) << table;
     for (const fs::directory_entry& entry : fs::directory_iterator(graded.out))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-}
-
-// A run that ends before its last frame, whatever its status, has not agreed: not in its row, its
-// findings, the class page or JUnit.
-TEST(ClassRunTest, ARunThatEndsEarlyAgreesNowhere) {
-    SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD();
-    const LearnersClass& graded = LearnersClass::Get();
-    ASSERT_EQ(graded.grader.rows.count("EndsEarly"), 1U) << graded.grader.result.error;
-    EXPECT_EQ(graded.grader.rows.at("EndsEarly")["compared"], 2);
-    const Json findings = Json::parse(ReadText(graded.out + "/EndsEarly/findings.json"), nullptr, false);
-    EXPECT_TRUE(findings.contains("ended")) << findings.dump();
-    EXPECT_EQ(ReadText(graded.out + "/EndsEarly/findings.txt").find("all 2"), std::string::npos);
-    const std::string page = ReadText(graded.out + "/index.html");
-    const std::size_t row = page.find("data-learner=\"EndsEarly\"");
-    ASSERT_NE(row, std::string::npos) << page;
-    const std::string cells = page.substr(row, page.find("</tr>", row) - row);
-    EXPECT_NE(cells.find("ended the run"), std::string::npos) << cells;
-    EXPECT_EQ(cells.find("agree</td>"), std::string::npos) << cells;
-    const std::string junit = ReadText(graded.out + "/junit.xml");
-    const std::size_t test_case = junit.find("name=\"EndsEarly\"");
-    ASSERT_NE(test_case, std::string::npos) << junit;
-    const std::string entry = junit.substr(test_case, junit.find("</testcase>", test_case) - test_case);
-    EXPECT_NE(entry.find("<failure message=\"scene 10 ended during frame 3"), std::string::npos) << entry;
-}
-
-// A scene that fails one of its own checks still has its page, and the class page links to it.
-TEST(ClassRunTest, AFailedCheckStillLinksTheLearnersPage) {
-    SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD();
-    const LearnersClass& graded = LearnersClass::Get();
-    ASSERT_EQ(graded.grader.rows.count("FailsACheck"), 1U) << graded.grader.result.error;
-    const Json& grade = graded.grader.rows.at("FailsACheck");
-    ASSERT_EQ(grade["page"], "FailsACheck/page.html") << grade.dump();
-    EXPECT_NE(ReadText(graded.out + "/FailsACheck/page.html").find("stacks balanced"), std::string::npos);
-    EXPECT_NE(ReadText(graded.out + "/index.html").find("href=\"FailsACheck/page.html"), std::string::npos);
+    ExpectARunThatEndsEarlyAgreesNowhere(graded);
+    ExpectAFailedCheckStillLinksTheLearnersPage(graded);
 }
 
 // ---- Folders the grader must not write.

@@ -59,6 +59,7 @@ struct EarlierSolids {
 bool SaysMistake(const SolidReport& here, const SolidReport& there, const std::string& label,
                  double tolerance, const EarlierSolids& earlier, const std::string& there_name,
                  Difference* difference) {
+    if (here.chain.empty() || there.chain.empty()) return false;  // A chain not known: nothing to tell apart.
     const std::optional<ChainDiagnosis> diagnosis =
         DiagnoseChains(here, there, earlier.here, earlier.there, tolerance, there_name);
     if (!diagnosis) return false;
