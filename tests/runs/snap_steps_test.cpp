@@ -1,20 +1,27 @@
 // tovrel-snap --steps on a learner's scenes in slots (learner_scenes.cpp): one unlit cyan cube, a colour
 // no other part of the picture uses, moved by a chain of a rotate, a translate and a scale (slot 11)
 // or of a translate, a rotate, a scale and a whole matrix (slot 12). The GIF holds one picture for a
-// second per call plus the start; in each held picture the cube's cyan pixels cover the rectangle the
-// test projects from that step's matrix (the product of the calls so far, made with GLM, under the
-// standard camera and projection), so its centre is where that matrix puts the cube's; the last held
-// picture's rectangle is the one --explain reports; read in the world, the held pictures are where
-// the products of the last calls put the cube; a translate, rotate or scale moves in pictures of its
-// own, a whole matrix cuts. Bad input ends with status 2 and one line, and writes nothing. Catches
-// steps applied in the wrong order or on the wrong side, a step missing or repeated, the last picture
-// off the frame's own, and a cut animated or a move not.
+// second per call plus the start, the last for three; in each held picture the cube's cyan pixels
+// cover the rectangle the test projects from that step's matrix (the product of the calls so far,
+// made with GLM, under the standard camera and projection), so its centre is where that matrix puts
+// the cube's; the last held picture's rectangle is the one --explain reports; read in the world, the
+// held pictures are where the products of the last calls put the cube; a translate, rotate or scale
+// moves in pictures of its own, a whole matrix cuts. What each picture explains: a rotate's held
+// picture has its arc and axis in orange where GLM puts them, and no other step's has; the frame's
+// other solids (the sun round which slot 15's planet turns) are drawn faded behind the solid; an
+// earlier step's copy where the solid still is leaves no faded pixel on it; the caption's last line
+// names the reading, in letters sized to the picture; a solid out of the picture (steps_scenes.cpp)
+// gets a line saying so. Bad input ends with status 2 and one line, and writes nothing. Catches steps
+// applied in the wrong order or on the wrong side, a step missing or repeated, the last picture off
+// the frame's own, a cut animated or a move not, and a turn, context, reading or notice left out,
+// misplaced or kept past its step.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -29,6 +36,7 @@
 namespace {
 
 constexpr int kHold = 100;  // Centiseconds.
+constexpr int kLastHold = 300;
 
 glm::dmat4 Translate(double x, double y, double z) { return glm::translate(glm::dmat4(1.0), {x, y, z}); }
 glm::dmat4 Rotate(double degrees, double x, double y, double z) {
@@ -118,18 +126,147 @@ testing::AssertionResult RectsNear(const std::optional<Rect>& seen, const Rect& 
                   << expected.right << ", " << expected.bottom << ")";
 }
 
+const std::uint8_t* PixelAt(const Image& image, int x, int y) {
+    return &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                       static_cast<std::size_t>(x)) *
+                      3];
+}
+
+// Where a world point shows in the picture under the standard camera, from the top left.
+glm::dvec2 OnPicture(const glm::dvec3& world) {
+    const glm::dvec3 window = glm::project(world, StandardView(), ExpectedProjection(),
+                                           glm::dvec4(0, 0, kWindowWidth, kWindowHeight));
+    return {window.x, kWindowHeight - window.y};
+}
+
+using ColourClass = bool (*)(const std::uint8_t* rgb);
+bool IsTurnOrange(const std::uint8_t* p) { return p[0] > 200 && p[1] > 80 && p[1] < 180 && p[2] < 80; }
+// Cyan a quarter of the way from white: a faded copy of the cube.
+bool IsFadedCyan(const std::uint8_t* p) { return p[0] > 175 && p[0] < 210 && p[1] > 245 && p[2] > 245; }
+// The lit red sun a quarter of the way from white: pink, neither white nor the red it was drawn in.
+bool IsFadedRed(const std::uint8_t* p) {
+    return p[0] > 170 && p[1] > 130 && p[1] < 248 && p[2] > 130 && p[2] < 248;
+}
+// The planet in its own lit red.
+bool IsLitRed(const std::uint8_t* p) { return p[0] > 50 && p[1] < 60 && p[2] < 60; }
+
+// A pixel of the class within `reach` pixels of a point (lines are 2 or 3 wide, their ends rounded).
+testing::AssertionResult ColourNear(const Image& image, const glm::dvec2& at, int reach, ColourClass holds,
+                                    const char* what) {
+    const int cx = static_cast<int>(std::floor(at.x));
+    const int cy = static_cast<int>(std::floor(at.y));
+    for (int y = cy - reach; y <= cy + reach; ++y) {
+        for (int x = cx - reach; x <= cx + reach; ++x) {
+            if (x >= 0 && y >= 0 && x < image.width && y < image.height && holds(PixelAt(image, x, y))) {
+                return testing::AssertionSuccess();
+            }
+        }
+    }
+    if (cx < 0 || cy < 0 || cx >= image.width || cy >= image.height) {
+        return testing::AssertionFailure() << "(" << cx << ", " << cy << ") is outside the picture";
+    }
+    const std::uint8_t* p = PixelAt(image, cx, cy);
+    return testing::AssertionFailure()
+           << "no " << what << " within " << reach << " px of (" << cx << ", " << cy << "): there ("
+           << int{p[0]} << ", " << int{p[1]} << ", " << int{p[2]} << ")";
+}
+
+int CountOf(const Image& image, ColourClass holds, int left = 0, int top = 0, int right = kWindowWidth,
+            int bottom = kWindowHeight) {
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, image.width); ++x)
+            count += holds(PixelAt(image, x, y));
+    }
+    return count;
+}
+
+// The caption: black letters of a fixed-width font on lines kWindowWidth / 26 apart, capitals 0.62 of
+// a line high, each letter 1.0476 capitals wide, on a white label framed in grey.
+constexpr double kCaptionLine = kWindowWidth / 26.0;
+constexpr double kCaptionAdvance = 1.0476 * 0.62 * kCaptionLine;
+
+struct TextLine {
+    int top = 0;
+    int bottom = 0;  // Exclusive.
+    int left = kWindowWidth;
+    int right = 0;  // Exclusive.
+    // Letters from the span of their ink: the first letter's bearing and the last's narrow ink take
+    // about half a letter's advance off.
+    double Letters() const { return (right - left) / kCaptionAdvance + 0.45; }
+};
+
+bool IsInk(const std::uint8_t* p) {
+    const int high = std::max({p[0], p[1], p[2]});
+    const int low = std::min({p[0], p[1], p[2]});
+    return high < 100 && high - low < 30;
+}
+bool IsFrameGrey(const std::uint8_t* p) {
+    return std::abs(p[0] - 128) < 4 && std::abs(p[1] - 128) < 4 && std::abs(p[2] - 128) < 4;
+}
+
+// The label: the bounding rectangle of the frame's grey pixels; nothing without one.
+std::optional<Rect> CaptionLabel(const Image& image) {
+    std::optional<Rect> label;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (!IsFrameGrey(PixelAt(image, x, y))) continue;
+            if (!label) label = Rect{x, y, x + 1, y + 1};
+            label = Rect{std::min(label->left, x), std::min(label->top, y), std::max(label->right, x + 1),
+                         std::max(label->bottom, y + 1)};
+        }
+    }
+    return label;
+}
+
+// The bands of rows with black ink inside the label, one per line of the caption.
+std::vector<TextLine> CaptionLines(const Image& image) {
+    std::vector<TextLine> lines;
+    const std::optional<Rect> label = CaptionLabel(image);
+    if (!label) return lines;
+    bool in_line = false;
+    for (int y = label->top + 1; y + 1 < label->bottom; ++y) {
+        TextLine row;
+        for (int x = label->left + 1; x + 1 < label->right; ++x) {
+            if (!IsInk(PixelAt(image, x, y))) continue;
+            row.left = std::min(row.left, x);
+            row.right = std::max(row.right, x + 1);
+        }
+        const bool ink = row.right > 0;
+        if (ink && !in_line) lines.push_back({y, y + 1, row.left, row.right});
+        if (ink) {
+            TextLine& line = lines.back();
+            line.bottom = y + 1;
+            line.left = std::min(line.left, row.left);
+            line.right = std::max(line.right, row.right);
+        }
+        in_line = ink;
+    }
+    return lines;
+}
+
+testing::AssertionResult LineOfLetters(const TextLine& line, std::size_t letters) {
+    const double seen = line.Letters();
+    auto result = std::abs(seen - static_cast<double>(letters)) < 0.75 ? testing::AssertionSuccess()
+                                                                       : testing::AssertionFailure();
+    return result << "a line " << line.right - line.left << " px wide at rows " << line.top << " to "
+                  << line.bottom << ": " << seen << " letters, expected " << letters;
+}
+
 struct Steps {
     std::vector<Image> held;
+    std::vector<int> held_delays;
     std::vector<int> moving;  // Pictures between one held picture and the next.
 };
 
-Steps RunSteps(const StepsCase& row, const std::vector<std::string>& more) {
+// The held pictures of `program slot --frame F --steps FILE more...`.
+Steps RunSteps(const char* program, int slot, int frame, const std::vector<std::string>& more) {
     const TemporaryFolder folder;
     const std::string path = folder.File("steps.gif");
-    std::vector<std::string> arguments{std::to_string(row.slot), "--frame", std::to_string(row.frame),
-                                       "--steps", path};
+    std::vector<std::string> arguments{std::to_string(slot), "--frame", std::to_string(frame), "--steps",
+                                       path};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {arguments, "", {}});
+    const SnapResult run = RunProgram(program, {arguments, "", {}});
     EXPECT_EQ(run.ending.status, 0) << run.error;
     std::string error;
     const std::optional<PlayedGif> gif = PlayGif(path, &error);
@@ -139,9 +276,10 @@ Steps RunSteps(const StepsCase& row, const std::vector<std::string>& more) {
     EXPECT_EQ(gif->loop_count, 0) << "the GIF loops for ever";
     int moving = 0;
     for (std::size_t i = 0; i < gif->frames.size(); ++i) {
-        if (gif->delays[i] == kHold) {
+        if (gif->delays[i] >= kHold) {
             if (!steps.held.empty()) steps.moving.push_back(moving);
             steps.held.push_back(gif->frames[i]);
+            steps.held_delays.push_back(gif->delays[i]);
             moving = 0;
         } else {
             ++moving;
@@ -149,6 +287,10 @@ Steps RunSteps(const StepsCase& row, const std::vector<std::string>& more) {
     }
     EXPECT_EQ(moving, 0) << "the GIF ends on a held picture";
     return steps;
+}
+
+Steps RunSteps(const StepsCase& row, const std::vector<std::string>& more) {
+    return RunSteps(TOVREL_LEARNER_SCENES, row.slot, row.frame, more);
 }
 
 class SnapStepsTest : public testing::TestWithParam<StepsCase> {};
@@ -206,7 +348,155 @@ TEST_P(SnapStepsTest, WorldReadingAppliesTheLastCallsFirst) {
     }
 }
 
+TEST_P(SnapStepsTest, HoldsTheLastStateThreeTimesAsLong) {
+    const Steps steps = RunSteps(GetParam(), {});
+    ASSERT_FALSE(steps.held_delays.empty());
+    for (std::size_t k = 0; k + 1 < steps.held_delays.size(); ++k) {
+        EXPECT_EQ(steps.held_delays[k], kHold) << "held picture " << k;
+    }
+    EXPECT_EQ(steps.held_delays.back(), kLastHold) << "the last state, before the loop starts again";
+}
+
+TEST_P(SnapStepsTest, CaptionEndsWithTheReadingInLettersSizedToThePicture) {
+    const StepsCase& row = GetParam();
+    struct Reading {
+        std::vector<std::string> arguments;
+        std::string label;
+    };
+    const Reading readings[] = {{{}, "read locally"},
+                                {{"--reading", "local"}, "read locally"},
+                                {{"--reading", "world"}, "read in the world"}};
+    for (const Reading& reading : readings) {
+        SCOPED_TRACE(reading.label + (reading.arguments.empty() ? " (by default)" : ""));
+        const Steps steps = RunSteps(row, reading.arguments);
+        ASSERT_EQ(steps.held.size(), row.calls.size() + 1);
+        for (std::size_t k = 0; k < steps.held.size(); ++k) {
+            SCOPED_TRACE("held picture " + std::to_string(k));
+            const std::vector<TextLine> lines = CaptionLines(steps.held[k]);
+            ASSERT_GE(lines.size(), 2U) << "a step and the reading";
+            EXPECT_TRUE(LineOfLetters(lines.back(), reading.label.size()));
+            // At a width of 320 pixels, as the README shows it, capitals at least 7 pixels high.
+            EXPECT_GE(lines.back().bottom - lines.back().top, kWindowWidth * 7 / 320);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, SnapStepsTest, testing::ValuesIn(kStepsCases), CaseName());
+
+// A rotate's step: At(t) is left x the rotate t of the way x right, and the arc is what it does to a
+// point of the cube: its own origin when that is further from the axis than its own axes reach (1.6
+// half-edges), else the tip of its own x axis (the first of those furthest from the axis).
+struct TurnCase {
+    const char* name;
+    int slot;
+    bool world_reading;
+    std::size_t held;  // The rotate's held picture.
+    glm::dmat4 left;
+    double degrees;
+    glm::dvec3 axis;
+    glm::dmat4 right;
+    glm::dvec3 traced;  // In the cube's own coordinates.
+};
+TOVREL_PRINT_CASE_AS_NAME(TurnCase)
+
+const TurnCase kTurnCases[] = {
+    {"TurnOnTheSpot", 11, false, 1, glm::dmat4(1.0), 60, {0, 1, 0}, glm::dmat4(1.0), {1.6, 0, 0}},
+    {"Orbit", 11, true, 3, glm::dmat4(1.0), 60, {0, 1, 0}, Translate(12, 0, 0) * Scale(2, 2, 2), {0, 0, 0}},
+    {"TurnAfterASlide", 12, false, 2, Translate(-6, 0, 0), 90, {0, 0, 1}, glm::dmat4(1.0), {1.6, 0, 0}},
+};
+
+class SnapStepsTurnTest : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(SnapStepsTurnTest, RotateShowsItsArcAndAxisWhereTheMatricesPutThem) {
+    const TurnCase& row = GetParam();
+    const Steps steps = RunSteps(
+        TOVREL_LEARNER_SCENES, row.slot, 1,
+        row.world_reading ? std::vector<std::string>{"--reading", "world"} : std::vector<std::string>{});
+    ASSERT_GT(steps.held.size(), row.held);
+    const Image& held = steps.held[row.held];
+    for (const double t : {0.25, 0.5, 0.75, 1.0}) {
+        const glm::dmat4 at =
+            row.left * Rotate(row.degrees * t, row.axis.x, row.axis.y, row.axis.z) * row.right;
+        const glm::dvec3 point(at * glm::dvec4(row.traced, 1.0));
+        EXPECT_TRUE(ColourNear(held, OnPicture(point), 2, IsTurnOrange, "arc")) << "at t = " << t;
+    }
+    const glm::dvec3 through(row.left * glm::dvec4(0, 0, 0, 1));
+    const glm::dvec3 direction = glm::normalize(glm::dvec3(row.left * glm::dvec4(row.axis, 1.0)) - through);
+    const glm::dvec3 start(row.left * row.right * glm::dvec4(row.traced, 1.0));
+    const glm::dvec3 offset = start - through;
+    const double radius = glm::length(offset - glm::dot(offset, direction) * direction);
+    for (const double along : {-0.6, 0.6}) {
+        EXPECT_TRUE(
+            ColourNear(held, OnPicture(through + direction * (along * radius)), 2, IsTurnOrange, "axis"))
+            << along << " of the arc's radius along the axis";
+    }
+    for (std::size_t k = 0; k < steps.held.size(); ++k) {
+        if (k != row.held) {
+            EXPECT_EQ(CountOf(steps.held[k], IsTurnOrange), 0) << "held picture " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotates, SnapStepsTurnTest, testing::ValuesIn(kTurnCases), CaseName());
+
+// Slot 15's planet (solid 2) turns about the lit red sun (solid 1, radius 3, at the origin), starting
+// inside it: the sun shows faded in every held picture, and the planet in front of it.
+TEST(SnapStepsContextTest, TheFramesOtherSolidsShowFadedBehindTheSolid) {
+    const Steps steps = RunSteps(TOVREL_LEARNER_SCENES, 15, 45, {"--solid", "2"});
+    ASSERT_EQ(steps.held.size(), 3U);
+    for (std::size_t k = 0; k < steps.held.size(); ++k) {
+        SCOPED_TRACE("held picture " + std::to_string(k));
+        for (const glm::dvec3& sun : {glm::dvec3(-2.2, 1.5, 0.0), glm::dvec3(2.2, -1.5, 0.0)}) {
+            EXPECT_TRUE(ColourNear(steps.held[k], OnPicture(sun), 0, IsFadedRed, "faded sun"));
+        }
+    }
+    // At the start the planet of radius 1 stands at the sun's centre.
+    EXPECT_TRUE(ColourNear(steps.held[0], OnPicture({0.35, -0.45, 0.7}), 0, IsLitRed, "planet"));
+}
+
+// Slot 12 turns the cube by 90 degrees about z where the slide left it: the turned cube fills exactly
+// the copy of the step before. No faded pixel shows on the cube; the start's copy shows at the origin.
+TEST(SnapStepsCopiesTest, CopyWhereTheSolidStillIsLeavesNoStripesOnIt) {
+    const Steps steps = RunSteps(TOVREL_LEARNER_SCENES, 12, 1, {});
+    ASSERT_EQ(steps.held.size(), 5U);
+    const Image& turned = steps.held[2];
+    const Rect cube = ProjectedCube(Translate(-6, 0, 0) * Rotate(90, 0, 0, 1));
+    EXPECT_EQ(CountOf(turned, IsFadedCyan, cube.left + 3, cube.top + 3, cube.right - 3, cube.bottom - 3), 0);
+    EXPECT_TRUE(ColourNear(turned, OnPicture({0.6, -0.6, 1.0}), 0, IsFadedCyan, "the start's copy"));
+}
+
+// Slot 10 of steps_scenes.cpp slides the cube 60 to the right, out of the picture, and back; slot 11
+// puts it behind the eye. The caption gains "out of the picture" above the reading just there.
+struct NoticeCase {
+    const char* name;
+    int slot;
+    std::vector<bool> out;  // For each held picture.
+};
+TOVREL_PRINT_CASE_AS_NAME(NoticeCase)
+
+const NoticeCase kNoticeCases[] = {
+    {"PastTheRightEdge", 10, {false, true, false}},
+    {"BehindTheEye", 11, {false, true}},
+};
+
+class SnapStepsNoticeTest : public testing::TestWithParam<NoticeCase> {};
+
+TEST_P(SnapStepsNoticeTest, CaptionSaysWhenTheSolidIsOutOfThePicture) {
+    const NoticeCase& row = GetParam();
+    const Steps steps = RunSteps(TOVREL_STEPS_SCENES, row.slot, 1, {});
+    ASSERT_EQ(steps.held.size(), row.out.size());
+    const std::size_t notice = std::string("out of the picture").size();
+    for (std::size_t k = 0; k < steps.held.size(); ++k) {
+        SCOPED_TRACE("held picture " + std::to_string(k));
+        const std::vector<TextLine> lines = CaptionLines(steps.held[k]);
+        ASSERT_GE(lines.size(), 2U);
+        EXPECT_EQ(CyanRect(steps.held[k]).has_value(), !row.out[k]);
+        const testing::AssertionResult said = LineOfLetters(lines[lines.size() - 2], notice);
+        EXPECT_EQ(static_cast<bool>(said), row.out[k]) << said.message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, SnapStepsNoticeTest, testing::ValuesIn(kNoticeCases), CaseName());
 
 struct RefusalCase {
     const char* name;
