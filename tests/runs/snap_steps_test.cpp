@@ -498,6 +498,77 @@ TEST_P(SnapStepsNoticeTest, CaptionSaysWhenTheSolidIsOutOfThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Leaving, SnapStepsNoticeTest, testing::ValuesIn(kNoticeCases), CaseName());
 
+// Slot 12 of steps_scenes.cpp draws every GLUT shape twice, solid and wire, unlit cyan: the last held
+// picture draws it as the frame did, so where the frame's own picture has it cyan, so has the GIF,
+// unless something else is drawn over it there (its own axes, a faded neighbour), and nowhere else.
+struct ShapeCase {
+    const char* name;
+    int solid;  // The solid one; the wire one follows.
+};
+TOVREL_PRINT_CASE_AS_NAME(ShapeCase)
+
+const ShapeCase kShapeCases[] = {
+    {"Cube", 1},
+    {"Sphere", 3},
+    {"Cone", 5},
+    {"Torus", 7},
+    {"Cylinder", 9},
+    {"Teapot", 11},
+    {"Teacup", 13},
+    {"Teaspoon", 15},
+    {"Tetrahedron", 17},
+    {"Octahedron", 19},
+    {"Dodecahedron", 21},
+    {"Icosahedron", 23},
+    {"RhombicDodecahedron", 25},
+    {"SierpinskiSponge", 27},
+};
+
+bool IsCyan(const std::uint8_t* p) { return p[0] < 8 && p[1] > 247 && p[2] > 247; }
+bool IsWhite(const std::uint8_t* p) { return p[0] > 250 && p[1] > 250 && p[2] > 250; }
+
+class SnapStepsShapeTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(SnapStepsShapeTest, LastHeldPictureDrawsTheShapeAsTheFrameDid) {
+    const TemporaryFolder folder;
+    const std::string frame = folder.File("frame.png");
+    ASSERT_EQ(RunProgram(TOVREL_STEPS_SCENES, {{"12", "-o", frame}, "", {}}).ending.status, 0);
+    const std::optional<Frame> png = ReadPng(frame);
+    ASSERT_TRUE(png);
+    Image drawn{png->width, png->height, {}};  // Rows from the top, as the GIF's.
+    for (int y = png->height - 1; y >= 0; --y) {
+        const auto row = png->rgb.begin() + static_cast<std::ptrdiff_t>(y) * png->width * 3;
+        drawn.rgb.insert(drawn.rgb.end(), row, row + png->width * 3);
+    }
+    const SnapResult report = RunProgram(TOVREL_STEPS_SCENES, {{"12", "--explain", "--json"}, "", {}});
+    const nlohmann::json solids = nlohmann::json::parse(report.out).at("solids");
+    for (const int solid : {GetParam().solid, GetParam().solid + 1}) {
+        SCOPED_TRACE("solid " + std::to_string(solid));
+        const nlohmann::json screen = solids.at(static_cast<std::size_t>(solid - 1)).at("screen");
+        ASSERT_TRUE(screen.is_array()) << screen;
+        const Steps steps = RunSteps(TOVREL_STEPS_SCENES, 12, 1, {"--solid", std::to_string(solid)});
+        ASSERT_FALSE(steps.held.empty());
+        const Image& held = steps.held.back();
+        int shown = 0;
+        int missing = 0;
+        int extra = 0;
+        for (int y = screen.at(1).get<int>(); y < screen.at(3).get<int>(); ++y) {
+            for (int x = screen.at(0).get<int>(); x < screen.at(2).get<int>(); ++x) {
+                const bool in_frame = IsCyan(PixelAt(drawn, x, y));
+                const bool in_gif = IsCyan(PixelAt(held, x, y));
+                shown += in_frame && in_gif;
+                missing += in_frame && IsWhite(PixelAt(held, x, y));
+                extra += in_gif && !in_frame;
+            }
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(missing, 0) << "cyan in the frame, background in the GIF";
+        EXPECT_EQ(extra, 0) << "cyan in the GIF only";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, SnapStepsShapeTest, testing::ValuesIn(kShapeCases), CaseName());
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> arguments;  // After the slot; the GIF follows --steps.

@@ -1,7 +1,9 @@
 // Scenes of the steps GIF's own, put into the open slots 10 and 11 of a copy of tovrel-snap that links
 // with -Wl,--wrap for Display10 and Display11 and keeps their lines: an unlit cyan cube sent out of the
-// picture and brought back, and one sent behind the eye.
+// picture and brought back, one sent behind the eye, and every GLUT shape, solid and wire.
 #include <GL/freeglut.h>
+
+#include <array>
 
 #include "slot_scenes.h"
 #include "tovrel.h"
@@ -12,6 +14,28 @@ void Cyan() {
     DisableLighting();
     glColor3f(0.0f, 1.0f, 1.0f);
 }
+
+// Each GLUT shape, about 2 across, as a function of whether it is the wire one.
+using DrawShape = void (*)(bool wire);
+const std::array<DrawShape, 14> kShapes = {
+    [](bool wire) { wire ? glutWireCube(2.0) : glutSolidCube(2.0); },
+    [](bool wire) { wire ? glutWireSphere(1.2, 10, 6) : glutSolidSphere(1.2, 10, 6); },
+    [](bool wire) { wire ? glutWireCone(1.0, 2.0, 7, 3) : glutSolidCone(1.0, 2.0, 7, 3); },
+    [](bool wire) { wire ? glutWireTorus(0.4, 1.0, 5, 9) : glutSolidTorus(0.4, 1.0, 5, 9); },
+    [](bool wire) { wire ? glutWireCylinder(0.9, 2.0, 8, 2) : glutSolidCylinder(0.9, 2.0, 8, 2); },
+    [](bool wire) { wire ? glutWireTeapot(0.8) : glutSolidTeapot(0.8); },
+    [](bool wire) { wire ? glutWireTeacup(1.8) : glutSolidTeacup(1.8); },
+    [](bool wire) { wire ? glutWireTeaspoon(3.0) : glutSolidTeaspoon(3.0); },
+    [](bool wire) { wire ? glutWireTetrahedron() : glutSolidTetrahedron(); },
+    [](bool wire) { wire ? glutWireOctahedron() : glutSolidOctahedron(); },
+    [](bool wire) { wire ? glutWireDodecahedron() : glutSolidDodecahedron(); },
+    [](bool wire) { wire ? glutWireIcosahedron() : glutSolidIcosahedron(); },
+    [](bool wire) { wire ? glutWireRhombicDodecahedron() : glutSolidRhombicDodecahedron(); },
+    [](bool wire) {
+        double offset[3] = {0.3, 0.0, 0.0};
+        wire ? glutWireSierpinskiSponge(2, offset, 1.2) : glutSolidSierpinskiSponge(2, offset, 1.2);
+    },
+};
 
 }  // namespace
 
@@ -36,6 +60,28 @@ void __wrap__Z9Display11v() {
     Cyan();
     glTranslatef(0.0f, 0.0f, 80.0f);
     glutSolidCube(2.0);
+    EnableLighting();
+    Finish();
+}
+
+// Every shape in a row of its own, solid on the left and wire on the right, turned so that its faces
+// show: solid 2k + 1 is shape k's solid, 2k + 2 its wire.
+void __wrap__Z9Display12v() {
+    StandardStart();
+    Cyan();
+    for (std::size_t shape = 0; shape < kShapes.size(); ++shape) {
+        for (const bool wire : {false, true}) {
+            glPushMatrix();
+            {
+                const auto column = static_cast<GLfloat>(shape % 7);
+                const auto row = static_cast<GLfloat>(shape / 7);
+                glTranslatef(-20.0f + 6.2f * column + (wire ? 3.1f : 0.0f), 8.0f - 12.0f * row, 0.0f);
+                glRotatef(30.0f, 1.0f, 1.0f, 0.0f);
+                kShapes[shape](wire);
+            }
+            glPopMatrix();
+        }
+    }
     EnableLighting();
     Finish();
 }

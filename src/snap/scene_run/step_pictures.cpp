@@ -172,10 +172,13 @@ void UseWindowPixels() {
     LoadModelview(glm::dmat4(1.0));
 }
 
-// The frame's other solids as it drew them, then the background laid over them, kFade opaque; the
+// The frame's axes and other solids as it drew them, then the background laid over them, kFade opaque; the
 // depth buffer is cleared after, so that nothing of the context hides the solid.
 void DrawContext(const StepView& view) {
     if (view.context.empty()) return;
+    UseSolidsProjection(view, view.solid);
+    LoadModelview(view.camera);
+    DrawAxis();  // As the frame starts, leaving its line width to the wire solids.
     for (const SolidCall& solid : view.context) {
         UseSolidsProjection(view, solid);
         DrawInItsColour(view, solid, Recorded(solid.modelview));
