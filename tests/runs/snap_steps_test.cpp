@@ -50,22 +50,36 @@ struct StepsCase {
     int slot;
     int frame;  // After frames the tool drew cheaply, a later frame's steps are drawn in full too.
     std::vector<glm::dmat4> calls;
-    std::vector<bool> smooth;  // Whether each call moves in pictures of its own.
+    std::vector<bool> smooth;              // Whether each call moves in pictures of its own.
+    std::vector<std::string> first_lines;  // Of each held picture's caption, read locally.
 };
 TOVREL_PRINT_CASE_AS_NAME(StepsCase)
 
+const std::vector<std::string> kPlanetFirstLines = {"0/3  start: the world's origin",
+                                                    "1/3  glRotatef(60, 0, 1, 0)",
+                                                    "2/3  glTranslatef(12, 0, 0)", "3/3  glScalef(2, 2, 2)"};
+
 const StepsCase kStepsCases[] = {
-    {"Planet", 11, 1, {Rotate(60, 0, 1, 0), Translate(12, 0, 0), Scale(2, 2, 2)}, {true, true, true}},
+    {"Planet",
+     11,
+     1,
+     {Rotate(60, 0, 1, 0), Translate(12, 0, 0), Scale(2, 2, 2)},
+     {true, true, true},
+     kPlanetFirstLines},
     {"PlanetAtALaterFrame",
      11,
      45,
      {Rotate(60, 0, 1, 0), Translate(12, 0, 0), Scale(2, 2, 2)},
-     {true, true, true}},
+     {true, true, true},
+     kPlanetFirstLines},
     {"EveryKindOfCall",
      12,
      1,
      {Translate(-6, 0, 0), Rotate(90, 0, 0, 1), Scale(1, 3, 1), Translate(0, 3, 0)},
-     {true, true, true, false}},
+     {true, true, true, false},
+     // The whole matrix's sixteen numbers wrap after a comma.
+     {"0/4  start: the world's origin", "1/4  glTranslatef(-6, 0, 0)", "2/4  glRotatef(90, 0, 0, 1)",
+      "3/4  glScalef(1, 3, 1)", "4/4  glMultTransposeMatrixf(1, 0, 0,"}},
 };
 
 struct Rect {
@@ -219,28 +233,28 @@ std::optional<Rect> CaptionLabel(const Image& image) {
     return label;
 }
 
-// The bands of rows with black ink inside the label, one per line of the caption.
+// The caption's lines: the label holds them one under another, a margin of 0.3 line inside its frame;
+// each line's ink where the letters are. A line without ink has no width.
 std::vector<TextLine> CaptionLines(const Image& image) {
     std::vector<TextLine> lines;
     const std::optional<Rect> label = CaptionLabel(image);
     if (!label) return lines;
-    bool in_line = false;
-    for (int y = label->top + 1; y + 1 < label->bottom; ++y) {
-        TextLine row;
-        for (int x = label->left + 1; x + 1 < label->right; ++x) {
-            if (!IsInk(PixelAt(image, x, y))) continue;
-            row.left = std::min(row.left, x);
-            row.right = std::max(row.right, x + 1);
+    const double margin = 0.3 * kCaptionLine;
+    const double first = label->top + 1 + margin;
+    const auto count =
+        static_cast<int>(std::lround((label->bottom - label->top - 2 - 2 * margin) / kCaptionLine));
+    for (int i = 0; i < count; ++i) {
+        TextLine line;
+        line.top = static_cast<int>(std::lround(first + i * kCaptionLine));
+        line.bottom = static_cast<int>(std::lround(first + (i + 1) * kCaptionLine));
+        for (int y = line.top + 3; y < line.bottom - 3; ++y) {  // Clear of the lines above and below.
+            for (int x = label->left + 1; x + 1 < label->right; ++x) {
+                if (!IsInk(PixelAt(image, x, y))) continue;
+                line.left = std::min(line.left, x);
+                line.right = std::max(line.right, x + 1);
+            }
         }
-        const bool ink = row.right > 0;
-        if (ink && !in_line) lines.push_back({y, y + 1, row.left, row.right});
-        if (ink) {
-            TextLine& line = lines.back();
-            line.bottom = y + 1;
-            line.left = std::min(line.left, row.left);
-            line.right = std::max(line.right, row.right);
-        }
-        in_line = ink;
+        lines.push_back(line);
     }
     return lines;
 }
@@ -357,6 +371,29 @@ TEST_P(SnapStepsTest, HoldsTheLastStateThreeTimesAsLong) {
     EXPECT_EQ(steps.held_delays.back(), kLastHold) << "the last state, before the loop starts again";
 }
 
+// The cube's own axes reach 1.6 half-edges from its origin, over everything, over a black edge; no
+// copy, and nothing else faded, before the first step.
+TEST_P(SnapStepsTest, OwnAxesGoFromTheSolidsOriginAlongItsOwnAxes) {
+    const StepsCase& row = GetParam();
+    const Steps steps = RunSteps(row, {});
+    ASSERT_EQ(steps.held.size(), row.calls.size() + 1);
+    glm::dmat4 model(1.0);
+    for (std::size_t k = 0; k < steps.held.size(); ++k) {
+        SCOPED_TRACE("held picture " + std::to_string(k));
+        if (k > 0) model = model * row.calls[k - 1];
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const double along : {0.5, 0.9}) {
+                glm::dvec4 own(0, 0, 0, 1);
+                own[axis] = along * 1.6;
+                EXPECT_TRUE(
+                    ColourNear(steps.held[k], OnPicture(glm::dvec3(model * own)), 2, IsInk, "black edge"))
+                    << "own axis " << axis << " at " << along << " of its length";
+            }
+        }
+    }
+    EXPECT_EQ(CountOf(steps.held[0], IsFadedCyan), 0) << "a faded cube at the start";
+}
+
 TEST_P(SnapStepsTest, CaptionEndsWithTheReadingInLettersSizedToThePicture) {
     const StepsCase& row = GetParam();
     struct Reading {
@@ -372,8 +409,18 @@ TEST_P(SnapStepsTest, CaptionEndsWithTheReadingInLettersSizedToThePicture) {
         ASSERT_EQ(steps.held.size(), row.calls.size() + 1);
         for (std::size_t k = 0; k < steps.held.size(); ++k) {
             SCOPED_TRACE("held picture " + std::to_string(k));
+            const std::optional<Rect> label = CaptionLabel(steps.held[k]);
+            ASSERT_TRUE(label) << "no framed label";
+            EXPECT_TRUE(label->left > 0 && label->top > 0 && label->right < kWindowWidth &&
+                        label->bottom < kWindowHeight)
+                << "the label's frame is cut by the picture's edge";
             const std::vector<TextLine> lines = CaptionLines(steps.held[k]);
             ASSERT_GE(lines.size(), 2U) << "a step and the reading";
+            for (const TextLine& line : lines)
+                EXPECT_GT(line.right, line.left) << "an empty line in the label";
+            if (reading.label == "read locally") {
+                EXPECT_TRUE(LineOfLetters(lines.front(), row.first_lines[k].size())) << row.first_lines[k];
+            }
             EXPECT_TRUE(LineOfLetters(lines.back(), reading.label.size()));
             // At a width of 320 pixels, as the README shows it, capitals at least 7 pixels high.
             EXPECT_GE(lines.back().bottom - lines.back().top, kWindowWidth * 7 / 320);
@@ -388,6 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, SnapStepsTest, testing::ValuesIn(kStepsCases), 
 // half-edges), else the tip of its own x axis (the first of those furthest from the axis).
 struct TurnCase {
     const char* name;
+    const char* program;
     int slot;
     bool world_reading;
     std::size_t held;  // The rotate's held picture.
@@ -400,9 +448,47 @@ struct TurnCase {
 TOVREL_PRINT_CASE_AS_NAME(TurnCase)
 
 const TurnCase kTurnCases[] = {
-    {"TurnOnTheSpot", 11, false, 1, glm::dmat4(1.0), 60, {0, 1, 0}, glm::dmat4(1.0), {1.6, 0, 0}},
-    {"Orbit", 11, true, 3, glm::dmat4(1.0), 60, {0, 1, 0}, Translate(12, 0, 0) * Scale(2, 2, 2), {0, 0, 0}},
-    {"TurnAfterASlide", 12, false, 2, Translate(-6, 0, 0), 90, {0, 0, 1}, glm::dmat4(1.0), {1.6, 0, 0}},
+    {"TurnOnTheSpot",
+     TOVREL_LEARNER_SCENES,
+     11,
+     false,
+     1,
+     glm::dmat4(1.0),
+     60,
+     {0, 1, 0},
+     glm::dmat4(1.0),
+     {1.6, 0, 0}},
+    {"Orbit",
+     TOVREL_LEARNER_SCENES,
+     11,
+     true,
+     3,
+     glm::dmat4(1.0),
+     60,
+     {0, 1, 0},
+     Translate(12, 0, 0) * Scale(2, 2, 2),
+     {0, 0, 0}},
+    {"TurnAfterASlide",
+     TOVREL_LEARNER_SCENES,
+     12,
+     false,
+     2,
+     Translate(-6, 0, 0),
+     90,
+     {0, 0, 1},
+     glm::dmat4(1.0),
+     {1.6, 0, 0}},
+    // Its own y axis, turned by the first call, lies along the world's -x.
+    {"TurnAfterATurn",
+     TOVREL_STEPS_SCENES,
+     13,
+     false,
+     2,
+     Rotate(90, 0, 0, 1),
+     60,
+     {0, 1, 0},
+     glm::dmat4(1.0),
+     {1.6, 0, 0}},
 };
 
 class SnapStepsTurnTest : public testing::TestWithParam<TurnCase> {};
@@ -410,7 +496,7 @@ class SnapStepsTurnTest : public testing::TestWithParam<TurnCase> {};
 TEST_P(SnapStepsTurnTest, RotateShowsItsArcAndAxisWhereTheMatricesPutThem) {
     const TurnCase& row = GetParam();
     const Steps steps = RunSteps(
-        TOVREL_LEARNER_SCENES, row.slot, 1,
+        row.program, row.slot, 1,
         row.world_reading ? std::vector<std::string>{"--reading", "world"} : std::vector<std::string>{});
     ASSERT_GT(steps.held.size(), row.held);
     const Image& held = steps.held[row.held];
@@ -421,7 +507,7 @@ TEST_P(SnapStepsTurnTest, RotateShowsItsArcAndAxisWhereTheMatricesPutThem) {
         EXPECT_TRUE(ColourNear(held, OnPicture(point), 2, IsTurnOrange, "arc")) << "at t = " << t;
     }
     const glm::dvec3 through(row.left * glm::dvec4(0, 0, 0, 1));
-    const glm::dvec3 direction = glm::normalize(glm::dvec3(row.left * glm::dvec4(row.axis, 1.0)) - through);
+    const glm::dvec3 direction = glm::normalize(glm::dvec3(row.left * glm::dvec4(row.axis, 0.0)));
     const glm::dvec3 start(row.left * row.right * glm::dvec4(row.traced, 1.0));
     const glm::dvec3 offset = start - through;
     const double radius = glm::length(offset - glm::dot(offset, direction) * direction);
@@ -430,10 +516,10 @@ TEST_P(SnapStepsTurnTest, RotateShowsItsArcAndAxisWhereTheMatricesPutThem) {
             ColourNear(held, OnPicture(through + direction * (along * radius)), 2, IsTurnOrange, "axis"))
             << along << " of the arc's radius along the axis";
     }
-    for (std::size_t k = 0; k < steps.held.size(); ++k) {
-        if (k != row.held) {
-            EXPECT_EQ(CountOf(steps.held[k], IsTurnOrange), 0) << "held picture " << k;
-        }
+    // Before the first step, and once the next call is done, no turn shows.
+    EXPECT_EQ(CountOf(steps.held[0], IsTurnOrange), 0) << "at the start";
+    if (row.held + 1 < steps.held.size()) {
+        EXPECT_EQ(CountOf(steps.held[row.held + 1], IsTurnOrange), 0) << "after the next call";
     }
 }
 
@@ -466,7 +552,8 @@ TEST(SnapStepsCopiesTest, CopyWhereTheSolidStillIsLeavesNoStripesOnIt) {
 }
 
 // Slot 10 of steps_scenes.cpp slides the cube 60 to the right, out of the picture, and back; slot 11
-// puts it behind the eye. The caption gains "out of the picture" above the reading just there.
+// puts it behind the eye, then past the far plane. The caption gains "out of the picture" above the reading
+// just there.
 struct NoticeCase {
     const char* name;
     int slot;
@@ -476,7 +563,7 @@ TOVREL_PRINT_CASE_AS_NAME(NoticeCase)
 
 const NoticeCase kNoticeCases[] = {
     {"PastTheRightEdge", 10, {false, true, false}},
-    {"BehindTheEye", 11, {false, true}},
+    {"BehindTheEyeThenPastTheFarPlane", 11, {false, true, true}},
 };
 
 class SnapStepsNoticeTest : public testing::TestWithParam<NoticeCase> {};

@@ -1,6 +1,7 @@
-// Scenes of the steps GIF's own, put into the open slots 10 and 11 of a copy of tovrel-snap that links
-// with -Wl,--wrap for Display10 and Display11 and keeps their lines: an unlit cyan cube sent out of the
-// picture and brought back, one sent behind the eye, and every GLUT shape, solid and wire.
+// Scenes of the steps GIF's own, put into the open slots 10 to 13 of a copy of tovrel-snap that links
+// with -Wl,--wrap for Display10 ... Display13 and keeps their lines: an unlit cyan cube sent out of the
+// picture and brought back, one sent behind the eye and past the far plane, every GLUT shape, solid and
+// wire, and a cube turned about an axis an earlier turn has moved.
 #include <GL/freeglut.h>
 
 #include <array>
@@ -54,11 +55,12 @@ void __wrap__Z9Display10v() {
     Finish();
 }
 
-// Behind the eye, which stands at z = 50.
+// Behind the eye, which stands at z = 50, then past the far plane, 1500 in front of it.
 void __wrap__Z9Display11v() {
     StandardStart();
     Cyan();
     glTranslatef(0.0f, 0.0f, 80.0f);
+    glTranslatef(0.0f, 0.0f, -2080.0f);
     glutSolidCube(2.0);
     EnableLighting();
     Finish();
@@ -82,6 +84,17 @@ void __wrap__Z9Display12v() {
             glPopMatrix();
         }
     }
+    EnableLighting();
+    Finish();
+}
+
+// Turned a quarter about z, then 60 degrees about its own turned y axis, which is the world's -x.
+void __wrap__Z9Display13v() {
+    StandardStart();
+    Cyan();
+    glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
+    glRotatef(60.0f, 0.0f, 1.0f, 0.0f);
+    glutSolidCube(2.0);
     EnableLighting();
     Finish();
 }

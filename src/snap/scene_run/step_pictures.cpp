@@ -27,8 +27,10 @@ constexpr double kTurnAxisReach = 1.3;  // The axis drawn past the arc's radius 
 // text would fill the picture's width, so that it reads the same at any size it is shown.
 void* const kCaptionFont = GLUT_STROKE_MONO_ROMAN;
 constexpr double kCaptionLinesAcross = 26.0;
-constexpr double kStrokeAdvance = 104.76;  // The font's advance and capital height, in its units.
-constexpr double kStrokeCapital = 100.0;
+constexpr double kStrokeAdvance = 104.76;  // The font's advance, capital height, and reach above and
+constexpr double kStrokeCapital = 100.0;   // below the baseline, in its units.
+constexpr double kStrokeAscent = 119.05;
+constexpr double kStrokeDescent = 33.33;
 constexpr double kCapitalOfLine = 0.62;  // Of the line's height.
 constexpr double kMarginOfLine = 0.3;    // Round the text, and from the picture's edge.
 
@@ -377,8 +379,10 @@ void DrawCaption(const std::vector<std::string>& lines, const CaptionBox& box) {
     glColor3f(0.0f, 0.0f, 0.0f);
     glLineWidth(static_cast<GLfloat>(std::max(1.0, line / 14.0)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const double baseline =
-            box.top - margin - static_cast<double>(i + 1) * line + (line - line * kCapitalOfLine) / 2.0;
+        // The letters' whole reach centred on the line.
+        const double baseline = box.top - margin - static_cast<double>(i + 1) * line +
+                                (line - (kStrokeAscent + kStrokeDescent) * scale) / 2.0 +
+                                kStrokeDescent * scale;
         LoadModelview(glm::scale(glm::translate(glm::dmat4(1.0), {box.left + margin, baseline, 0.0}),
                                  {scale, scale, 1.0}));
         for (const char character : lines[i])
