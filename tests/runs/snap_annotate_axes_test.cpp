@@ -53,8 +53,9 @@ TEST(SnapAnnotateAxesTest, ShortOwnAxesAreTrueToSizeAndMarkedWhereTheyGoOn) {
     ASSERT_EQ(run.ending.status, 0) << run.error;
     const std::optional<Frame> frame = ReadPng(picture);
     ASSERT_TRUE(frame) << "no picture";
-    const glm::dmat4 modelview = StandardView() * glm::rotate(glm::translate(glm::dmat4(1.0), {-8.0, 4.0, 0.0}),
-                                                              glm::radians(30.0), glm::dvec3(0.0, 0.0, 1.0));
+    const glm::dmat4 modelview =
+        StandardView() * glm::rotate(glm::translate(glm::dmat4(1.0), {-8.0, 4.0, 0.0}), glm::radians(30.0),
+                                     glm::dvec3(0.0, 0.0, 1.0));
     const glm::dvec4 viewport(0, 0, kWindowWidth, kWindowHeight);
     const glm::dvec2 centre(glm::project(glm::dvec3(0.0), modelview, ExpectedProjection(), viewport));
     for (const OwnAxisCase& axis : kOwnAxisCases) {
