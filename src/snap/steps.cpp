@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kMoveFrames = 20;  // Pictures of a call on its way, 3 hundredths of a second each.
 constexpr int kMoveCentiseconds = 3;
-constexpr int kHoldCentiseconds = 100;  // The end of each step, held one second.
+constexpr int kHoldCentiseconds = 100;      // The end of each step, held one second,
+constexpr int kLastHoldCentiseconds = 300;  // and the last, three, before the loop starts again.
 
 // What the run needs of frame N: the report of the chosen solid and how the frame drew it.
 struct ChosenSolid {
@@ -49,7 +50,11 @@ ChosenSolid ChooseSolid(const SnapRequest& request, const FrameReport& report) {
     ChosenSolid chosen;
     chosen.report = report.solids[index];
     const FrameLog& log = LoggedFrame();
-    chosen.view.solid = RecordedSolids()[index];
+    const std::vector<SolidCall>& solids = RecordedSolids();
+    chosen.view.solid = solids[index];
+    for (std::size_t i = 0; i < solids.size(); ++i) {
+        if (i != index) chosen.view.context.push_back(solids[i]);
+    }
     if (report.camera) chosen.view.camera = *report.camera;
     const SolidCall& solid = chosen.view.solid;
     if (solid.projection) {
@@ -87,25 +92,29 @@ int WriteSteps(const SnapRequest& request) {
     capture.EndCheapFrames();
     try {
         GifWriter gif(output.TemporaryPath(), kHoldCentiseconds);
-        std::vector<glm::dmat4> earlier;
-        const bool no_steps = steps.steps.empty();
-        gif.AddFrame(DrawStepPicture(chosen->view, steps.start, earlier, steps.start_caption, no_steps),
-                     kHoldCentiseconds);
-        glm::dmat4 where = steps.start;
+        StepPicture picture;
+        picture.reading = request.world_reading ? "read in the world" : "read locally";
+        picture.model = steps.start;
+        picture.caption = steps.start_caption;
+        picture.as_the_frame_drew_it = steps.steps.empty();
+        gif.AddFrame(DrawStepPicture(chosen->view, picture),
+                     steps.steps.empty() ? kLastHoldCentiseconds : kHoldCentiseconds);
         for (std::size_t i = 0; i < steps.steps.size(); ++i) {
             const ChainStep& step = steps.steps[i];
-            earlier.push_back(where);
+            picture.earlier.push_back(picture.model);
+            picture.caption = step.caption;
+            picture.turn = TurnOf(step, chosen->view.solid);
             if (!step.cut) {
                 for (int k = 1; k < kMoveFrames; ++k) {
-                    const double t = static_cast<double>(k) / kMoveFrames;
-                    gif.AddFrame(DrawStepPicture(chosen->view, step.At(t), earlier, step.caption, false),
-                                 kMoveCentiseconds);
+                    picture.model = step.At(static_cast<double>(k) / kMoveFrames);
+                    gif.AddFrame(DrawStepPicture(chosen->view, picture), kMoveCentiseconds);
                 }
             }
             const bool last = i + 1 == steps.steps.size();
-            gif.AddFrame(DrawStepPicture(chosen->view, step.end, earlier, step.caption, last),
-                         kHoldCentiseconds);
-            where = step.end;
+            picture.model = step.end;
+            picture.as_the_frame_drew_it = last;
+            gif.AddFrame(DrawStepPicture(chosen->view, picture),
+                         last ? kLastHoldCentiseconds : kHoldCentiseconds);
         }
         gif.Finish();
     } catch (const std::runtime_error& error) {

@@ -1,5 +1,5 @@
 // The --steps run: the scene driven to frame N, then one solid's chain shown call by call as a
-// looping GIF that ends where the frame has the solid.
+// looping GIF that ends where the frame has the solid, in front of the rest of the frame, faded.
 #pragma once
 
 #include "snap/command_line/options.h"

@@ -1,6 +1,6 @@
 // The overlay is drawn in two passes: the solids' own axes under the scene's projection and viewport,
-// then rectangles and labels in window pixels. Matrices are saved by value, never pushed, so that a
-// scene which filled a stack cannot make the overlay overflow it.
+// then the dotted extensions of short axes, rectangles and labels in window pixels. Matrices are saved by
+// value, never pushed, so that a scene which filled a stack cannot make the overlay overflow it.
 #include "snap/report/annotate.h"
 
 #include <GL/glut.h>
@@ -22,7 +22,9 @@ constexpr GLfloat kLabelText[3] = {1.0f, 1.0f, 1.0f};  // White digits on the bl
 constexpr GLfloat kOwnAxisWidth = 3.0f;                // The world triad is 2 wide and solid.
 constexpr GLfloat kOwnAxisEdgeWidth = 5.0f;            // A black edge: red dashes show on a red solid.
 constexpr GLushort kOwnAxisDashes = 0x0F0F;            // 4 pixels on, 4 off.
-constexpr double kMinOwnAxisPixels = 30.0;             // Shortest own axis on screen.
+constexpr double kMinOwnAxisPixels = 30.0;             // Shorter axes go on, dotted, to this.
+constexpr GLfloat kOwnAxisExtensionWidth = 2.0f;       // Thin, dotted and without an edge: the part of
+constexpr GLushort kOwnAxisExtensionDots = 0x3333;     // an axis drawn longer than the solid is.
 constexpr int kLabelPadding = 2;                       // Pixels around the digits.
 constexpr int kLabelTextHeight = 10;                   // The digits of the 8 x 13 font, baseline up.
 void* const kLabelFont = GLUT_BITMAP_8_BY_13;
@@ -90,48 +92,58 @@ std::optional<glm::dvec2> OnScreen(const glm::dvec3& point, const glm::dmat4& cl
                       viewport[1] + (clip.y / clip.w + 1.0) * 0.5 * viewport[3]);
 }
 
-// How far an axis reaches from the centre: the solid's half-size along it, or further where that is
-// shorter on screen than kMinOwnAxisPixels, so that the turn of a small solid shows.
-double AxisReach(const glm::dvec3& centre, const glm::dvec3& direction, double half,
-                 const glm::dmat4& clip_from_own, const glm::dvec4& viewport) {
-    const std::optional<glm::dvec2> from = OnScreen(centre, clip_from_own, viewport);
-    const std::optional<glm::dvec2> to = OnScreen(centre + direction * half, clip_from_own, viewport);
-    if (!from || !to || half <= 0.0) return half;
-    const double length = glm::length(*to - *from);
-    if (length >= kMinOwnAxisPixels || length < 1e-3) return half;  // Long enough, or end-on to the eye.
-    double reach = half * kMinOwnAxisPixels / length;
-    // Under a perspective the longer axis foreshortens: one more step makes up for it.
-    const std::optional<glm::dvec2> longer = OnScreen(centre + direction * reach, clip_from_own, viewport);
-    if (longer) {
-        const double reached = glm::length(*longer - *from);
-        if (reached > 1e-3 && reached < kMinOwnAxisPixels) reach *= kMinOwnAxisPixels / reached;
-    }
-    return reach;
-}
+// The solid's own box's centre and half-sizes, and the matrix and viewport that put it on the window.
+struct OwnFrame {
+    glm::dvec3 centre;
+    glm::dvec3 half;
+    glm::dmat4 clip_from_own;
+    glm::dvec4 viewport;
+};
 
-// From the centre of the solid's own box, as far as its half-size along each of its own axes (at
-// least kMinOwnAxisPixels on screen). A colour of nullptr draws every axis in the outline's black.
-void DrawOwnAxes(const SolidCall& solid, const glm::dmat4& projection, const glm::dvec4& viewport,
-                 const GLfloat* colour) {
+OwnFrame OwnFrameOf(const SolidCall& solid, const glm::dmat4& projection, const glm::dvec4& viewport) {
     glm::dvec3 low;
     glm::dvec3 high;
     SolidOwnBox(solid, &low, &high);
-    const glm::dvec3 centre = (low + high) * 0.5;
-    const glm::dvec3 half = (high - low) * 0.5;
     const glm::dmat4 own_projection =
         solid.projection ? glm::dmat4(glm::make_mat4(solid.projection->data())) : projection;
-    const glm::dvec4 own_viewport =
-        solid.viewport ? glm::dvec4(glm::make_vec4(solid.viewport->data())) : viewport;
-    const glm::dmat4 clip_from_own = own_projection * glm::dmat4(glm::make_mat4(solid.modelview.data()));
+    return {(low + high) * 0.5, (high - low) * 0.5,
+            own_projection * glm::dmat4(glm::make_mat4(solid.modelview.data())),
+            solid.viewport ? glm::dvec4(glm::make_vec4(solid.viewport->data())) : viewport};
+}
+
+// From the centre of the solid's own box, as far as its half-size along each of its own axes, so that
+// they end on its faces. A colour of nullptr draws every axis in the outline's black.
+void DrawOwnAxes(const SolidCall& solid, const glm::dmat4& projection, const glm::dvec4& viewport,
+                 const GLfloat* colour) {
+    const OwnFrame own = OwnFrameOf(solid, projection, viewport);
     glLoadMatrixf(solid.modelview.data());
     glBegin(GL_LINES);
     for (const OwnAxis& axis : kOwnAxes) {
-        const double reach =
-            AxisReach(centre, axis.direction, glm::dot(axis.direction, half), clip_from_own, own_viewport);
-        const glm::dvec3 tip = centre + axis.direction * reach;
+        const glm::dvec3 tip = own.centre + axis.direction * glm::dot(axis.direction, own.half);
         glColor3fv(colour != nullptr ? colour : axis.colour);
-        glVertex3d(centre.x, centre.y, centre.z);
+        glVertex3d(own.centre.x, own.centre.y, own.centre.z);
         glVertex3d(tip.x, tip.y, tip.z);
+    }
+    glEnd();
+}
+
+// In window pixels: each own axis shorter than kMinOwnAxisPixels on screen goes on from its true tip,
+// in the direction it shows, to kMinOwnAxisPixels from the centre, so that the turn of a small solid
+// shows; an axis seen end-on has no direction to go on in.
+void DrawOwnAxisExtensions(const SolidCall& solid, const glm::dmat4& projection, const glm::dvec4& viewport) {
+    const OwnFrame own = OwnFrameOf(solid, projection, viewport);
+    glBegin(GL_LINES);
+    for (const OwnAxis& axis : kOwnAxes) {
+        const glm::dvec3 tip = own.centre + axis.direction * glm::dot(axis.direction, own.half);
+        const std::optional<glm::dvec2> from = OnScreen(own.centre, own.clip_from_own, own.viewport);
+        const std::optional<glm::dvec2> to = OnScreen(tip, own.clip_from_own, own.viewport);
+        if (!from || !to) continue;
+        const double length = glm::length(*to - *from);
+        if (length >= kMinOwnAxisPixels || length < 1e-3) continue;
+        const glm::dvec2 end = *from + (*to - *from) * (kMinOwnAxisPixels / length);
+        glColor3fv(axis.colour);
+        glVertex2d(to->x, to->y);
+        glVertex2d(end.x, end.y);
     }
     glEnd();
 }
@@ -193,13 +205,16 @@ void AnnotateRecordedSolids() {
     glLineWidth(kOwnAxisWidth);
     for (const SolidCall& solid : solids) DrawOwnAxes(solid, projection, window_viewport, nullptr);
 
-    glDisable(GL_LINE_STIPPLE);
     glViewport(0, 0, window_width, window_height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0.0, window_width, 0.0, window_height, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glLineStipple(1, kOwnAxisExtensionDots);
+    glLineWidth(kOwnAxisExtensionWidth);
+    for (const SolidCall& solid : solids) DrawOwnAxisExtensions(solid, projection, window_viewport);
+    glDisable(GL_LINE_STIPPLE);
     for (const SolidReport& solid : report.solids) {
         if (solid.screen) DrawOutline(*solid.screen);
     }
