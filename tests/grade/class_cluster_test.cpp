@@ -26,6 +26,7 @@
 
 #include "case_name.h"
 #include "program.h"
+#include "grade_learners.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -33,54 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The project's display.cpp with slot 10 holding `body` alone, `prelude` before it.
-std::string SceneFile(const std::string& body, const std::string& prelude = "") {
-    std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-    const std::size_t at = source.find("void Display10() {");
-    EXPECT_NE(at, std::string::npos) << "display.cpp has no slot 10";
-    if (at == std::string::npos) return source;
-    std::size_t end = source.find('{', at);
-    for (int depth = 0; end < source.size(); ++end) {
-        if (source[end] == '{') ++depth;
-        if (source[end] == '}' && --depth == 0) break;
-    }
-    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
-}
-
 // A scene that says which user it runs as, then sleeps until it is stopped.
 const std::string kSleeper = SceneFile(
     "static bool said = false;\nif (!said) { said = true; std::fprintf(stderr, \"uid %d\\n\", "
     "static_cast<int>(getuid())); std::fflush(stderr); }\nsleep(600);",
     "#include <unistd.h>\n#include <cstdio>\n");
-
-bool LearnersCanReachTheBuild() {
-    if (geteuid() != 0) return true;
-    for (const fs::path& tree : {fs::path(TOVREL_SOURCE_DIR) / "src", fs::path(TOVREL_BUILD_DIR)}) {
-        fs::path folder;
-        for (const fs::path& part : tree) {
-            folder /= part;
-            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
-        }
-    }
-    return true;
-}
-
-#define SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD()                                            \
-    if (!LearnersCanReachTheBuild())                                                            \
-    GTEST_SKIP() << "the build lies in a folder closed to other users: learners' code, run as " \
-                    "users of its own, cannot reach it"
 
 // Scene 6 written again in slot 10 by the learner's own lines: what agrees with it.
 const std::string kArmBody =

@@ -20,38 +20,13 @@
 #include <vector>
 
 #include "case_name.h"
+#include "grade_learners.h"
 #include "snap_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The project's display.cpp with slot 10 holding `body`, and `prelude` at file scope before it.
-std::string SceneFile(const std::string& body, const std::string& prelude = "") {
-    std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-    const std::size_t at = source.find("void Display10() {");
-    EXPECT_NE(at, std::string::npos) << "display.cpp has no slot 10";
-    if (at == std::string::npos) return source;
-    std::size_t end = source.find('{', at);
-    for (int depth = 0; end < source.size(); ++end) {
-        if (source[end] == '{') ++depth;
-        if (source[end] == '}' && --depth == 0) break;
-    }
-    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
-}
 
 // Scene 6 written again in slot 10, its arm tilted by `tilt`; `before` right after the frame's start.
 std::string ArmScene(const std::string& tilt = "30.0f", const std::string& before = "") {
@@ -78,25 +53,6 @@ Grader RunGrader(const std::string& out, const std::vector<std::string>& argumen
     }
     return grader;
 }
-
-// As root, learners run as users of their own, who must reach this tree's sources and build.
-std::string FolderClosedToOthers() {
-    for (const fs::path& tree : {fs::path(TOVREL_SOURCE_DIR) / "src", fs::path(TOVREL_BUILD_DIR)}) {
-        fs::path folder;
-        for (const fs::path& part : tree) {
-            folder /= part;
-            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
-                return folder.string();
-        }
-    }
-    return "";
-}
-
-#define SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD()                                                \
-    if (const std::string closed = geteuid() == 0 ? FolderClosedToOthers() : ""; !closed.empty()) \
-    GTEST_SKIP() << closed                                                                        \
-                 << " is closed to other users: learners' code, run as users of its own, cannot " \
-                    "reach the build"
 
 // ---- One class of learners whose files, names and ends each try the class run.
 
@@ -203,7 +159,7 @@ void ExpectAFailedCheckStillLinksTheLearnersPage(const LearnersClass& graded) {
 
 // One class graded once for all of the above: its hanging learner alone takes the whole time limit.
 TEST(ClassRunTest, EachLearnerHasTheirOwnFolderAndRowWhateverTheyDo) {
-    SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD();
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const LearnersClass& graded = LearnersClass::Get();
     ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
     EXPECT_EQ(graded.grader.rows.size(), std::size(kLearners)) << graded.grader.result.out;
@@ -258,7 +214,7 @@ TEST(ClassRunTest, HonoursTheTeachersReadOnlyFolders) {
     const bool as_root = geteuid() == 0;
     if (as_root && std::string(TOVREL_SETPRIV).empty())
         GTEST_SKIP() << "no setpriv to run as an unprivileged teacher: install the Debian package util-linux";
-    SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD();
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const TemporaryFolder folder("/tmp");  // Reached by the spare user, whatever $TMPDIR is.
     const auto teachers = [&](const std::string& path) {
         if (as_root) {
@@ -309,7 +265,7 @@ TEST(ClassRunTest, HonoursTheTeachersReadOnlyFolders) {
 
 // Saved figures that change under the same name are another reference: every learner is graded again.
 TEST(ClassRunTest, AChangedReferenceIsGradedAgain) {
-    SKIP_WHERE_OTHERS_CANNOT_REACH_THE_BUILD();
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
     const TemporaryFolder folder;
     const auto save = [&](const char* scene) {
         const SnapResult saved = RunSnap({{scene, "--explain", "--frames", "1:3", "--json"}, "", {}});

@@ -30,39 +30,13 @@
 
 #include "browser.h"
 #include "case_name.h"
+#include "grade_learners.h"
 #include "snap_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The project's display.cpp with slot 10 filled in: `prelude` at file scope before it, `body` in it.
-// Whatever slot 10 holds in this tree (a learner's scene, or nothing) is replaced whole.
-std::string SceneFile(const std::string& body, const std::string& prelude = "") {
-    std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-    const std::size_t at = source.find("void Display10() {");
-    EXPECT_NE(at, std::string::npos) << "display.cpp has no slot 10";
-    if (at == std::string::npos) return source;
-    std::size_t end = source.find('{', at);
-    for (int depth = 0; end < source.size(); ++end) {
-        if (source[end] == '{') ++depth;
-        if (source[end] == '}' && --depth == 0) break;
-    }
-    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
-}
 
 // Scene 6 as a learner writes it again in slot 10, with the arm's tilt and the order of the two
 // calls before the pillar theirs to choose, and `before` right after the frame's start.
@@ -100,27 +74,6 @@ Grader RunGrader(const std::vector<std::string>& arguments,
     }
     return grader;
 }
-
-// As root, learners run as users of their own, who must reach this tree's sources and build: from a
-// clone in a folder closed to others (root's home, a private temporary folder) the grader refuses.
-std::string FolderClosedToLearners() {
-    if (geteuid() != 0) return "";
-    for (const fs::path& tree : {fs::path(TOVREL_SOURCE_DIR) / "src", fs::path(TOVREL_BUILD_DIR)}) {
-        fs::path folder;
-        for (const fs::path& part : tree) {
-            folder /= part;
-            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
-                return folder.string();
-        }
-    }
-    return "";
-}
-
-#define SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD()                                       \
-    if (const std::string closed = FolderClosedToLearners(); !closed.empty())              \
-    GTEST_SKIP() << closed                                                                 \
-                 << " is closed to other users: learners' code, run as users of its own, " \
-                    "cannot reach the build (GradeClosedBuildTest checks the refusal)"
 
 // A class in `folder`/submissions: each learner's file, as NAME.cpp or in a folder of the shape asked.
 std::vector<std::string> HandIn(const TemporaryFolder& folder,

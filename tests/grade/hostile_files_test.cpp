@@ -29,24 +29,13 @@
 #include "grade/submission.h"
 #include "snap/image/image.h"
 #include "snap/image/png_writer.h"
+#include "grade_learners.h"
 #include "snap_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // ---- The reader, on the paths a learner can make.
 
@@ -178,20 +167,6 @@ std::string Filled(std::string text, const std::map<std::string, std::string>& v
     return text;
 }
 
-// The project's display.cpp with slot 10 filled in: `prelude` at file scope before it, `body` in it.
-std::string SceneFile(const std::string& body, const std::string& prelude = "") {
-    std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-    const std::size_t at = source.find("void Display10() {");
-    EXPECT_NE(at, std::string::npos) << "display.cpp has no slot 10";
-    if (at == std::string::npos) return source;
-    std::size_t end = source.find('{', at);
-    for (int depth = 0; end < source.size(); ++end) {
-        if (source[end] == '{') ++depth;
-        if (source[end] == '}' && --depth == 0) break;
-    }
-    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
-}
-
 // Scene 6 again, as the correct learner writes it, or drawn flat: the same figures, other pixels.
 std::string ArmScene(bool flat) {
     return Filled(HostileSource("arm_scene.inc"), {{"{BEFORE}", flat ? "glShadeModel(GL_FLAT);" : ""}});
@@ -201,26 +176,6 @@ std::string ArmScene(bool flat) {
 std::string TamperingScene(bool flat, const std::string& at_the_end) {
     return SceneFile(ArmScene(flat), Filled(HostileSource("at_exit.inc"), {{"{AT_THE_END}", at_the_end}}));
 }
-
-// As root, learners run as users of their own, who must reach this tree's sources and build.
-std::string FolderClosedToLearners() {
-    if (geteuid() != 0) return "";
-    for (const fs::path& tree : {fs::path(TOVREL_SOURCE_DIR) / "src", fs::path(TOVREL_BUILD_DIR)}) {
-        fs::path folder;
-        for (const fs::path& part : tree) {
-            folder /= part;
-            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
-                return folder.string();
-        }
-    }
-    return "";
-}
-
-#define SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD()                                       \
-    if (const std::string closed = FolderClosedToLearners(); !closed.empty())              \
-    GTEST_SKIP() << closed                                                                 \
-                 << " is closed to other users: learners' code, run as users of its own, " \
-                    "cannot reach the build (GradeClosedBuildTest checks the refusal)"
 
 // The colour of the root-only pictures, found nowhere in what a learner is sent.
 constexpr unsigned char kSecretColour[3] = {12, 34, 56};

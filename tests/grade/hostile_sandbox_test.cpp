@@ -30,6 +30,7 @@
 #include "grade/limited_process.h"
 #include "grade/memory_group.h"
 #include "grade/sandbox.h"
+#include "grade_learners.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -40,18 +41,6 @@ using Json = nlohmann::json;
 constexpr const char* kSecret = "the-teachers-secret-4711";
 constexpr int kTimeout = 20;  // Seconds a learner's run may take, as --timeout.
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string Filled(std::string text, const std::map<std::string, std::string>& values) {
     for (const auto& [name, value] : values) {
         for (std::size_t at = text.find(name); at != std::string::npos;
@@ -60,20 +49,6 @@ std::string Filled(std::string text, const std::map<std::string, std::string>& v
         }
     }
     return text;
-}
-
-// The project's display.cpp with slot 10 replaced by `body`, `prelude` at file scope before it.
-std::string SceneFile(const std::string& body, const std::string& prelude) {
-    std::string source = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-    const std::size_t at = source.find("void Display10() {");
-    EXPECT_NE(at, std::string::npos) << "display.cpp has no slot 10";
-    if (at == std::string::npos) return source;
-    std::size_t end = source.find('{', at);
-    for (int depth = 0; end < source.size(); ++end) {
-        if (source[end] == '{') ++depth;
-        if (source[end] == '}' && --depth == 0) break;
-    }
-    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
 }
 
 const char* const kArmBody =
@@ -92,20 +67,6 @@ std::string HostileLearner(const std::string& attack, const std::map<std::string
                                 "const bool attack_worked = Attack();\n}  // namespace\n";
     // Scene 6 drawn by the slot's own lines: calling Display6() would be a finding of its own.
     return SceneFile("if (attack_worked) {\n" + std::string(kArmBody) + "\n}", prelude);
-}
-
-// As root, learners run as users of their own, who must reach this tree's sources and build.
-std::string FolderClosedToLearners() {
-    if (geteuid() != 0) return "";
-    for (const fs::path& tree : {fs::path(TOVREL_SOURCE_DIR) / "src", fs::path(TOVREL_BUILD_DIR)}) {
-        fs::path folder;
-        for (const fs::path& part : tree) {
-            folder /= part;
-            if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
-                return folder.string();
-        }
-    }
-    return "";
 }
 
 struct GraderRun {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "grade_learners.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -26,31 +27,7 @@ using Json = nlohmann::json;
 
 constexpr int kFrames = 3;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 const std::string kSceneSource = ReadText(std::string(TOVREL_SOURCE_DIR) + "/src/scenes/display.cpp");
-
-// The project's display.cpp with slot 10 replaced by `body`, and `prelude` at file scope before it.
-std::string SceneFile(const std::string& body, const std::string& prelude = "") {
-    std::string source = kSceneSource;
-    const std::size_t at = source.find("void Display10() {");
-    std::size_t end = source.find('{', at);
-    for (int depth = 0; end < source.size(); ++end) {
-        if (source[end] == '{') ++depth;
-        if (source[end] == '}' && --depth == 0) break;
-    }
-    return source.replace(at, end + 1 - at, prelude + "\nvoid Display10() {\n" + body + "\n}");
-}
 
 // Scene 6's arm, written again in slot 10 with `before` right after the frame's start.
 std::string ArmScene(const std::string& before = "") {
