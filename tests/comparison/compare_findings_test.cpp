@@ -229,10 +229,9 @@ TEST(CompareSavedFindingTest, SavedFiguresHoldTheProjectionAndOlderOnesStillCatc
 
     const ToolRun against_full = Scenes({"10", "--against", full});
     EXPECT_EQ(against_full.status, 3);
-    EXPECT_EQ(
-        FirstLine(against_full.out)
-            .rfind("frames 1 to 3 (3 frames): modelling calls made with the projection current: ", 0),
-        0U)
+    EXPECT_EQ(FirstLine(against_full.out)
+                  .rfind("frames 1 to 3 (3 frames): modelling calls made with the projection current: ", 0),
+              0U)
         << against_full.out;
     EXPECT_NE(FirstLine(against_full.out).find("[projection-mode]; projection row 3, column 4 is "),
               std::string::npos)

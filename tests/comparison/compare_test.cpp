@@ -109,11 +109,10 @@ TEST(CompareScenesTest, RaisedArmAgainstTiltedPillarNamesTheTranslation) {
     const ToolRun text_run = Snap({"5", "--against", "4"});
     EXPECT_EQ(text_run.status, 3);
     const std::string line = text_run.out.substr(0, text_run.out.find('\n'));
-    EXPECT_EQ(
-        line.rfind("frame 1: solid 1 (cube, edge 2): extra calls here: glTranslatef(0, 4, 0) at "
-                   "src/scenes/display.cpp:",
-                   0),
-        0U)
+    EXPECT_EQ(line.rfind("frame 1: solid 1 (cube, edge 2): extra calls here: glTranslatef(0, 4, 0) at "
+                         "src/scenes/display.cpp:",
+                         0),
+              0U)
         << line;
     EXPECT_EQ(text_run.out.substr(line.size() + 1),
               "Scene 5 against scene 4: 1 frame compared, 0 agree; the first that differs is frame 1.\n");
