@@ -1,11 +1,15 @@
 // tovrel-snap --explain replays each frame as GL draws it, run for real on the scenes of
 // fault_scenes.cpp: a rotation about no axis leaves the matrix as it is, a frustum of unequal sides
 // on the modelview is the one GL multiplies on, a projection stack left deeper than the frame found it
-// fails "stacks balanced" though no wrapper saw the push, and a block of a mode past the named ones is
-// given by its number.
+// fails "stacks balanced" though no wrapper saw the push, a block of a mode past the named ones is
+// given by its number, a call that a display list runs as it is compiled is in the chain, a chain
+// starts from the modelview the frame found, light 7 is among the lights, and a perspective on the
+// modelview is in the chain with its arguments in order.
 // Catches the guard of a rotation about no axis dropped (a chain of NaN), a frustum's bottom and top
 // or left and right swapped in the chain, a stack check that compares the modelview's depths only,
-// and the table of mode names read one past its end.
+// the table of mode names read one past its end, a list compiled and run taken for one only
+// compiled, a chain that starts from the identity, a light left out, and a perspective's arguments
+// out of order.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -25,8 +29,9 @@ struct ExplainRun {
     Json report;
 };
 
-ExplainRun Explain(int scene) {
-    const ToolRun run = RunTool(TOVREL_FAULT_SCENES, {std::to_string(scene), "--explain", "--json"});
+ExplainRun Explain(int scene, int frame = 1) {
+    const ToolRun run = RunTool(TOVREL_FAULT_SCENES, {std::to_string(scene), "--frame", std::to_string(frame),
+                                                      "--explain", "--json"});
     const Json report = Json::parse(run.out, nullptr, false);
     EXPECT_FALSE(report.is_discarded()) << "not a JSON report: " << run.out << run.error;
     return {run.status, report.is_discarded() ? Json::object() : report};
@@ -122,6 +127,44 @@ TEST(ExplainFaultsTest, ModePastTheNamedOnesIsGivenByItsNumber) {
     const ExplainRun run = Explain(13);
     EXPECT_EQ(run.report.value("primitives", Json()),
               Json::parse(R"([{"mode":"GL_LINES","vertices":6},{"mode":"0x000A","vertices":4}])"));
+}
+
+TEST(ExplainFaultsTest, ListRunAsItIsCompiledIsInTheChain) {
+    const ExplainRun run = Explain(14);
+    EXPECT_EQ(run.status, 0);
+    const Json& cube = OnlySolid(run.report);
+    EXPECT_TRUE(RowsNear(cube.value("model", Json()), {1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1, 0, 0, 0, 0, 1}));
+    const Json chain = cube.value("chain", Json::array());
+    ASSERT_EQ(chain.size(), 1U) << chain.dump();
+    EXPECT_EQ(chain[0].value("call", ""), "glTranslatef");
+    EXPECT_TRUE(CheckNamed(run.report, "chain explains the matrix").value("ok", false));
+}
+
+TEST(ExplainFaultsTest, ChainStartsFromTheModelviewTheFrameFound) {
+    const ExplainRun run = Explain(15, 3);
+    EXPECT_EQ(run.status, 0);
+    const Json chain = OnlySolid(run.report).value("chain", Json::array());
+    ASSERT_EQ(chain.size(), 1U) << chain.dump();
+    EXPECT_EQ(chain[0].value("call", ""), "glTranslatef");
+    EXPECT_TRUE(CheckNamed(run.report, "chain explains the matrix").value("ok", false))
+        << CheckNamed(run.report, "chain explains the matrix").dump();
+}
+
+TEST(ExplainFaultsTest, LightSevenIsAmongTheLights) {
+    const ExplainRun run = Explain(16);
+    const Json lights = run.report.value("lights", Json::array());
+    ASSERT_EQ(lights.size(), 1U) << lights.dump();
+    EXPECT_EQ(lights[0].value("light", -1), 7);
+}
+
+TEST(ExplainFaultsTest, PerspectiveOnTheModelviewIsInTheChain) {
+    const ExplainRun run = Explain(17);
+    EXPECT_EQ(run.status, 0);
+    const Json chain = OnlySolid(run.report).value("chain", Json::array());
+    ASSERT_EQ(chain.size(), 1U) << chain.dump();
+    EXPECT_EQ(chain[0].value("call", ""), "gluPerspective");
+    EXPECT_EQ(chain[0].value("args", Json()), Json({40.0, 1.5, 1.0, 100.0}));
+    EXPECT_TRUE(CheckNamed(run.report, "chain explains the matrix").value("ok", false));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Every way a scene can end the program is the same end of the run: _exit, _Exit and quick_exit on
-// the scene's own thread, exit and _exit from a thread of its own during the frame or after it, each
-// in the scenes of ending_scenes.cpp, run for real in every mode of tovrel-snap: status 5, the one
-// line naming the scene and its frame, no file written, and with --explain --json one whole document
-// of the frames before the end and its "ended" object.
+// the scene's own thread, exit and _exit from a thread of its own during the frame, after it or while
+// the main thread holds the tool's signals back, exit with a status beyond 255, and the crashes the
+// tool names, each in the scenes of ending_scenes.cpp, run for real in every mode of tovrel-snap:
+// status 5, the one line naming the scene, its frame and how, no file written, and with --explain
+// --json one whole document of the frames before the end and its "ended" object.
 // Catches a call the guard lets through (status 0, a cut document, nothing written and no word), a
-// comparison that takes the end for a lost scene (status 4), and a thread's end that cuts the
-// document the main thread is writing.
+// comparison that takes the end for a lost scene (status 4), a thread's end that cuts the document
+// the main thread is writing or is never taken, a status told beyond its 8 bits, and a crash unnamed.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -25,17 +26,28 @@ using Json = nlohmann::json;
 struct EndingCase {
     const char* name;
     int scene;
-    int latest_frame;  // The end comes during frame 3, or, from a thread after frame 3, up to this one.
+    int first_frame;  // The end comes during one of these frames: 3, or, from a thread, up to 4.
+    int latest_frame;
+    const char* what;  // "ended the program", "crashed".
+    const char* how;
 };
 TOVREL_PRINT_CASE_AS_NAME(EndingCase)
 
+constexpr char kEnded[] = "ended the program";
+constexpr char kExitZero[] = "exit status 0";
+
 const EndingCase kEndingCases[] = {
-    {"UnderscoreExit", 10, 3},
-    {"CapitalExit", 11, 3},
-    {"QuickExit", 12, 3},
-    {"ExitFromAThread", 13, 3},
-    {"UnderscoreExitFromAThread", 14, 3},
-    {"ExitFromAThreadBetweenFrames", 15, 4},
+    {"UnderscoreExit", 10, 3, 3, kEnded, kExitZero},
+    {"CapitalExit", 11, 3, 3, kEnded, kExitZero},
+    {"QuickExit", 12, 3, 3, kEnded, kExitZero},
+    {"ExitFromAThread", 13, 3, 3, kEnded, kExitZero},
+    {"UnderscoreExitFromAThread", 14, 3, 3, kEnded, kExitZero},
+    {"ExitFromAThreadBetweenFrames", 15, 3, 4, kEnded, kExitZero},
+    {"ExitFromAThreadTakenAtTheNextFrame", 16, 4, 4, kEnded, kExitZero},
+    {"ExitBeyondEightBits", 17, 3, 3, kEnded, "exit status 44"},
+    {"ArithmeticException", 18, 3, 3, "crashed", "arithmetic exception"},
+    {"IllegalInstruction", 19, 3, 3, "crashed", "illegal instruction"},
+    {"BusError", 20, 3, 3, "crashed", "bus error"},
 };
 
 constexpr char kOutput[] = "{out}";  // Stands for a file in the run's folder.
@@ -83,10 +95,10 @@ TEST_P(SceneEndingTest, EndsTheRunAsTheSceneEnded) {
     ASSERT_TRUE(result.ending.exited) << "ended by signal " << result.ending.status;
     EXPECT_EQ(result.ending.status, 5) << result.error;
     const int frame = FrameNamed(result.error);
-    EXPECT_GE(frame, 3) << result.error;
+    EXPECT_GE(frame, ending.first_frame) << result.error;
     EXPECT_LE(frame, ending.latest_frame) << result.error;
-    const std::string detail = "scene " + std::to_string(ending.scene) + " ended the program during frame " +
-                               std::to_string(frame) + " (exit status 0)";
+    const std::string detail = "scene " + std::to_string(ending.scene) + " " + ending.what +
+                               " during frame " + std::to_string(frame) + " (" + ending.how + ")";
     EXPECT_TRUE(EndsWith(result.error, "tovrel-snap: " + detail + "\n")) << result.error;
     EXPECT_TRUE(folder.Entries().empty()) << "left in the folder: " << folder.Entries().front();
     if (mode.printed == Printed::kNothing) {
@@ -106,7 +118,7 @@ TEST_P(SceneEndingTest, EndsTheRunAsTheSceneEnded) {
     for (int earlier = 1; earlier < frame; ++earlier) before_the_end.push_back(earlier);
     EXPECT_EQ(frames, before_the_end) << result.out;
     EXPECT_EQ(document.value("ended", Json()),
-              Json({{"scene", ending.scene}, {"frame", frame}, {"how", "exit status 0"}, {"detail", detail}}))
+              Json({{"scene", ending.scene}, {"frame", frame}, {"how", ending.how}, {"detail", detail}}))
         << result.out;
 }
 
@@ -117,5 +129,19 @@ std::string RowName(const testing::TestParamInfo<std::tuple<EndingCase, ModeCase
 INSTANTIATE_TEST_SUITE_P(Endings, SceneEndingTest,
                          testing::Combine(testing::ValuesIn(kEndingCases), testing::ValuesIn(kModeCases)),
                          RowName);
+
+// An exception's own text is the end's "how", brackets and all.
+TEST(SceneEndingTest, ExceptionTextEndingInABracketIsHowItEnded) {
+    const SnapResult result =
+        RunProgram(TOVREL_ENDING_SCENES, SnapRun{{"21", "--frames", "1:6", "--explain", "--json"}, "", {}});
+    EXPECT_EQ(result.ending.status, 5) << result.error;
+    const Json document = Json::parse(result.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << result.out;
+    const std::string detail = "scene 21 threw an exception during frame 3: out of frames (3 drawn)";
+    EXPECT_EQ(document.value("ended", Json()), Json({{"scene", 21},
+                                                     {"frame", 3},
+                                                     {"how", "threw an exception: out of frames (3 drawn)"},
+                                                     {"detail", detail}}));
+}
 
 }  // namespace
