@@ -4,12 +4,13 @@
 // fails "stacks balanced" though no wrapper saw the push, a block of a mode past the named ones is
 // given by its number, a call that a display list runs as it is compiled is in the chain, a chain
 // starts from the modelview the frame found, light 7 is among the lights, and a perspective on the
-// modelview is in the chain with its arguments in order.
+// modelview is in the chain with its arguments in order, and a block left open or holding a second
+// glBegin fails "no GL error" saying so.
 // Catches the guard of a rotation about no axis dropped (a chain of NaN), a frustum's bottom and top
 // or left and right swapped in the chain, a stack check that compares the modelview's depths only,
 // the table of mode names read one past its end, a list compiled and run taken for one only
 // compiled, a chain that starts from the identity, a light left out, and a perspective's arguments
-// out of order.
+// out of order, a block left open or nested not told, and a vertex form not counted.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -166,5 +167,31 @@ TEST(ExplainFaultsTest, PerspectiveOnTheModelviewIsInTheChain) {
     EXPECT_EQ(chain[0].value("args", Json()), Json({40.0, 1.5, 1.0, 100.0}));
     EXPECT_TRUE(CheckNamed(run.report, "chain explains the matrix").value("ok", false));
 }
+
+struct BlockCase {
+    const char* name;
+    int scene;
+    const char* detail;  // Of "no GL error".
+};
+
+const BlockCase kBlockCases[] = {
+    {"LeftOpen", 18, "the frame ended inside glBegin(GL_LINES) with no glEnd"},
+    {"Nested", 19, "GL_INVALID_OPERATION in glBegin(GL_LINES) ... glEnd, which holds a second glBegin"},
+};
+
+class ExplainBlockFaultsTest : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(ExplainBlockFaultsTest, FailsNoGlErrorSayingWhy) {
+    const ExplainRun run = Explain(GetParam().scene);
+    EXPECT_EQ(run.status, 3);
+    const Json& check = CheckNamed(run.report, "no GL error");
+    EXPECT_FALSE(check.value("ok", true));
+    EXPECT_EQ(check.value("detail", ""), GetParam().detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ExplainBlockFaultsTest, testing::ValuesIn(kBlockCases),
+                         [](const testing::TestParamInfo<BlockCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace

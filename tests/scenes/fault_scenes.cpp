@@ -1,9 +1,10 @@
 // Scenes whose frames hold what the report's arithmetic must treat as GL does, put into the open slots
-// 10 to 17 of a copy of tovrel-snap that links with -Wl,--wrap for their callbacks' mangled names: a
+// 10 to 19 of a copy of tovrel-snap that links with -Wl,--wrap for their callbacks' mangled names: a
 // rotation about no axis before a cube, a frustum of unequal sides multiplied onto the modelview, a
 // projection push the tool cannot see (through a pointer from glutGetProcAddress), a glBegin of the
 // first mode past GL_POLYGON, a display list compiled and run at once, a modelview that goes on from
-// the frame before, the last of the eight lights, and a perspective multiplied onto the modelview.
+// the frame before, the last of the eight lights, a perspective multiplied onto the modelview, a frame
+// that ends inside its glBegin block, and a glBegin inside another.
 #include <GL/freeglut.h>
 
 #include "slot_scenes.h"
@@ -42,14 +43,16 @@ void __wrap__Z9Display12v() {
     Finish();
 }
 
-// A block of the mode after GL_POLYGON (GL_LINES_ADJACENCY), then a cube.
+// A block of the mode after GL_POLYGON (GL_LINES_ADJACENCY), its last vertex given as four shorts,
+// then a cube.
 void __wrap__Z9Display13v() {
     StandardStart();
     glBegin(GL_POLYGON + 1);
     glVertex3f(0.0f, 0.0f, 0.0f);
     glVertex3f(1.0f, 0.0f, 0.0f);
     glVertex3f(2.0f, 0.0f, 0.0f);
-    glVertex3f(3.0f, 0.0f, 0.0f);
+    const GLshort last[4] = {3, 0, 0, 1};
+    glVertex4sv(last);
     glEnd();
     glutSolidCube(2.0);
     Finish();
@@ -97,6 +100,28 @@ void __wrap__Z9Display17v() {
     StandardStart();
     gluPerspective(40.0, 1.5, 1.0, 100.0);
     glutSolidCube(2.0);
+    Finish();
+}
+
+// A cube, then a block of lines whose glEnd never comes.
+void __wrap__Z9Display18v() {
+    StandardStart();
+    glutSolidCube(2.0);
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    Finish();
+}
+
+// A glBegin inside a glBegin, which GL refuses, after a cube.
+void __wrap__Z9Display19v() {
+    StandardStart();
+    glutSolidCube(2.0);
+    glBegin(GL_LINES);
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glEnd();
     Finish();
 }
 }
