@@ -13,6 +13,26 @@ struct SolidParameter {
     double value;
 };
 
+// The kinds of solid the shape wrappers record: each GLUT solid, and its wire twin with "wire " before
+// it.
+inline constexpr std::string_view kSolidKinds[] = {"cube",        "sphere",
+                                                   "cone",        "torus",
+                                                   "teapot",      "tetrahedron",
+                                                   "octahedron",  "dodecahedron",
+                                                   "icosahedron", "rhombic dodecahedron",
+                                                   "cylinder",    "teacup",
+                                                   "teaspoon",    "sierpinski sponge"};
+
+// Whether `kind` is one of kSolidKinds, solid or wire.
+inline bool IsSolidKind(std::string_view kind) {
+    constexpr std::string_view kWire = "wire ";
+    if (kind.substr(0, kWire.size()) == kWire) kind.remove_prefix(kWire.size());
+    for (const std::string_view known : kSolidKinds) {
+        if (kind == known) return true;
+    }
+    return false;
+}
+
 struct SolidCall {
     std::string kind;                        // "cube", "sphere", "wire cube", "teapot", ...
     std::vector<SolidParameter> parameters;  // In the order the GLUT function takes them.

@@ -108,6 +108,7 @@ TEST_P(ShapeRecorderTest, KeepsKindParametersAndState) {
     ASSERT_EQ(RecordedSolids().size(), 1u);
     const SolidCall& call = RecordedSolids().front();
     EXPECT_EQ(call.kind, GetParam().kind);
+    EXPECT_TRUE(IsSolidKind(call.kind)) << "a kind that saved figures cannot hold";
     ASSERT_EQ(call.parameters.size(), GetParam().parameters.size());
     for (std::size_t i = 0; i < call.parameters.size(); ++i) {
         EXPECT_EQ(call.parameters[i].name, GetParam().parameters[i].name) << "parameter " << i;

@@ -6,11 +6,16 @@
 #include <optional>
 #include <utility>
 
+#include "snap/command_line/quoted_text.h"
 #include "snap/report/report_format.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A line of the text report, whose texts from a saved file (its name, a solid's calls) reach the
+// terminal escaped: nothing in them colours the terminal or starts a line of its own.
+std::string Line(const std::string& text) { return OneLine(text, text.size()) + "\n"; }
 
 Json Value(const std::optional<double>& number, const std::string& text) {
     if (number && std::isfinite(*number)) return *number;
@@ -119,7 +124,7 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
              << DifferenceJson(frame, *difference).dump(-1, ' ', false, Json::error_handler_t::replace);
         any_difference_written_ = true;
     } else if (request_.every_frame) {
-        out_ << "frame " << frame << ": " << difference->sentence << "\n";
+        out_ << Line("frame " + std::to_string(frame) + ": " + difference->sentence);
     }
     if (!first_difference_) first_difference_ = frame;
     // Where a mistake's figures happen to agree, the two chains may still round an edge pixel apart:
@@ -158,7 +163,7 @@ std::string ComparisonReport::FindingLine(const Finding& finding) const {
 
 void ComparisonReport::CloseFinding() {
     if (!open_) return;
-    if (!request_.json && !request_.every_frame) out_ << FindingLine(*open_) << "\n";
+    if (!request_.json && !request_.every_frame) out_ << Line(FindingLine(*open_));
     if (findings_.size() < kMostFindingsKept) {
         findings_.push_back(std::move(*open_));
     } else {
@@ -183,7 +188,7 @@ std::vector<std::pair<int, std::string>> ComparisonReport::FindingLines() const 
 
 void ComparisonReport::WriteNotCompared() {
     if (request_.json) return;
-    for (const std::string& note : NotComparedNotes()) out_ << note << "\n";
+    for (const std::string& note : NotComparedNotes()) out_ << Line(note);
 }
 
 std::string ComparisonReport::Summary() const {
@@ -242,12 +247,12 @@ void ComparisonReport::Finish(const std::optional<DiffPictureNote>& diff_picture
         return;
     }
     WriteNotCompared();
-    out_ << Summary() << ".\n";
+    out_ << Line(Summary() + ".");
     if (diff_picture) {
-        out_ << "Frame " << diff_picture->frame << "'s differing pixels ("
-             << Plural(diff_picture->pixels, "pixel", "pixels")
-             << (diff_picture->chosen ? "" : ", the most of any frame") << ") are marked in "
-             << diff_picture->path << ".\n";
+        out_ << Line("Frame " + std::to_string(diff_picture->frame) + "'s differing pixels (" +
+                     Plural(diff_picture->pixels, "pixel", "pixels") +
+                     (diff_picture->chosen ? "" : ", the most of any frame") + ") are marked in " +
+                     diff_picture->path + ".");
     }
     out_.flush();
 }
@@ -270,5 +275,5 @@ void ComparisonReport::End(const std::string& line, bool scene_ended, int frame)
         return;
     }
     WriteNotCompared();
-    out_ << *ended_summary_ << "\n" << std::flush;
+    out_ << Line(*ended_summary_) << std::flush;
 }

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -113,7 +114,11 @@ void EmergencyExit(const char* line, int status) {
         WriteAll("\" was written");
     }
     WriteAll("\n");
-    _exit(status);
+    EndProcess(status);
+}
+
+void EndProcess(int status) {
+    for (;;) syscall(SYS_exit_group, status);
 }
 
 void InstallInterruptHandlers() {

@@ -17,6 +17,10 @@ void RegisterWrittenForCleanup(const char* path);
 // the first call counts: another thread that calls it meanwhile waits for that ending.
 [[noreturn]] void EmergencyExit(const char* line, int status);
 
+// Ends the process at once, as _exit does, past the scene guard's wrapper of _exit: the tool's own end,
+// never taken for the scene's. Async-signal-safe.
+[[noreturn]] void EndProcess(int status);
+
 // Every signal that would end the tool and can be caught (SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, ...)
 // ends it through EmergencyExit with "interrupted" and 128 + the signal; one ignored at start (nohup)
 // stays ignored, and all of them are unblocked. A SIGPIPE or SIGXFSZ that one of the tool's own writes

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "snap/command_line/quoted_text.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -153,6 +155,9 @@ SolidReport ReadSolid(const Json& solid, const std::string& name) {
     const Json* kind = Field(solid, "kind");
     if (kind == nullptr || !kind->is_string()) Fail(name, "has no \"kind\" text");
     report.kind = kind->get<std::string>();
+    if (!IsSolidKind(report.kind)) {
+        Fail(name, "has a \"kind\" that is no solid the tool knows: " + QuotedInput(report.kind));
+    }
     const Json* model = Field(solid, "model");
     if (model == nullptr) Fail(name, "has no \"model\"");
     report.model = Matrix(*model, name, "model");

@@ -1,6 +1,7 @@
 // The linker wrappers of tovrel-snap, which links with --wrap for glutSwapBuffers, glutPostRedisplay,
-// glFlush, exit and quick_exit: the scenes' calls land here, so their code stays untouched. Only an
-// executable linked with those flags can hold this file, so it is not part of the tovrel_snap library.
+// glFlush, exit, quick_exit, _exit and _Exit: the scenes' calls land here, so their code stays
+// untouched. Only an executable linked with those flags can hold this file, so it is not part of the
+// tovrel_snap library. The tool's own ends of the process go through EndProcess, never through these.
 #include "snap/scene_run/frame_capture.h"
 #include "snap/scene_run/scene_guard.h"
 
@@ -25,4 +26,12 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {  // NOLINT(readability-id
 extern "C" [[noreturn]] void __real_quick_exit(int status);   // NOLINT(readability-identifier-naming)
 extern "C" [[noreturn]] void __wrap_quick_exit(int status) {  // NOLINT(readability-identifier-naming)
     OnExitCall(status, __real_quick_exit);
+}
+extern "C" [[noreturn]] void __real__exit(int status);   // NOLINT(readability-identifier-naming)
+extern "C" [[noreturn]] void __wrap__exit(int status) {  // NOLINT(readability-identifier-naming)
+    OnExitCall(status, __real__exit);
+}
+extern "C" [[noreturn]] void __real__Exit(int status);   // NOLINT(readability-identifier-naming)
+extern "C" [[noreturn]] void __wrap__Exit(int status) {  // NOLINT(readability-identifier-naming)
+    OnExitCall(status, __real__Exit);
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -32,6 +33,9 @@ SceneEndHandler scene_end = nullptr;
 // What standard output gets around the end's JSON object when a scene ends the run; empty: nothing.
 char ended_before[256] = {};
 char ended_after[64] = {};
+// The status a thread of the scene's own ended the program with, for the main thread to end the run
+// with; -1: none. The first one counts.
+std::atomic<int> thread_exit_status{-1};
 
 struct FatalSignal {
     int number;
@@ -187,6 +191,7 @@ void FinishEndedJson(const char* how, const char* line) {
 }
 
 [[noreturn]] void EndScene(const char* how, const char* line) {
+    in_scene = 0;  // What ends the run from here on is the tool's own.
     FinishEndedJson(how, line);
     if (scene_end != nullptr) scene_end(line, kSceneEndedStatus);
     EmergencyExit(line, kSceneEndedStatus);
@@ -205,6 +210,41 @@ void OnFatalSignal(int signal_number) {
     EndScene(name, line.Scene("crashed").Text(" (").Text(name).Text(")").Get());
 }
 
+// The scene's thread that ended the program tells the main thread, whose frame it must not race.
+int ThreadExitSignal() { return SIGRTMIN + 4; }
+
+// The scenes, and the tool's own ending, run on the main thread, whose id is the process's; a forked
+// child's only thread too.
+bool OnMainThread() { return gettid() == getpid(); }
+
+// On the main thread: the scene's call of exit(status) or the like ends the run. Async-signal-safe.
+[[noreturn]] void EndForExitCall(int status) {
+    ShowPrintingBeforeTheEnd();
+    Line how;
+    how.Text("exit status ").Number(status & 0xff);
+    Line line;
+    line.Scene("ended the program").Text(" (").Text(how.Get()).Text(")");
+    EndScene(how.Get(), line.Get());
+}
+
+// Between scene calls the end waits for the next call, which ends the run before the scene runs.
+void OnThreadExit(int /*signal_number*/) {
+    const int status = thread_exit_status.load();
+    if (in_scene != 0 && status >= 0) EndForExitCall(status);
+}
+
+// A thread of the scene's own that ends the program: the main thread ends the run, and this thread
+// waits for it, in its frame or at the start of the next one.
+[[noreturn]] void EndFromOtherThread(int status) {
+    int none = -1;
+    thread_exit_status.compare_exchange_strong(none, status);
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    tgkill(getpid(), getpid(), ThreadExitSignal());
+    for (;;) pause();
+}
+
 void InstallFatalSignalHandlers() {
     stack_t stack{};
     stack.ss_sp = alternate_stack;
@@ -215,6 +255,10 @@ void InstallFatalSignalHandlers() {
     action.sa_flags = SA_ONSTACK;
     sigfillset(&action.sa_mask);
     for (const FatalSignal& fatal : kFatalSignals) sigaction(fatal.number, &action, nullptr);
+    // The tool's own calls go on where the end finds them waiting.
+    action.sa_handler = OnThreadExit;
+    action.sa_flags = SA_ONSTACK | SA_RESTART;
+    sigaction(ThreadExitSignal(), &action, nullptr);
 }
 
 // The end of a scene call, however it ends.
@@ -306,6 +350,8 @@ void CallScene(SceneCallback scene, int frame) {
     scene_frame = frame;
     RouteStandardOutput(true);
     in_scene = 1;
+    const int exited = thread_exit_status.load();
+    if (exited >= 0) EndForExitCall(exited);
     try {
         scene();
     } catch (const SnapError&) {  // The tool's own, from a wrapper the scene called.
@@ -320,15 +366,11 @@ void CallScene(SceneCallback scene, int frame) {
 }
 
 void OnExitCall(int status, void (*real_exit)(int)) {
+    if (guarded != 0 && !OnMainThread()) EndFromOtherThread(status);
     if (in_scene == 0) {
         real_exit(status);
         std::abort();  // Not reached: the real function never returns.
     }
     FlushStandardOutput();
-    ShowPrintingBeforeTheEnd();
-    Line how;
-    how.Text("exit status ").Number(status & 0xff);
-    Line line;
-    line.Scene("ended the program").Text(" (").Text(how.Get()).Text(")");
-    EndScene(how.Get(), line.Get());
+    EndForExitCall(status);
 }

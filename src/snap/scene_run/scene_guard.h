@@ -1,8 +1,9 @@
 // The scene's own code runs inside the tool, and what it may do to the tool is caught here. While a
-// scene call is under way, a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), exit() or
-// quick_exit(), or an exception out of the scene ends the tool with one line naming the scene and the
-// frame, leaving no file and no server behind; what the scene writes to standard output goes to
-// standard error, or into a capture for the report. Outside scene calls a fatal signal still cleans up.
+// scene call is under way, a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), exit(),
+// quick_exit(), _exit() or _Exit() (from any of the scene's threads), or an exception out of the scene
+// ends the tool with one line naming the scene and the frame, leaving no file and no server behind; what the
+// scene writes to standard output goes to standard error, or into a capture for the report. Outside scene
+// calls a fatal signal still cleans up.
 #pragma once
 
 #include <string>
@@ -54,6 +55,9 @@ void SetSceneEndHandler(SceneEndHandler end);
 // exception out of the scene is a SnapError, whose catcher finishes the document instead.
 void SetEndedJson(const std::string& before, const std::string& after);
 
-// The tool's wrappers of exit and quick_exit (glut_wraps.cpp) call this with the real function: during
-// a scene call the tool ends as described above, otherwise the call goes on to the real function.
+// The tool's wrappers of exit, quick_exit, _exit and _Exit (glut_wraps.cpp) call this with the real
+// function: during a scene call the tool ends as described above, otherwise the call goes on to the
+// real function. From a thread other than the main one, while a guard exists, the call is the scene's
+// whenever it comes: the main thread ends the run, in the frame under way or at the start of the next,
+// so that the end never races the frame, and the calling thread waits for it.
 [[noreturn]] void OnExitCall(int status, void (*real_exit)(int));

@@ -76,17 +76,17 @@ void WriteText(int descriptor, const std::string& text) {
     WriteNumber(child_pipe, static_cast<std::uint32_t>(status));
     WriteText(child_pipe, line);
     std::fflush(nullptr);
-    _exit(status);
+    EndProcess(status);
 }
 
 // The child's end when its scene crashes or calls exit(): the guard's line goes to the parent, which
-// says it as the tool's own. From a signal handler: write() and _exit() only.
+// says it as the tool's own. From a signal handler: write() and EndProcess() only.
 [[noreturn]] void EndOnSceneEnd(const char* line, int status) {
     const std::uint32_t head[3] = {kErrorRecord, static_cast<std::uint32_t>(status),
                                    static_cast<std::uint32_t>(std::strlen(line))};
     WriteAll(child_pipe, head, sizeof head);
     WriteAll(child_pipe, line, head[2]);
-    _exit(status);
+    EndProcess(status);
 }
 
 // The child's own end when its X connection is lost: said through the pipe, since the parent may be
