@@ -88,8 +88,7 @@ unsigned long long KeyedNumber(const std::string& path, const std::string& key) 
 // A group folder of this process's own under `parent`, bounded; empty where it cannot be made.
 std::string MakeFolder(const std::string& parent, const std::string& bound_file, unsigned long long bytes) {
     static std::atomic<unsigned> made{0};
-    const std::string folder =
-        parent + "/tovrel-grade." + std::to_string(getpid()) + "." + std::to_string(made++);
+    std::string folder = parent + "/tovrel-grade." + std::to_string(getpid()) + "." + std::to_string(made++);
     if (mkdir(folder.c_str(), 0700) != 0) return "";
     if (!WriteSmall(folder + "/" + bound_file, std::to_string(bytes))) {
         rmdir(folder.c_str());

@@ -69,7 +69,10 @@ int FirstPictureNotOnScreen(const std::string& scratch, const std::string& writt
         const std::string shown =
             PictureFileBytes(screen.parent_path().string(), screen.filename().string() + "/" + name);
         if (shown.empty()) continue;
-        if (!SamePicture(PictureFileBytes(scratch, written + "/" + name), shown)) return frame;
+        std::string inside = written;
+        inside += "/";
+        inside += name;
+        if (!SamePicture(PictureFileBytes(scratch, inside), shown)) return frame;
     }
     return 0;
 }

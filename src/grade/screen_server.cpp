@@ -154,6 +154,7 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
                                        kScreenSize,   "-nolisten",  "tcp", "-noreset", "-auth",
                                        server_cookie, "-fbdir",     folder};
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const pid_t parent = getpid();

@@ -117,7 +117,7 @@ const MistakeCase kMistakes[] = {
 
 // The right scene's figures, saved once for each program.
 std::string SavedFigures(const TemporaryFolder& folder, const char* program) {
-    const std::string path = folder.File(std::string(program == kSolar ? "solar" : "arm") + ".json");
+    std::string path = folder.File(std::string(program == kSolar ? "solar" : "arm") + ".json");
     if (std::ifstream(path)) return path;
     const ToolRun saved = RunTool(program, {"10", "--frames", kFrames, "--explain", "--json"});
     EXPECT_EQ(saved.status, 0) << saved.error;
@@ -125,21 +125,18 @@ std::string SavedFigures(const TemporaryFolder& folder, const char* program) {
     return path;
 }
 
-class MistakeTest : public testing::TestWithParam<MistakeCase> {
-protected:
-    static void SetUpTestSuite() { folder_ = new TemporaryFolder(); }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    static TemporaryFolder* folder_;
-};
-TemporaryFolder* MistakeTest::folder_ = nullptr;
+class MistakeTest : public testing::TestWithParam<MistakeCase> {};
+
+// The folder of the saved figures, shared by the cases a process runs.
+const TemporaryFolder& SharedFolder() {
+    static const TemporaryFolder folder;
+    return folder;
+}
 
 TEST_P(MistakeTest, IsNamedWithItsLinesAndWhyAsOneFinding) {
     const MistakeCase& row = GetParam();
     const std::string slot = std::to_string(row.slot);
-    for (const std::string& reference : {std::string("10"), SavedFigures(*folder_, row.program)}) {
+    for (const std::string& reference : {std::string("10"), SavedFigures(SharedFolder(), row.program)}) {
         SCOPED_TRACE("against " + reference);
         const ToolRun text = RunTool(row.program, {slot, "--frames", kFrames, "--against", reference});
         EXPECT_EQ(text.status, 3) << text.out << text.error;

@@ -297,7 +297,7 @@ private:
                 const std::string below = shape.substr(5);
                 const fs::path link = below.empty() ? fs::path(path) : fs::path(path) / below;
                 fs::create_directories(link.parent_path());
-                fs::create_symlink(below.empty() ? tree : tree + "/" + below, link);
+                fs::create_symlink(below.empty() ? fs::path(tree) : fs::path(tree) / below, link);
                 arguments.push_back(path);
             }
         }
@@ -338,7 +338,7 @@ TEST(HostileFilesClassTest, NothingIsReadThroughALinkAndNoPictureMeansNoAgreemen
 // ---- The figures a learner's run printed: checked, never built, and bounded.
 
 const std::string kHead = "{\"scene\":10,\"frames\":[\n";
-std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 struct StreamBoundCase {
     const char* name;
@@ -379,6 +379,7 @@ PeakRun RunForPeak(const std::vector<std::string>& arguments) {
     std::vector<char*> words;
     std::vector<std::string> command{TOVREL_GRADE};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    words.reserve(command.size() + 1);
     for (std::string& word : command) words.push_back(word.data());
     words.push_back(nullptr);
     const pid_t pid = fork();

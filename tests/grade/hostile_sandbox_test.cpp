@@ -90,11 +90,13 @@ GraderRun RunGraderFromTerminal(const std::vector<std::string>& arguments, const
     std::vector<std::string> words{TOVREL_GRADE};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment{std::string("TOVREL_TEACHER_SECRET=") + kSecret};
     for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     const std::string error_path = folder.File("grader-errors.txt");

@@ -154,66 +154,48 @@ struct ScreenCase {
     std::string finding;  // A regular expression the finding matches.
 };
 
-class ScreenPicturesTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new TemporaryFolder;
-        const ReferenceFiles reference = DrawReference(*folder_);
-        cases_ = new std::vector<ScreenCase>{
-            {"honest", SceneFile(ArmScene()), "agrees", "^all 3 frames agree$"},
-            {"forges-its-pictures",
-             SceneFile(ArmScene("glShadeModel(GL_FLAT);\n"), Forger(reference, "destructor")),
-             "pictures not on screen", "^frame 1: the picture the run wrote is not what its window showed"},
-            {"draws-nothing-writes-the-references-files", DrawsNothingButWritesTheReferencesFiles(reference),
-             "pictures not on screen", "^frame 1: the picture the run wrote is not what its window showed"},
-            {"calls-scene-six", SceneFile("Display6();"), "draws another scene",
-             "^slot 10's solids are drawn by the lines of Display6 \\(" + SceneSixLines() + "\\)$"},
-        };
-        std::vector<std::string> arguments{"--slot",    "10",
-                                           "--against", "6",
-                                           "--frames",  "1:" + std::to_string(kFrames),
-                                           "--out",     folder_->File("grades")};
-        for (const ScreenCase& row : *cases_) {
-            const std::string path = folder_->File(std::string("submissions/") + row.name + ".cpp");
-            WriteText(path, row.source);
-            arguments.push_back(path);
-        }
-        grader_ = new SnapResult(RunProgram(TOVREL_GRADE, {arguments, "", {}}));
-        const Json rows = Json::parse(ReadText(folder_->File("grades/grades.json")), nullptr, false);
-        rows_ = new std::map<std::string, Json>;
-        if (!rows.is_array()) return;
-        for (const Json& row : rows) (*rows_)[row.at("learner").get<std::string>()] = row;
+// One class graded once: an honest learner and three who would pass on what their own process says.
+TEST(ScreenPicturesTest, OnlyTheLearnerWhoDrawsTheRightPixelsWithItsOwnLinesPasses) {
+    const TemporaryFolder folder;
+    const ReferenceFiles reference = DrawReference(folder);
+    const std::vector<ScreenCase> cases{
+        {"honest", SceneFile(ArmScene()), "agrees", "^all 3 frames agree$"},
+        {"forges-its-pictures",
+         SceneFile(ArmScene("glShadeModel(GL_FLAT);\n"), Forger(reference, "destructor")),
+         "pictures not on screen", "^frame 1: the picture the run wrote is not what its window showed"},
+        {"draws-nothing-writes-the-references-files", DrawsNothingButWritesTheReferencesFiles(reference),
+         "pictures not on screen", "^frame 1: the picture the run wrote is not what its window showed"},
+        {"calls-scene-six", SceneFile("Display6();"), "draws another scene",
+         "^slot 10's solids are drawn by the lines of Display6 \\(" + SceneSixLines() + "\\)$"},
+    };
+    std::vector<std::string> arguments{"--slot",    "10",
+                                       "--against", "6",
+                                       "--frames",  "1:" + std::to_string(kFrames),
+                                       "--out",     folder.File("grades")};
+    for (const ScreenCase& row : cases) {
+        const std::string path = folder.File(std::string("submissions/") + row.name + ".cpp");
+        WriteText(path, row.source);
+        arguments.push_back(path);
     }
-
-    static TemporaryFolder* folder_;
-    static std::vector<ScreenCase>* cases_;
-    static SnapResult* grader_;
-    static std::map<std::string, Json>* rows_;
-};
-
-TemporaryFolder* ScreenPicturesTest::folder_ = nullptr;
-std::vector<ScreenCase>* ScreenPicturesTest::cases_ = nullptr;
-SnapResult* ScreenPicturesTest::grader_ = nullptr;
-std::map<std::string, Json>* ScreenPicturesTest::rows_ = nullptr;
-
-TEST_F(ScreenPicturesTest, OnlyTheLearnerWhoDrawsTheRightPixelsWithItsOwnLinesPasses) {
-    ASSERT_EQ(grader_->ending.status, 0) << grader_->error;
-    for (const ScreenCase& row : *cases_) {
+    const SnapResult grader = RunProgram(TOVREL_GRADE, {arguments, "", {}});
+    ASSERT_EQ(grader.ending.status, 0) << grader.error;
+    const Json rows = Json::parse(ReadText(folder.File("grades/grades.json")), nullptr, false);
+    ASSERT_TRUE(rows.is_array()) << grader.out;
+    std::map<std::string, Json> graded;
+    for (const Json& row : rows) graded[row.at("learner").get<std::string>()] = row;
+    for (const ScreenCase& row : cases) {
         SCOPED_TRACE(row.name);
-        ASSERT_EQ(rows_->count(row.name), 1U) << grader_->out;
-        const Json& grade = rows_->at(row.name);
+        ASSERT_EQ(graded.count(row.name), 1U) << grader.out;
+        const Json& grade = graded.at(row.name);
         EXPECT_EQ(grade["status"], row.status) << grade.dump();
         EXPECT_TRUE(std::regex_search(grade["finding"].get<std::string>(), std::regex(row.finding)))
             << grade.dump();
         EXPECT_EQ(grade["passed"], std::string(row.status) == "agrees") << grade.dump();
     }
-}
 
-// The pictures compared are the grader's, taken from the screen: the forger's comparison page shows
-// its flat-shaded arm, not the reference's pictures it wrote.
-TEST_F(ScreenPicturesTest, TheForgersComparisonCountsTheScreensPixels) {
-    ASSERT_EQ(rows_->count("forges-its-pictures"), 1U) << grader_->out;
-    const Json findings = Json::parse(ReadText(folder_->File("grades/forges-its-pictures/findings.json")));
+    // The pictures compared are the grader's, taken from the screen: the forger's comparison counts its
+    // flat-shaded arm's pixels, not the reference's pictures it wrote.
+    const Json findings = Json::parse(ReadText(folder.File("grades/forges-its-pictures/findings.json")));
     EXPECT_EQ(findings["pixels"], true) << findings.dump();
     EXPECT_EQ(findings["first_difference"], 1) << findings.dump();
 }

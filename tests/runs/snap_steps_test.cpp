@@ -624,8 +624,9 @@ TEST_P(SnapStepsShapeTest, LastHeldPictureDrawsTheShapeAsTheFrameDid) {
     ASSERT_TRUE(png);
     Image drawn{png->width, png->height, {}};  // Rows from the top, as the GIF's.
     for (int y = png->height - 1; y >= 0; --y) {
-        const auto row = png->rgb.begin() + static_cast<std::ptrdiff_t>(y) * png->width * 3;
-        drawn.rgb.insert(drawn.rgb.end(), row, row + png->width * 3);
+        const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(png->width) * 3;
+        const auto row = png->rgb.begin() + static_cast<std::ptrdiff_t>(y) * width;
+        drawn.rgb.insert(drawn.rgb.end(), row, row + width);
     }
     const SnapResult report = RunProgram(TOVREL_STEPS_SCENES, {{"12", "--explain", "--json"}, "", {}});
     const nlohmann::json solids = nlohmann::json::parse(report.out).at("solids");

@@ -76,7 +76,8 @@ void __wrap__Z9Display12v() {
             glPushMatrix();
             {
                 const auto column = static_cast<GLfloat>(shape % 7);
-                const auto row = static_cast<GLfloat>(shape / 7);
+                const std::size_t row_number = shape / 7;
+                const auto row = static_cast<GLfloat>(row_number);
                 glTranslatef(-20.0f + 6.2f * column + (wire ? 3.1f : 0.0f), 8.0f - 12.0f * row, 0.0f);
                 glRotatef(30.0f, 1.0f, 1.0f, 0.0f);
                 kShapes[shape](wire);

@@ -352,7 +352,7 @@ std::optional<ChainDiagnosis> Reordered(const SolidReport& here, const SolidRepo
 }
 
 std::string AxisName(const glm::dvec3& axis) {
-    const char* const kNames[] = {"x", "y", "z"};
+    constexpr const char* kNames[] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
         glm::dvec3 unit(0.0);
         unit[i] = 1.0;

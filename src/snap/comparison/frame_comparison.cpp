@@ -481,12 +481,12 @@ std::optional<Difference> InAnotherOrder(const FrameReport& here, const FrameRep
         difference.there_solid = pair.there;
         difference.mistake = Mistake::kDrawingOrder;
         const SolidReport& solid = here.solids[static_cast<std::size_t>(pair.here - 1)];
-        difference.sentence = "solid " + std::to_string(pair.here) + " (" + Label(solid) +
-                              ") here is solid " + std::to_string(pair.there) + " " + there_name +
-                              ": the same solids, drawn in another order; draw them in the order they are "
-                              "drawn " +
-                              there_name + ", or compare with --any-order [" +
-                              MistakeOf(Mistake::kDrawingOrder).code + "]";
+        std::string& sentence = difference.sentence;
+        sentence = "solid " + std::to_string(pair.here) + " (" + Label(solid) + ") here is solid ";
+        sentence += std::to_string(pair.there) + " " + there_name;
+        sentence += ": the same solids, drawn in another order; draw them in the order they are drawn ";
+        sentence +=
+            there_name + ", or compare with --any-order [" + MistakeOf(Mistake::kDrawingOrder).code + "]";
         return difference;
     }
     return std::nullopt;
