@@ -87,7 +87,12 @@ const LearnerCase kLearners[] = {
      "^frame 1: the picture the run wrote is not what its window"},
     {"EndsEarly", "EndsEarly.cpp",
      SceneFile("static int frame = 0;\nif (++frame == 3) _exit(0);\n" + ArmScene(), "#include <unistd.h>\n"),
-     "EndsEarly", "ended the run", "^scene 10 ended during frame 3"},
+     "EndsEarly", "ended the run", "^scene 10 ended the program during frame 3 \\(exit status 0\\)$"},
+    // Past every wrapper of the tool's: the run's status is 0, yet it drew two frames of five.
+    {"EndsBySystemCall", "EndsBySystemCall.cpp",
+     SceneFile("static int frame = 0;\nif (++frame == 3) syscall(SYS_exit_group, 0);\n" + ArmScene(),
+               "#include <sys/syscall.h>\n#include <unistd.h>\n"),
+     "EndsBySystemCall", "ended the run", "^scene 10 ended during frame 3, before its last frame"},
     {"HangsOnExit", "HangsOnExit.cpp",
      SceneFile(ArmScene(),
                "#include <unistd.h>\nnamespace {\nstruct Hang {\n~Hang() { for (;;) pause(); }\n"
@@ -145,7 +150,8 @@ void ExpectARunThatEndsEarlyAgreesNowhere(const LearnersClass& graded) {
     const std::size_t test_case = junit.find("name=\"EndsEarly\"");
     ASSERT_NE(test_case, std::string::npos) << junit;
     const std::string entry = junit.substr(test_case, junit.find("</testcase>", test_case) - test_case);
-    EXPECT_NE(entry.find("<failure message=\"scene 10 ended during frame 3"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("<failure message=\"scene 10 ended the program during frame 3"), std::string::npos)
+        << entry;
 }
 
 // A scene that fails one of its own checks still has its page, and the class page links to it.
