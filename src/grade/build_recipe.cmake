@@ -31,7 +31,10 @@ if(NOT removed EQUAL 0)
   message(FATAL_ERROR "cannot take display.cpp.o out of a copy of ${core_library}")
 endif()
 file(RENAME ${core_without_scenes}.new ${core_without_scenes})
-string(REPLACE "${core_word}" "${core_without_scenes}" link_line "${link_line}")
+# The copy named as the link line names the library (relative to the link's folder), so that a build
+# folder whose path holds a blank needs no quoting.
+string(REPLACE "libtovrel_core.a" "libtovrel_core_without_scenes.a" core_copy_word "${core_word}")
+string(REPLACE "${core_word}" "${core_copy_word}" link_line "${link_line}")
 set(json "{}")
 string(JSON json SET "${json}" compiler "\"${COMPILER}\"")
 foreach(name compile_flags link_line)
