@@ -3,6 +3,13 @@
 // figures, with the learner's lines and the reason, one finding however often its angle happens to
 // agree; chains written another way that make the same matrices get no diagnosis. The catalogue that
 // --why explains is the one the README and the manual page list.
+
+// GCC 12 takes the std::function members inside std::regex for uninitialized in the sanitizer build,
+// where nothing is: a known false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
