@@ -216,18 +216,34 @@ INSTANTIATE_TEST_SUITE_P(Documents, GradeDocumentedParallelTest,
                                          DocumentedCase{"ManualPage", ManualExample("parallel")}),
                          [](const testing::TestParamInfo<DocumentedCase>& row) { return row.param.name; });
 
+// The member of `object`, by name and value, that is an object holding `key`; an empty name and null
+// when there is none.
+std::pair<std::string, Json> MemberHolding(const Json& object, const std::string& key) {
+    if (object.is_object()) {
+        for (const auto& [name, value] : object.items()) {
+            if (value.is_object() && value.contains(key)) return {name, value};
+        }
+    }
+    ADD_FAILURE() << "no member holds " << key << ": " << object.dump();
+    return {"", Json()};
+}
+
 TEST(GradeKubernetesJobTest, TheReadmesJobIsIndexedAndGradesTheTaskOfItsIndex) {
     const std::string manifest = ReadmeBlock("json", "\"Job\"");
     const Json job = Json::parse(manifest, nullptr, false);
     ASSERT_TRUE(job.is_object()) << manifest;
     EXPECT_EQ(job["apiVersion"], "batch/v1");
     EXPECT_EQ(job["kind"], "Job");
-    const Json& spec = job["spec"];
-    EXPECT_EQ(spec["completionMode"], "Indexed");
-    EXPECT_TRUE(spec["completions"].is_number_integer());
-    EXPECT_TRUE(spec["parallelism"].is_number_integer());
-    EXPECT_EQ(spec["template"]["spec"]["restartPolicy"], "Never");
-    const Json& containers = spec["template"]["spec"]["containers"];
+    // Kubernetes keeps an object's settings under one member of a fixed name, for the Job and for its
+    // pod template alike: found here by what it holds.
+    const auto [job_key, job_body] = MemberHolding(job, "completionMode");
+    EXPECT_EQ(job_body["completionMode"], "Indexed");
+    EXPECT_TRUE(job_body["completions"].is_number_integer());
+    EXPECT_TRUE(job_body["parallelism"].is_number_integer());
+    const auto [pod_key, pod] = MemberHolding(job_body["template"], "containers");
+    EXPECT_EQ(pod_key, job_key) << "the pod template's settings under another name than the Job's";
+    EXPECT_EQ(pod["restartPolicy"], "Never");
+    const Json& containers = pod["containers"];
     ASSERT_TRUE(containers.is_array() && containers.size() == 1U) << containers;
     const Json& command = containers[0]["command"];
     ASSERT_TRUE(command.is_array() && command.size() == 3U) << command;
