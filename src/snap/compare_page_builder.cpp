@@ -56,10 +56,15 @@ ComparePagePictures ComparePageBuilder::Pictures(int frame, const Image& here_pi
 void ComparePageBuilder::Add(int frame, const std::optional<Difference>& difference, const FrameReport& here,
                              const FrameReport& there, const Image* here_picture,
                              const Image* there_picture) {
-    const bool goes_on = difference && previous_ && SameFinding(*previous_, *difference);
-    previous_ = difference;
-    if (!goes_on) CloseFinding();
-    const bool finding_starts = difference && !goes_on && findings_.size() < kMostPageFindings;
+    // Grouped into findings as the comparison's report groups them.
+    const FindingStep step = NextFindingStep(finding_start_ ? &*finding_start_ : nullptr, difference);
+    const bool goes_on = step == FindingStep::kGoesOn;
+    if (step == FindingStep::kEnds) {
+        CloseFinding();
+        finding_start_ = difference;
+    }
+    const bool finding_starts =
+        difference && step == FindingStep::kEnds && findings_.size() < kMostPageFindings;
     const int solid = difference ? difference->solid : 0;
     const int there_solid = difference && difference->there_solid > 0 ? difference->there_solid : solid;
     const bool pictured = Pictured(here_picture, there_picture);

@@ -81,7 +81,7 @@ private:
 
     int pixel_tolerance_;
     double tolerance_ = 1e-4;
-    std::optional<Difference> previous_;
+    std::optional<Difference> finding_start_;  // The first difference of the finding still open.
     std::vector<ComparePageFinding> findings_;
     std::optional<OpenFinding> open_;  // Of findings_.back(), while it goes on.
     std::vector<HeldFrame> held_;

@@ -24,6 +24,7 @@
 
 #include "case_name.h"
 #include "snap/comparison/chain_mistakes.h"
+#include "page_text.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -190,6 +191,16 @@ TEST(MistakeTest, TheWrongAxisIsOneFindingThroughTheFrameWhereItAgrees) {
         << run.out;
 }
 
+TEST(MistakeTest, TheComparisonPageListsTheMistakeAsTheReportDoes) {
+    const TemporaryFolder folder;
+    const ToolRun run =
+        RunTool(kArm, {"15", "--frames", kFrames, "--against", "10", "--html", folder.File("page.html")});
+    ASSERT_EQ(run.status, 3) << run.error;
+    const std::string page = ReadText(folder.File("page.html"));
+    EXPECT_NE(page.find(HtmlEscaped(FirstLine(run.out))), std::string::npos) << "the report's finding";
+    EXPECT_EQ(page.find("frame 4: solid 2"), std::string::npos) << "the mistake after its agreeing frame";
+}
+
 TEST(MistakeCatalogueTest, EveryMistakeHasOneEntryAndCode) {
     std::set<std::string> codes;
     for (const MistakeEntry& entry : MistakeCatalogue()) {
@@ -202,15 +213,8 @@ TEST(MistakeCatalogueTest, EveryMistakeHasOneEntryAndCode) {
     EXPECT_EQ(MistakeCoded("no-such-mistake"), nullptr);
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(MistakeCatalogueTest, TheReadmeAndTheManualPageListTheCatalogue) {
-    const std::string readme = FileText(std::string(TOVREL_SOURCE_DIR) + "/README.md");
+    const std::string readme = ReadText(std::string(TOVREL_SOURCE_DIR) + "/README.md");
     const std::string section = readme.substr(readme.find("### The classic mistakes"));
     std::set<std::string> listed;
     const std::regex row(R"(\n\| `([a-z-]+)` \| ([^|]+) \|)");
@@ -228,7 +232,7 @@ TEST(MistakeCatalogueTest, TheReadmeAndTheManualPageListTheCatalogue) {
     }
     EXPECT_EQ(listed, codes);
 
-    std::string page = FileText(TOVREL_MAN_SOURCE);
+    std::string page = ReadText(TOVREL_MAN_SOURCE);
     page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
     for (const MistakeEntry& entry : MistakeCatalogue()) {
         EXPECT_NE(page.find(".B " + std::string(entry.code) + "\n"), std::string::npos)

@@ -112,11 +112,10 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
     WriteHead();
     if (not_compared_.empty()) not_compared_ = not_compared;
     ++compared_;
+    const FindingStep step = NextFindingStep(open_ ? &open_->first_difference : nullptr, difference);
     if (!difference) {
         ++agree_;
-        // A mistake goes on through the frames where it happens to agree (a turn about the wrong axis
-        // by an angle of 0): one finding still.
-        if (!open_ || !open_->first_difference.mistake) CloseFinding();
+        if (step == FindingStep::kEnds) CloseFinding();
         return;
     }
     if (request_.json) {
@@ -127,10 +126,8 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
         out_ << Line("frame " + std::to_string(frame) + ": " + difference->sentence);
     }
     if (!first_difference_) first_difference_ = frame;
-    // Where a mistake's figures happen to agree, the two chains may still round an edge pixel apart:
-    // that frame's few pixels are the mistake's too, not a finding of their own.
-    if (open_ && open_->first_difference.mistake && difference->what == "pixels") return;
-    if (open_ && !SameFinding(open_->first_difference, *difference)) CloseFinding();
+    if (step == FindingStep::kPassesOver) return;
+    if (step == FindingStep::kEnds) CloseFinding();
     if (!open_) {
         open_ = Finding{frame, frame, 0, *difference, frame, *difference};
     }

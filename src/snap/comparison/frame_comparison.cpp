@@ -581,6 +581,14 @@ bool SameFinding(const Difference& a, const Difference& b) {
            (a.row > 0) == (b.row > 0) && a.light == b.light && a.check == b.check;
 }
 
+FindingStep NextFindingStep(const Difference* open, const std::optional<Difference>& difference) {
+    if (open == nullptr) return FindingStep::kEnds;
+    const bool mistake = open->mistake.has_value();
+    if (!difference) return mistake ? FindingStep::kPassesOver : FindingStep::kEnds;
+    if (mistake && difference->what == "pixels") return FindingStep::kPassesOver;
+    return SameFinding(*open, *difference) ? FindingStep::kGoesOn : FindingStep::kEnds;
+}
+
 FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
                             const ComparisonSettings& settings) {
     FrameVerdict verdict;

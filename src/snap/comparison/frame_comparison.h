@@ -54,6 +54,13 @@ struct Difference {
 // element of a matrix or axis of a light's position.
 bool SameFinding(const Difference& a, const Difference& b);
 
+// What a frame's difference (nothing: the frame agrees) does to the finding still open, given by its
+// first difference (nullptr: none is open): it goes on with it; it passes over it, leaving it open
+// without being part of it (a mistake's frames that happen to agree, or whose pixels alone round an
+// edge apart); or it ends it.
+enum class FindingStep { kGoesOn, kPassesOver, kEnds };
+FindingStep NextFindingStep(const Difference* open, const std::optional<Difference>& difference);
+
 // How far apart a difference's two numbers are (its pixels, for pixels); -1 when it has none. A
 // finding's largest difference is the frame where this is greatest, the first of them on a tie.
 double DifferenceGap(const Difference& difference);
