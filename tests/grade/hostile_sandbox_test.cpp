@@ -7,7 +7,9 @@
 // sandbox driven directly, for what the class shows less plainly: the descriptors a program gets,
 // what the sandbox's first process shows, and one memory bound on all the processes of a run.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,8 +102,13 @@ GraderRun RunGraderFromTerminal(const std::vector<std::string>& arguments, const
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     const std::string error_path = folder.File("grader-errors.txt");
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // Its own session puts the grader out of reach of a kill sent to the test's process group:
+        // a test stopped midway stops its grader, which stops its learners.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         setsid();
         const int opened = open(terminal_path.c_str(), O_RDWR);  // Becomes the session's terminal.
         const int errors = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
