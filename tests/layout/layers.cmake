@@ -1,11 +1,14 @@
 # A program's stages include one another one way only: every #include "PREFIX/..." of a file under
 # SOURCE_DIR names its own folder or one of a lower layer, and no #include names a run (a file at the
 # top of a folder of FOREIGN_RUNS: another program's runs, which only its own entry may use).
-#   cmake -DSOURCE_DIR=<src/snap> -DPREFIX=snap -DLAYERS=runs=6,comparison=5,... [-DFOREIGN_RUNS=snap] -P
+# The folders of WITHOUT_GL include no GL header: they work on what a frame drew, never draw.
+#   cmake -DSOURCE_DIR=<src/snap> -DPREFIX=snap -DLAYERS=runs=6,comparison=5,... [-DFOREIGN_RUNS=snap]
+#         [-DWITHOUT_GL=report,comparison] -P
 # A file at the top of SOURCE_DIR is in the layer "runs".
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 string(REPLACE "," ";" layers "${LAYERS}")
+string(REPLACE "," ";" without_gl "${WITHOUT_GL}")
 foreach(layer IN LISTS layers)
   string(REPLACE "=" ";" pair "${layer}")
   list(GET pair 0 name)
@@ -29,6 +32,12 @@ foreach(source IN LISTS sources)
   if(NOT DEFINED layer_${folder})
     list(APPEND upward "${source}: its folder ${folder} has no layer here")
     continue()
+  endif()
+  if(folder IN_LIST without_gl)
+    file(STRINGS ${SOURCE_DIR}/${source} gl_includes REGEX "^#include <GL/")
+    if(gl_includes)
+      list(APPEND upward "${source} includes a GL header: ${folder}/ does no GL")
+    endif()
   endif()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"[a-z_]+/")
   foreach(line IN LISTS includes)

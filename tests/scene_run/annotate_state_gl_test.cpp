@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "observe/solid_recorder.h"
-#include "snap/report/annotate.h"
+#include "snap/scene_run/annotate.h"
 #include "tovrel.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The overlay is drawn in two passes: the solids' own axes under the scene's projection and viewport,
 // then the dotted extensions of short axes, rectangles and labels in window pixels. Matrices are saved by
 // value, never pushed, so that a scene which filled a stack cannot make the overlay overflow it.
-#include "snap/report/annotate.h"
+#include "snap/scene_run/annotate.h"
 
 #include <GL/glut.h>
 #include <glm/gtc/type_ptr.hpp>
