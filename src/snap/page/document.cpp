@@ -17,7 +17,6 @@ using Json = nlohmann::ordered_json;
 // Fields of a solid that are not its shape's parameters.
 const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "colour", "lit",  "model",
                                                  "centre", "bounds", "screen", "chain"};
-constexpr char kFactCheck[] = "animated or still";  // Always true: a fact about the scene, no check.
 
 // As the text report and the page's script write it: a number that rounds to 0 has no minus sign.
 std::string Fixed(double value, int decimals) {
@@ -217,9 +216,9 @@ std::string ReportPageBuilder::Page() const {
     }
     for (const char* list : {"passed", "failed", "facts"}) context[list] = Json::array();
     for (const Json& check : first.report.at("checks")) {
-        const char* list = check.at("name") == kFactCheck ? "facts"
-                           : check.at("ok").get<bool>()   ? "passed"
-                                                          : "failed";
+        const char* list = check.value("fact", false)   ? "facts"
+                           : check.at("ok").get<bool>() ? "passed"
+                                                        : "failed";
         context[list].push_back(check);
     }
     context["reports_json"] = "[" + reports_json_ + "]";

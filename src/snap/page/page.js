@@ -12,7 +12,6 @@
   const overlay = document.getElementById("overlay");
   const tbody = document.querySelector("#solids tbody");
   const svgNamespace = "http://www.w3.org/2000/svg";
-  const factCheck = "animated or still";
   const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
   let shown = 0;   // Index into reports.
   let chosen = 0;  // Solid number, 0 for none.
@@ -271,7 +270,7 @@
 
   function renderChecks(report) {
     const lists = { failed: [], passed: [], facts: [] };
-    for (const check of report.checks) lists[check.name === factCheck ? "facts" : check.ok ? "passed" : "failed"].push(check);
+    for (const check of report.checks) lists[check.fact ? "facts" : check.ok ? "passed" : "failed"].push(check);
     for (const name of Object.keys(lists)) {
       const list = document.getElementById(name);
       while (list.firstChild) list.removeChild(list.firstChild);
