@@ -1,14 +1,12 @@
 #include "grade/outputs/class_page.h"
 
 #include "grade/outputs/class_page_assets.h"
-#include "snap/page/base64.h"
+#include "snap/page/page_parts.h"
 #include "snap/page/template.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string Hash(const PageAsset& asset) { return "'sha256-" + HexToBase64(asset.sha256) + "'"; }
 
 // Where a row's link goes: the learner's page at the frame named, or their findings.
 std::string RowLink(const GradeRow& row) {
@@ -30,8 +28,7 @@ std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::
                       const std::string& title) {
     Json context;
     context["title"] = title;
-    context["policy"] = "default-src 'none'; img-src data:; style-src " + Hash(kClassPageStyle) +
-                        "; script-src " + Hash(kClassPageScript) + "; base-uri 'none'; form-action 'none'";
+    context["policy"] = ContentPolicy(kClassPageStyle, {&kClassPageScript});
     context["style"] = kClassPageStyle.text;
     context["script"] = kClassPageScript.text;
     int passed = 0;

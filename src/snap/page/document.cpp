@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "snap/page/assets.h"
-#include "snap/page/base64.h"
+#include "snap/page/page_parts.h"
 #include "snap/page/template.h"
 
 namespace {
@@ -94,17 +94,6 @@ Json SolidView(const Json& solid, std::size_t number) {
     return view;
 }
 
-std::string DataUrl(const std::vector<std::uint8_t>& png) { return "data:image/png;base64," + Base64(png); }
-
-// JSON inside <script type="application/json">: no "<" may appear, or "</script" could end the block.
-std::string ScriptSafe(const Json& value) {
-    const std::string text = value.dump();
-    std::string safe;
-    safe.reserve(text.size());
-    for (const char c : text) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
-    return safe;
-}
-
 // "2nd", "3rd", "11th", "21st": the step of a range as the title names it.
 std::string Ordinal(long long number) {
     const long long tens = number % 100;
@@ -151,9 +140,7 @@ void LeaveOut(PageFrame* frame, std::size_t held) {
 }  // namespace
 
 std::string PagePolicy() {
-    const auto hash = [](const PageAsset& asset) { return "'sha256-" + HexToBase64(asset.sha256) + "'"; };
-    return "default-src 'none'; img-src data:; style-src " + hash(kPageStyle) + "; script-src " +
-           hash(kPageViewScript) + " " + hash(kPageScript) + "; base-uri 'none'; form-action 'none'";
+    return ContentPolicy(kPageStyle, {&kPageSharedScript, &kPageViewScript, &kPageScript});
 }
 
 std::size_t PageSolidsPerFrame(std::size_t frame_count) {
@@ -198,6 +185,7 @@ std::string ReportPageBuilder::Page() const {
     context["policy"] = PagePolicy();
     context["style"] = kPageStyle.text;
     context["script"] = kPageScript.text;
+    context["shared_script"] = kPageSharedScript.text;
     context["view_script"] = kPageViewScript.text;
     context["scene"] = first.report.at("scene");
     context["frame"] = first.report.at("frame");
