@@ -141,6 +141,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             ++result.agree;
         } else if (result.first_difference == 0) {
             result.first_difference = expected.frame;
+            result.first_solid = difference->solid;
             result.first_finding = difference->sentence;
         }
     });
@@ -161,6 +162,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     }
     result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
     result.text = text_out.str();
+    result.finding_kinds = text_report.FindingKinds();
     const ComparePageNames names{"Scene " + std::to_string(scenes.slot) + " against " + scenes.reference_name,
                                  "scene " + std::to_string(scenes.slot), scenes.reference_name};
     result.page = page.Page(text_report, names);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -432,6 +433,8 @@ private:
             row_.compared = comparison.compared;
             row_.agree = comparison.agree;
             row_.first_difference = comparison.first_difference;
+            row_.first_solid = comparison.first_solid;
+            row_.finding_kinds = comparison.finding_kinds;
             WriteText((folder_ / "findings.json").string(), comparison.document);
             WriteText((folder_ / "findings.txt").string(), comparison.text);
             WriteText((folder_ / "compare.html").string(), comparison.page);
@@ -509,6 +512,7 @@ private:
     }
 
     GradeRow Finish() {
+        row_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         if (row_.page.empty() && fs::exists(folder_ / "findings.txt"))
             row_.page = submission_.learner + "/findings.txt";
         // A grade the grader could not finish is kept for the tables, never as current: it is made again.
@@ -528,6 +532,7 @@ private:
     std::string learner_pictures_;      // The pictures compared: the screen's, as the grader took them.
     ProcessLimits limits_;
     GradeRow row_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
