@@ -18,6 +18,7 @@
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
 #include "grade/grade_file.h"
+#include "grade/grader_paths.h"
 #include "grade/learner_files.h"
 #include "grade/limited_process.h"
 #include "grade/memory_group.h"
@@ -511,7 +512,30 @@ private:
         return true;
     }
 
+    // What the learner reads names none of the grader's folders: their logs, findings and row.
+    void HideGraderPaths() {
+        FolderNames names{{context_.recipe.source_directory, ""},
+                          {context_.recipe.binary_directory, "<build>"},
+                          {scratch_.string(), "<scratch>"},
+                          {context_.scratch_base, "<grader>"},
+                          {folder_.string(), "."},
+                          {context_.settings.out, "<out>"},
+                          {fs::absolute(context_.settings.out).string(), "<out>"}};
+        if (submission_.scene_file)
+            names.emplace_back(fs::absolute(*submission_.scene_file).parent_path().string(), "<handed-in>");
+        for (const std::string& hidden : context_.hidden) names.emplace_back(hidden, "<reference>");
+        for (const char* log : {"build.log", "run.log", "findings.txt", "findings.json"}) {
+            const fs::path path = folder_ / log;
+            std::error_code error;
+            if (!fs::is_regular_file(path, error)) continue;
+            WriteText(path.string(), WithoutGraderPaths(FileText(path.string()), names));
+        }
+        row_.build_error = WithoutGraderPaths(row_.build_error, names);
+        row_.finding = WithoutGraderPaths(row_.finding, names);
+    }
+
     GradeRow Finish() {
+        HideGraderPaths();
         row_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         if (row_.page.empty() && fs::exists(folder_ / "findings.txt"))
             row_.page = submission_.learner + "/findings.txt";

@@ -29,6 +29,7 @@
 #include "grade/grade_options.h"
 #include "grade/grade_row.h"
 #include "grade/grade_score.h"
+#include "grade/grader_paths.h"
 #include "grade/grading_fingerprint.h"
 #include "grade/learner_folders.h"
 #include "grade/sandbox.h"
@@ -304,6 +305,38 @@ TEST(ClassTablesTest, LearnersWordsStayInTheirFieldInEveryTable) {
     EXPECT_EQ(page.find("<img src=x"), std::string::npos) << "a finding read as markup";
     EXPECT_NE(page.find("&lt;script&gt;alert(1)"), std::string::npos) << page;
 }
+
+struct PathCase {
+    const char* name;
+    const char* text;
+    const char* shown;
+};
+TOVREL_PRINT_CASE_AS_NAME(PathCase)
+
+const PathCase kPathCases[] = {
+    {"SourcesRelative", "/home/t/tovrel/src/scenes/display.cpp:3: error", "src/scenes/display.cpp:3: error"},
+    {"SourcesThemselves", "cd /home/t/tovrel && make", "cd <source> && make"},
+    {"BuildInsideTheSources", "/home/t/tovrel/build/libtovrel_core.a", "<build>/libtovrel_core.a"},
+    {"ScratchInsideTheGradersFolder", "wrote /tmp/tovrel-grade.ab12/alice/page.html",
+     "wrote <scratch>/page.html"},
+    {"GradersFolderItself", "/tmp/tovrel-grade.ab12/reference.json", "<grader>/reference.json"},
+    {"OnlyWholeNames", "/tmp/tovrel-grade.ab12x/alice and /home/t/tovrel-old/",
+     "/tmp/tovrel-grade.ab12x/alice and /home/t/tovrel-old/"},
+    {"EveryTime", "/home/t/tovrel/build /home/t/tovrel/build: /home/t/tovrel/build",
+     "<build> <build>: <build>"},
+};
+
+class GraderPathsTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(GraderPathsTest, EachFolderTakesItsOwnNameAndOnlyWhole) {
+    const FolderNames names{{"/home/t/tovrel", ""},
+                            {"/home/t/tovrel/build/", "<build>"},
+                            {"/tmp/tovrel-grade.ab12/alice", "<scratch>"},
+                            {"/tmp/tovrel-grade.ab12", "<grader>"}};
+    EXPECT_EQ(WithoutGraderPaths(GetParam().text, names), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GraderPathsTest, testing::ValuesIn(kPathCases), CaseName());
 
 struct FolderCase {
     const char* name;
