@@ -13,6 +13,7 @@
 #include "snap/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/comparison/hidden_reference.h"
 #include "snap/comparison/saved_figures.h"
 
 namespace {
@@ -111,6 +112,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         const auto mine = here.find(expected.frame);
         if (mine == here.end()) return;  // Not asked for, or after the learner's run ended.
         FrameVerdict verdict = CompareReports(mine->second, expected, settings);
+        if (verdict.difference && scenes.hide_reference)
+            HideReference(*verdict.difference, mine->second, settings.there_name);
         std::optional<FramePictures> drawn;
         if (pictures != nullptr) {
             drawn.emplace(*pictures, expected.frame);
@@ -132,8 +135,9 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();
-        page.Add(expected.frame, difference, mine->second, expected, show ? &drawn->Here() : nullptr,
-                 show ? &drawn->There() : nullptr);
+        page.Add(expected.frame, difference, mine->second,
+                 scenes.hide_reference ? WithoutReferenceCode(expected) : expected,
+                 show ? &drawn->Here() : nullptr, show ? &drawn->There() : nullptr);
         json_report.Add(expected.frame, difference, verdict.not_compared);
         text_report.Add(expected.frame, difference, verdict.not_compared);
         ++result.compared;

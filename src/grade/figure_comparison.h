@@ -19,7 +19,8 @@ struct ComparedScenes {
     double tolerance = 1e-4;
     int pixel_tolerance = 0;
     bool any_order = false;
-    bool every_frame = false;  // The text's line per differing frame, not per finding.
+    bool every_frame = false;     // The text's line per differing frame, not per finding.
+    bool hide_reference = false;  // No call, source line or check's detail of the reference is shown.
 };
 
 // Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's

@@ -424,6 +424,7 @@ private:
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
         scenes.any_order = context_.settings.any_order;
         scenes.every_frame = context_.settings.every_frame;
+        scenes.hide_reference = context_.settings.hide_reference;
         const fs::path screen(learner_pictures_);
         const PictureFolders folders{screen.parent_path().string(), screen.filename().string(),
                                      context_.reference_pictures};

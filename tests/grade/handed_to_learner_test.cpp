@@ -1,10 +1,16 @@
 // What a learner is handed: nothing in their folder names a path of the teacher's machine (the
-// folder the class was handed in from, the sources, the build) or of the grader's temporary folder.
-// Catches a build.log naming the teacher's checkout, a run.log naming the grader's scratch folders,
-// and a finding naming where the submission was read.
+// folder the class was handed in from, the sources, the build) or of the grader's temporary folder,
+// and with --hide-reference no source line of the reference's calls that their own scene did not
+// make. Catches a build.log naming the teacher's checkout, a run.log naming the grader's scratch
+// folders, a finding naming where the submission was read, and a finding or comparison page that
+// shows the reference's chain: the solution.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr char kHiddenCallText[] = "the expected call differs";
 
 // Scene 6 written again in slot 10, its arm raised to `height`.
 std::string ArmScene(const std::string& height) {
@@ -47,7 +55,8 @@ private:
             SceneFile(
                 "Display6();\nstatic int n = 0;\nif (++n == 3) { volatile int* p = nullptr; *p = 1; }"));
         fs::create_directories(folder.File("tmp"));
-        std::vector<std::string> arguments{"--slot", "10", "--against", "6", "--frames", "1:4", "--out", out};
+        std::vector<std::string> arguments{"--slot",           "10",    "--against", "6", "--frames", "1:4",
+                                           "--hide-reference", "--out", out};
         for (const char* learner : {"agrees.cpp", "differs.cpp", "broken", "crashes.cpp", "empty"})
             arguments.push_back(classroom + "/" + learner);
         result = RunProgram(TOVREL_GRADE, SnapRun{arguments, "", {{"TMPDIR", folder.File("tmp")}}});
@@ -82,6 +91,48 @@ TEST(HandedToLearnerTest, NoFileNamesAPathOfTheTeachersOrTheGraders) {
     EXPECT_NE(ReadText(graded.out + "/broken/build.log").find("src/scenes/display.cpp:"), std::string::npos);
     EXPECT_NE(ReadText(graded.out + "/broken/grade.json").find("src/scenes/display.cpp:"), std::string::npos);
     EXPECT_NE(ReadText(graded.out + "/crashes/run.log").find("crashed during frame 3"), std::string::npos);
+}
+
+// The source lines a document of figures names ("src/scenes/display.cpp:137").
+std::set<std::string> SourceLines(const std::string& text) {
+    static const std::regex kLine("src/scenes/display\\.cpp:[0-9]+");
+    std::set<std::string> lines;
+    for (auto line = std::sregex_iterator(text.begin(), text.end(), kLine); line != std::sregex_iterator();
+         ++line)
+        lines.insert(line->str());
+    return lines;
+}
+
+// No learner reads a line of the reference's calls that their own figures do not hold, and the one
+// who differs is told where in their own chain.
+TEST(HandedToLearnerTest, HidingTheReferenceShowsNoneOfItsLines) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
+    const HandedInClass& graded = HandedInClass::Get();
+    ASSERT_EQ(graded.result.ending.status, 0) << graded.result.error;
+    const SnapResult reference = RunSnap({{"6", "--explain", "--json", "--frames", "1:4"}, "", {}});
+    const std::set<std::string> reference_lines = SourceLines(reference.out);
+    ASSERT_FALSE(reference_lines.empty()) << reference.out;
+    for (const char* learner : {"agrees", "differs", "broken", "crashes", "empty"}) {
+        const std::string folder = graded.out + "/" + learner;
+        const std::set<std::string> own = fs::exists(folder + "/figures.json")
+                                              ? SourceLines(ReadText(folder + "/figures.json"))
+                                              : std::set<std::string>{};
+        for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+            if (!file.is_regular_file() || file.path().filename() == "figures.json") continue;
+            for (const std::string& line : SourceLines(ReadText(file.path().string()))) {
+                EXPECT_TRUE(own.count(line) > 0 || reference_lines.count(line) == 0)
+                    << file.path() << " shows the reference's " << line;
+            }
+        }
+    }
+    const std::string findings = ReadText(graded.out + "/differs/findings.txt");
+    EXPECT_NE(findings.find("here glTranslatef(0, 6, 0) at src/scenes/display.cpp:"), std::string::npos)
+        << findings;
+    EXPECT_NE(findings.find(kHiddenCallText), std::string::npos) << findings;
+    EXPECT_EQ(findings.find("glTranslatef(0, 3, 0)"), std::string::npos) << findings;
+    const nlohmann::json document = nlohmann::json::parse(ReadText(graded.out + "/differs/findings.json"));
+    ASSERT_FALSE(document["differences"].empty()) << document.dump();
+    EXPECT_TRUE(document["differences"][0]["chain"]["there"].is_null()) << document.dump();
 }
 
 }  // namespace
