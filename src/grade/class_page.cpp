@@ -24,6 +24,14 @@ std::string ComparisonLink(const GradeRow& row) {
     return row.comparison;
 }
 
+// The log of a build that failed, for the whole of what its first error line begins.
+std::string BuildLogLink(const GradeRow& row) {
+    const bool build_failed = row.status == GradeStatus::kDoesNotCompile ||
+                              row.status == GradeStatus::kDoesNotLink ||
+                              row.status == GradeStatus::kBuildTimedOut;
+    return build_failed ? row.learner + "/build.log" : "";
+}
+
 }  // namespace
 
 std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::string>& thumbnails,
@@ -41,6 +49,7 @@ std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::
         Json entry = RowJson(row);
         entry["link"] = RowLink(row);
         entry["comparison_link"] = ComparisonLink(row);
+        entry["build_log_link"] = BuildLogLink(row);
         entry["thumbnail"] = index < thumbnails.size() ? thumbnails[index] : "";
         entry["frame_text"] = row.first_difference > 0 ? std::to_string(row.first_difference) : "";
         context["rows"].push_back(entry);
