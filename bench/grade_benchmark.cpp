@@ -1,12 +1,12 @@
 // What tovrel-grade costs, measured on the real programs: a generated class of learners' scenes in slot
 // 10 (correct ones, one degree off, the calls in another order, crashes at frame 40, empty slots,
-// compile errors) graded against scene 6 over 1:360, once one submission at a time and once with -j
-// N, then once one at a time against scene 6's saved figures (no pictures drawn or compared); against
-// the cost of doing one submission by hand: compiling its display.cpp, linking it with the rest of
-// tovrel-snap and one `tovrel-snap 10 --frames 1:360 --against 6 --json` run. Prints the wall times,
-// the cost per submission as a ratio to the hand-made one, the speed-up of -j N, and what comparing
-// the pixels costs (against the scene to against its saved figures).
-//   tovrel-grade-benchmark [class size, default 100] [jobs, default 6]
+// compile errors) graded over 1:360 against scene 6 and against its saved figures (no pictures drawn
+// or compared), each once one submission at a time and once with -j N; against the cost of doing one
+// submission by hand: compiling its display.cpp, linking it with the rest of tovrel-snap and one
+// `tovrel-snap 10 --frames 1:360 --against 6|arm.json --json` run. Prints, side by side for the two
+// references, the time by hand, the cost per submission and its ratio to the hand-made one, and the
+// speed-up of -j N with its share of the ideal; then what comparing the pixels costs.
+//   tovrel-grade-benchmark [class size, default 8] [jobs, default 4]
 // Never a pass/fail check.
 #include <algorithm>
 #include <chrono>
@@ -72,8 +72,8 @@ double Run(const std::vector<std::string>& command, const std::string& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int class_size = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int jobs = argc > 2 ? std::atoi(argv[2]) : 6;
+    const int class_size = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int jobs = argc > 2 ? std::atoi(argv[2]) : 4;
     std::string reason;
     const std::optional<BuildRecipe> recipe = ReadBuildRecipe(TOVREL_BUILD_DIR, &reason);
     if (!recipe) {
@@ -112,27 +112,30 @@ int main(int argc, char** argv) {
         submissions.push_back(path.string());
     }
 
-    // By hand: one correct submission compiled, linked (from the folder its link line names paths
-    // from) and compared, the median of three.
-    fs::current_path(recipe->link_directory);
-    const std::string log = (folder / "log").string();
-    std::vector<double> by_hand;
-    for (int round = 0; round < 3; ++round) {
-        const std::string object = (folder / "display.o").string();
-        const std::string program = (folder / "tovrel-snap").string();
-        double total = Run(CompileCommand(*recipe, submissions.front(), object), log);
-        total += Run(LinkCommand(*recipe, object, program), log);
-        total += Run({program, "10", "--frames", "1:360", "--against", "6", "--json", "--quiet"}, log);
-        by_hand.push_back(total);
-    }
-    std::sort(by_hand.begin(), by_hand.end());
-    const double hand = by_hand[1];
-
     const std::string figures = (folder / "arm.json").string();
     ProcessLimits limits;
     limits.seconds = 600;
-    RunLimited({recipe->snap, "6", "--explain", "--frames", "1:360", "--json", "--quiet"}, figures, log,
-               limits);
+    RunLimited({recipe->snap, "6", "--explain", "--frames", "1:360", "--json", "--quiet"}, figures,
+               "/dev/null", limits);
+
+    // By hand: one correct submission compiled, linked (from the folder its link line names paths
+    // from) and compared with each reference, the median of three.
+    fs::current_path(recipe->link_directory);
+    const std::string log = (folder / "log").string();
+    const auto by_hand = [&](const std::string& against) {
+        std::vector<double> rounds;
+        for (int round = 0; round < 3; ++round) {
+            const std::string object = (folder / "display.o").string();
+            const std::string program = (folder / "tovrel-snap").string();
+            double total = Run(CompileCommand(*recipe, submissions.front(), object), log);
+            total += Run(LinkCommand(*recipe, object, program), log);
+            total +=
+                Run({program, "10", "--frames", "1:360", "--against", against, "--json", "--quiet"}, log);
+            rounds.push_back(total);
+        }
+        std::sort(rounds.begin(), rounds.end());
+        return rounds[1];
+    };
     const auto grade = [&](int with_jobs, const std::string& against) {
         const std::string out =
             (folder / ("grades-j" + std::to_string(with_jobs) + (against == "6" ? "" : "-file"))).string();
@@ -142,19 +145,24 @@ int main(int argc, char** argv) {
         command.insert(command.end(), submissions.begin(), submissions.end());
         return Run(command, log);
     };
-    const double one_at_a_time = grade(1, "6");
-    const double side_by_side = grade(jobs, "6");
-    const double without_pixels = grade(1, figures);
 
-    std::printf("class of %d submissions against scene 6 over 1:360\n", class_size);
-    std::printf("by hand, one correct submission (compile, link, --against): %.2f s\n", hand);
-    std::printf("-j 1: %.1f s, %.2f s a submission, %.2fx by hand\n", one_at_a_time,
-                one_at_a_time / class_size, one_at_a_time / class_size / hand);
-    std::printf("-j %d: %.1f s, speed-up %.2f of an ideal %d (%.0f%%)\n", jobs, side_by_side,
-                one_at_a_time / side_by_side, jobs, 100.0 * one_at_a_time / side_by_side / jobs);
-    std::printf(
-        "-j 1 against the saved figures (no pixels): %.1f s, %.2f s a submission; pixels cost %.2fx\n",
-        without_pixels, without_pixels / class_size, one_at_a_time / without_pixels);
+    std::printf("class of %d submissions in slot 10 over 1:360\n", class_size);
+    std::printf("%-12s %9s %14s %10s %9s %18s\n", "against", "by hand", "-j 1 a learner", "to hand",
+                ("-j " + std::to_string(jobs)).c_str(), "speed-up of ideal");
+    double pixels = 0;
+    for (const std::string& against : {std::string("6"), figures}) {
+        const double hand = by_hand(against);
+        const double one_at_a_time = grade(1, against);
+        const double side_by_side = grade(jobs, against);
+        const double a_learner = one_at_a_time / class_size;
+        const double speed_up = one_at_a_time / side_by_side;
+        std::printf("%-12s %7.2f s %12.2f s %9.2fx %7.1f s %8.2f of %d (%.0f%%)\n",
+                    against == "6" ? "scene 6" : "arm.json", hand, a_learner, a_learner / hand, side_by_side,
+                    speed_up, jobs, 100.0 * speed_up / jobs);
+        pixels = pixels == 0 ? one_at_a_time : pixels / one_at_a_time;
+    }
+    std::printf("comparing the pixels costs %.2fx (-j 1, against the scene to against its saved figures)\n",
+                pixels);
     std::error_code error;
     fs::remove_all(folder, error);
     return 0;

@@ -18,6 +18,7 @@
 #include "snap/image/png_writer.h"
 #include "snap/output/output_file.h"
 #include "snap/page/document.h"
+#include "snap/report/page_frame.h"
 #include "snap/report/report_format.h"
 #include "snap/scene_run/scene_guard.h"
 #include "snap/output/snap_error.h"
@@ -71,33 +72,6 @@ private:
     std::deque<std::future<std::vector<std::uint8_t>>> running_;
 };
 
-// The frame's report as the page holds it: no more than `held` of its solids and of its glBegin/glEnd
-// blocks, and how many it left out.
-void FillPageFrame(const FrameReport& report, std::size_t held, bool with_text, PageFrame* frame) {
-    if (report.solids.size() <= held && report.primitives.size() <= held) {
-        frame->report = nlohmann::ordered_json::parse(ReportJson(report));
-        if (with_text) frame->report_text = ReportText(report);
-        return;
-    }
-    FrameReport shown = report;
-    std::string note;
-    if (report.solids.size() > held) {
-        shown.solids.resize(held);
-        frame->solids_left_out = report.solids.size() - held;
-        note += "the first " + std::to_string(held) + " of this frame's " +
-                std::to_string(report.solids.size()) + " solids";
-    }
-    if (report.primitives.size() > held) {
-        shown.primitives.resize(held);
-        frame->primitives_left_out = report.primitives.size() - held;
-        note += std::string(note.empty() ? "" : " and ") + "the first " + std::to_string(held) + " of its " +
-                std::to_string(report.primitives.size()) + " glBegin/glEnd blocks";
-    }
-    frame->report = nlohmann::ordered_json::parse(ReportJson(shown));
-    if (with_text)
-        frame->report_text = "The page holds " + note + "; this report is of those.\n\n" + ReportText(shown);
-}
-
 }  // namespace
 
 int WriteReportPage(const SnapRequest& request) {
@@ -121,8 +95,7 @@ int WriteReportPage(const SnapRequest& request) {
     bool first = true;
     WatchPlannedFrames(
         capture, request.test_number, plan, true, [&](const FrameReport& report, const Image* kept) {
-            waiting.push_back(PageFrame{});
-            FillPageFrame(report, held, first, &waiting.back());  // Only the first frame's text is shown.
+            waiting.push_back(PageFrameOf(report, held, first));  // Only the first frame's text is shown.
             first = false;
             encodings.Add(*kept);
         });

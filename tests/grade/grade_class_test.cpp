@@ -137,9 +137,20 @@ const MistakeCase kMistakes[] = {
     {"CompileError", "int x = ;", "does not compile", "error", 0},
 };
 
+// Each learner's program says on standard error, before its main, that it started: the run's log
+// then counts the processes of the learner's scene that the grader started.
+const char* const kSaysItStarted = R"(#include <cstdio>
+#include <cstdlib>
+namespace {
+struct SaysItStarted {
+    SaysItStarted() { std::fputs("learner's scene started\n", stderr); }
+} says_it_started;
+}  // namespace
+)";
+
 std::map<std::string, std::string> MistakeFiles() {
     std::map<std::string, std::string> files;
-    for (const MistakeCase& row : kMistakes) files[row.name] = SceneFile(row.scene, "#include <cstdlib>");
+    for (const MistakeCase& row : kMistakes) files[row.name] = SceneFile(row.scene, kSaysItStarted);
     return files;
 }
 
@@ -263,6 +274,96 @@ TEST_P(GradeMistakesTest, EachGetsItsStatusAndFinding) {
     const MistakesClass& graded = MistakesClass::Get(GetParam());
     ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
     for (const MistakeCase& row : kMistakes) CheckMistake(row, graded, GetParam());
+}
+
+// Every learner built ran their scene once: figures, page and thumbnail come from that one run.
+void CheckSceneRanOnce(const MistakesClass& graded) {
+    for (const MistakeCase& row : kMistakes) {
+        SCOPED_TRACE(row.name);
+        const std::string log = ReadText(graded.out + "/" + row.name + "/run.log");
+        std::size_t starts = 0;
+        for (std::size_t at = log.find("learner's scene started"); at != std::string::npos;
+             at = log.find("learner's scene started", at + 1))
+            ++starts;
+        const bool built = graded.grader.rows.at(row.name)["built"] == true;
+        EXPECT_EQ(starts, built ? 1U : 0U) << log;
+    }
+}
+
+// The frame numbers of a report page, from the reports its script reads.
+std::vector<int> PageFrames(const std::string& page) {
+    const std::string head = "<script type=\"application/json\" id=\"reports\">";
+    const std::size_t from = page.find(head);
+    if (from == std::string::npos) return {};
+    const std::size_t start = from + head.size();
+    const Json reports =
+        Json::parse(page.substr(start, page.find("</script>", start) - start), nullptr, false);
+    std::vector<int> frames;
+    if (!reports.is_array()) return frames;
+    for (const Json& report : reports) frames.push_back(report.value("frame", 0));
+    return frames;
+}
+
+// The learner whose scene crashed at frame 40 has the page of the frames before it, and the
+// thumbnail of its first.
+void CheckCrashedRunsPages(const MistakesClass& graded, Reference reference) {
+    const Json& grade = graded.grader.rows.at("CrashAtFrame40");
+    ASSERT_EQ(grade["status"], "ended the run") << grade.dump();
+    EXPECT_EQ(grade["page"], "CrashAtFrame40/page.html");
+    EXPECT_EQ(grade["picture"], "CrashAtFrame40/thumbnail.gif");
+    const std::vector<int> frames = PageFrames(ReadText(graded.out + "/CrashAtFrame40/page.html"));
+    ASSERT_FALSE(frames.empty()) << "the page holds no frames";
+    for (std::size_t index = 0; index < frames.size(); ++index)
+        EXPECT_EQ(frames[index], static_cast<int>(index) + 1);
+    // Against a scene every frame's picture is the screen's, taken before the next frame is drawn;
+    // against saved figures the run writes its own, and the crash takes the few still being written.
+    const bool screen = reference == Reference::kScene;
+    EXPECT_GE(frames.back(), screen ? 39 : 35);
+    EXPECT_LE(frames.back(), 39);
+    // The thumbnail is the page's first frame, as tovrel-snap pictures that frame of scene 6.
+    const std::optional<GifFile> thumbnail = ReadGif(graded.out + "/CrashAtFrame40/thumbnail.gif");
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->frame_count, 1);
+    const TemporaryFolder folder;
+    const std::string expected_path = folder.File("frame1.gif");
+    const SnapResult expected =
+        RunSnap({{"6", "--frames", "1:1", "--gif", expected_path, "--scale", "0.2", "--quiet"}, "", {}});
+    ASSERT_EQ(expected.ending.status, 0) << expected.error;
+    const std::optional<GifFile> frame1 = ReadGif(expected_path);
+    ASSERT_TRUE(frame1.has_value());
+    EXPECT_EQ(thumbnail->width, frame1->width);
+    EXPECT_EQ(thumbnail->height, frame1->height);
+    EXPECT_TRUE(thumbnail->first.rgb == frame1->first.rgb) << "the thumbnail is not frame 1 of the scene";
+}
+
+// The learner whose file does not compile has their findings, and the class page links them and
+// the build's log.
+void CheckFailedBuildsPages(const MistakesClass& graded) {
+    const Json& grade = graded.grader.rows.at("CompileError");
+    EXPECT_EQ(grade["page"], "CompileError/findings.txt");
+    const std::string findings = ReadText(graded.out + "/CompileError/findings.txt");
+    EXPECT_NE(findings.find("does not compile: " + grade["build_error"].get<std::string>()),
+              std::string::npos)
+        << findings;
+    EXPECT_NE(findings.find("build.log"), std::string::npos) << findings;
+    const std::string index = ReadText(graded.out + "/index.html");
+    EXPECT_NE(index.find("href=\"CompileError/findings.txt\""), std::string::npos) << index;
+    EXPECT_NE(index.find("href=\"CompileError/build.log\""), std::string::npos) << index;
+    // A learner whose build succeeded has no build log linked.
+    EXPECT_EQ(index.find("href=\"Correct/build.log\""), std::string::npos) << index;
+}
+
+// One class against the scene and one against saved figures, the two ways pictures reach a page.
+TEST(GradeLearnerPagesTest, OneRunGivesThePagesOfTheFramesDrawnAndAFailedBuildItsFindings) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
+    for (const Reference reference : {Reference::kScene, Reference::kSavedFigures}) {
+        SCOPED_TRACE(ReferenceName(testing::TestParamInfo<Reference>(reference, 0)));
+        const MistakesClass& graded = MistakesClass::Get(reference);
+        ASSERT_EQ(graded.grader.result.ending.status, 0) << graded.grader.result.error;
+        CheckSceneRanOnce(graded);
+        CheckCrashedRunsPages(graded, reference);
+        CheckFailedBuildsPages(graded);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(References, GradeMistakesTest,

@@ -18,20 +18,19 @@
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/outputs/grade_file.h"
-#include "grade/learner/grader_paths.h"
 #include "grade/isolation/learner_files.h"
+#include "grade/learner/learner_page.h"
 #include "grade/isolation/limited_process.h"
 #include "grade/isolation/memory_group.h"
 #include "grade/learner/own_drawing.h"
-#include "grade/learner/png_reading.h"
 #include "grade/isolation/sandbox.h"
 #include "grade/isolation/scratch_space.h"
 #include "grade/learner/screen_pictures.h"
+#include "grade/learner/grader_paths.h"
+#include "grade/learner/png_reading.h"
 #include "snap/comparison/frame_comparison.h"
 #include "snap/explain.h"
-#include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
-#include "snap/image/resample.h"
 #include "snap/output/snap_error.h"
 
 namespace fs = std::filesystem;
@@ -39,11 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSceneFile = "src/scenes/display.cpp";
-constexpr unsigned long long kMostProcesses = 512;
-constexpr double kThumbnailScale = 0.2;    // 160 x 120 of a frame of 800 x 600.
-constexpr int kThumbnailCentiseconds = 3;  // Processes and threads of one learner's build or run.
-
-constexpr std::size_t kMostCopiedBytes = 64 << 20;  // As large as a run's file may be.
+constexpr unsigned long long kMostProcesses = 512;  // Processes and threads of one learner's build or run.
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -68,16 +63,6 @@ void RemoveFolder(const fs::path& folder) {
     }
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, error);
     fs::remove_all(folder, error);
-}
-
-// A file the learner's run wrote in its scratch folder, copied out only when it is a plain file
-// reached through no link (a link could name a file of the teacher's, which this process can read)
-// and no larger than the run could write.
-bool CopyOut(const fs::path& scratch, const std::string& name, const fs::path& to) {
-    const LearnerFile file = ReadLearnerFile(scratch.string(), name, kMostCopiedBytes);
-    if (!file.bytes) return false;
-    WriteText(to.string(), *file.bytes);
-    return true;
 }
 
 // The learner's copy of their scene file, made from its bytes: whatever its mode, the learner's own
@@ -139,12 +124,6 @@ std::string LastSnapLine(const std::string& log_path) {
 int NextFrame(const FrameRange& range, int last_whole) {
     if (last_whole < range.first) return range.first;
     return last_whole + range.step;
-}
-
-// A run of tovrel-snap that wrote what it was asked: it says 3 when one of the scene's own checks
-// failed, and writes the page or picture all the same.
-bool Written(const ProcessEnd& end) {
-    return end.exited && (end.status == 0 || end.status == kFailedCheckStatus);
 }
 
 std::string Seconds(double seconds) {
@@ -291,6 +270,10 @@ private:
             if (!end.exited) row_.build_error += " (" + EndWords(end) + ")";
         }
         row_.finding = row_.build_error;
+        // What the class page links to for a learner with no page: the first error, and where the rest is.
+        WriteText((folder_ / "findings.txt").string(), std::string(row_.status) + ": " + row_.build_error +
+                                                           "\nbuild.log beside this file holds the " + step +
+                                                           "'s whole output.\n");
         return false;
     }
 
@@ -303,7 +286,16 @@ private:
         const std::string slot = std::to_string(context_.settings.slot);
         std::vector<std::string> command{
             program_, slot, "--explain", "--frames", RangeText(context_.learner_frames), "--json", "--quiet"};
-        const bool pictures = !context_.reference_pictures.empty() && MakePictureFolder();
+        // The run writes its pictures too, for the page and the thumbnail made from this one run;
+        // against a scene those come from the screen.
+        const bool pictures = !context_.reference_pictures.empty();
+        if (!MakePictureFolder()) {
+            row_.status = GradeStatus::kStopped;
+            row_.finding = "cannot make the folder of the run's pictures in its scratch folder";
+            return;
+        }
+        command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
+        page_pictures_ = PagePictures{scratch_.string(), "pictures"};
         std::unique_ptr<ScreenPictures> screen;
         fs::path screen_folder;
         if (pictures) {
@@ -316,10 +308,11 @@ private:
             }
             command.insert(command.begin(), {"/usr/bin/env", "DISPLAY=" + screen->DisplayName(),
                                              "XAUTHORITY=" + screen->Cookie()});
-            command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string(), "--hand-over",
-                                           screen->HandOver()});
+            command.insert(command.end(), {"--hand-over", screen->HandOver()});
             sockets_ = {screen->Socket()};
             learner_pictures_ = screen->PictureFolder();
+            const fs::path taken(learner_pictures_);
+            page_pictures_ = PagePictures{taken.parent_path().string(), taken.filename().string()};
         }
         const ProcessEnd run = RunLimited(Wrapped(command, scratch_.string()), raw, run_log, limits_);
         sockets_.clear();
@@ -368,7 +361,7 @@ private:
         if (!reached_end) end = RunEnd{row_.finding, next};
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
         if (reached_end) CheckOwnDrawing(whole.document, pictures);
-        if (reached_end) WritePages(slot);
+        WritePages(figures, whole.frames);
         screen.reset();
         RemoveFolder(screen_folder);
     }
@@ -468,49 +461,18 @@ private:
         }
     }
 
-    // The learner's report page of the frames compared, and a small picture of the frame named.
-    void WritePages(const std::string& slot) {
-        const std::string log = (folder_ / "run.log").string();
-        const std::string page = (scratch_ / "page.html").string();
-        const ProcessEnd written = RunLimited(
-            Wrapped(
-                {program_, slot, "--frames", RangeText(context_.learner_frames), "--html", page, "--quiet"},
-                scratch_.string()),
-            log, log, limits_);
-        if (Written(written) && CopyOut(scratch_, "page.html", folder_ / "page.html")) {
-            row_.page = submission_.learner + "/page.html";
-        }
-        const int frame = row_.first_difference > 0 ? row_.first_difference : context_.learner_frames.first;
-        if (WriteThumbnail(frame)) return;
-        const std::string thumbnail = (scratch_ / "thumbnail.gif").string();
-        const std::string frames = std::to_string(frame) + ":" + std::to_string(frame);
-        const ProcessEnd pictured = RunLimited(
-            Wrapped({program_, slot, "--frames", frames, "--gif", thumbnail, "--scale", "0.2", "--quiet"},
-                    scratch_.string()),
-            log, log, limits_);
-        if (Written(pictured) && CopyOut(scratch_, "thumbnail.gif", folder_ / "thumbnail.gif")) {
+    // The learner's report page of the frames their run drew whole, and a small picture of the frame
+    // named (or of the page's first frame, when the one named is not on it).
+    void WritePages(const std::string& figures, const std::vector<int>& frames) {
+        const LearnerPage built = BuildLearnerPage(figures, frames, page_pictures_);
+        if (built.page.empty()) return;
+        WriteText((folder_ / "page.html").string(), built.page);
+        row_.page = submission_.learner + "/page.html";
+        const bool named_shown =
+            std::binary_search(built.shown.begin(), built.shown.end(), row_.first_difference);
+        const int frame = named_shown ? row_.first_difference : built.shown.front();
+        if (WriteLearnerThumbnail(page_pictures_, frame, (folder_ / "thumbnail.gif").string()))
             row_.picture = submission_.learner + "/thumbnail.gif";
-        }
-    }
-
-    // The thumbnail made here from the picture the learner's run wrote of the frame, when it wrote
-    // one: a run less.
-    bool WriteThumbnail(int frame) {
-        if (context_.reference_pictures.empty()) return false;
-        const fs::path screen(learner_pictures_);
-        const std::optional<Image> picture =
-            ReadPngBytes(PictureFileBytes(screen.parent_path().string(),
-                                          screen.filename().string() + "/" + std::to_string(frame) + ".png"));
-        if (!picture) return false;
-        try {
-            GifWriter gif((folder_ / "thumbnail.gif").string(), kThumbnailCentiseconds);
-            gif.AddFrame(Downscale(*picture, kThumbnailScale));
-            gif.Finish();
-        } catch (const std::runtime_error&) {
-            return false;
-        }
-        row_.picture = submission_.learner + "/thumbnail.gif";
-        return true;
     }
 
     // What the learner reads names none of the grader's folders: their logs, findings and row.
@@ -555,6 +517,7 @@ private:
     bool mounted_ = false;
     std::vector<std::string> sockets_;  // The display's socket, while the run that draws on it runs.
     std::string learner_pictures_;      // The pictures compared: the screen's, as the grader took them.
+    PagePictures page_pictures_;        // The pictures of the page: the screen's, or else the run's.
     ProcessLimits limits_;
     GradeRow row_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

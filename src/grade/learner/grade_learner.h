@@ -3,7 +3,8 @@
 // the reference in this process (against a scene, their pictures too), and their folder in the output
 // filled in: grade.json (the row and the fingerprint of what was graded), build.log, run.log,
 // figures.json, findings.txt, findings.json, compare.html, diff.png when pixels differ, and page.html
-// and thumbnail.gif when the run reached its end.
+// and thumbnail.gif of the frames the run drew whole, made from that one run; a build that fails
+// leaves build.log and findings.txt.
 #pragma once
 
 #include <string>

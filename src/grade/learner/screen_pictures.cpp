@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kPollMilliseconds = 50;  // How soon the answering ends once the run has.
+constexpr int kPollMilliseconds = 50;      // How soon the answering ends once the run has.
+constexpr std::size_t kWritingAtOnce = 4;  // Pictures being encoded beside the run.
 
 bool MakeFolder(const std::string& path, mode_t mode, int user) {
     if (mkdir(path.c_str(), mode) != 0) return false;
@@ -101,11 +102,25 @@ void ScreenPictures::Answer() {
             const ssize_t ignored = write(answers_fifo_, &answer, 1);  // A full fifo: the run reads none.
             static_cast<void>(ignored);
             if (!picture) continue;
-            try {
-                WritePng(pictures_ + "/" + std::to_string(frames_.At(index)) + ".png", *picture);
-            } catch (const std::exception&) {
-                // A frame without its picture differs everywhere.
-            }
+            // Encoding costs more than the grab: it runs beside the next frames, a few at a time.
+            if (writing_.size() >= kWritingAtOnce) FinishWriting(1);
+            writing_.push_back(std::async(
+                std::launch::async, [path = pictures_ + "/" + std::to_string(frames_.At(index)) + ".png",
+                                     taken = std::move(*picture)] {
+                    try {
+                        WritePng(path, taken);
+                    } catch (const std::exception&) {
+                        // A frame without its picture differs everywhere.
+                    }
+                }));
         }
+    }
+    FinishWriting(writing_.size());
+}
+
+void ScreenPictures::FinishWriting(std::size_t count) {
+    for (; count > 0 && !writing_.empty(); --count) {
+        writing_.front().wait();
+        writing_.pop_front();
     }
 }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +38,7 @@ public:
 
 private:
     void Answer();
+    void FinishWriting(std::size_t count);  // Waits for the oldest `count` pictures being written.
 
     std::string folder_;
     std::string hand_over_;
@@ -48,4 +52,5 @@ private:
     std::atomic<bool> ending_{false};
     std::thread answering_;
     int taken_ = 0;
+    std::deque<std::future<void>> writing_;  // The answering thread's alone.
 };

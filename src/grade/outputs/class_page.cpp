@@ -16,6 +16,14 @@ std::string AtFirstDifference(const std::string& page, const GradeRow& row) {
     return page + "#" + CompareLink(row.first_difference, row.first_solid);
 }
 
+// The log of a build that failed, for the whole of what its first error line begins.
+std::string BuildLogLink(const GradeRow& row) {
+    const bool build_failed = row.status == GradeStatus::kDoesNotCompile ||
+                              row.status == GradeStatus::kDoesNotLink ||
+                              row.status == GradeStatus::kBuildTimedOut;
+    return build_failed ? row.learner + "/build.log" : "";
+}
+
 }  // namespace
 
 std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::string>& thumbnails,
@@ -35,6 +43,7 @@ std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::
         entry["share_text"] = ShareText(row);
         entry["finding_count"] = FindingCount(row);
         entry["kinds_text"] = FindingKindsText(row);
+        entry["build_log_link"] = BuildLogLink(row);
         entry["thumbnail"] = index < thumbnails.size() ? thumbnails[index] : "";
         entry["frame_text"] = row.first_difference > 0 ? std::to_string(row.first_difference) : "";
         context["rows"].push_back(entry);
