@@ -51,6 +51,13 @@ std::string Xml(const std::string& text) {
 
 bool Graded(const GradeRow& row) { return row.built; }
 
+// What the learner handed in, as a property of their test case.
+std::string HandedInProperty(const GradeRow& row) {
+    if (row.handed_in.empty()) return "";
+    return "    <properties><property name=\"handed_in\" value=\"" + Xml(row.handed_in) +
+           "\"/></properties>\n";
+}
+
 }  // namespace
 
 std::string GradesCsv(const std::vector<GradeRow>& rows) {
@@ -86,6 +93,7 @@ std::string GradesJunit(const std::vector<GradeRow>& rows, const std::string& su
     std::string cases;
     for (const GradeRow& row : rows) {
         cases += "  <testcase classname=\"" + Xml(suite_name) + "\" name=\"" + Xml(row.learner) + "\">\n";
+        cases += HandedInProperty(row);
         if (!Graded(row)) {
             ++errors;
             const std::string message = row.build_error.empty() ? row.status : row.build_error;

@@ -1,7 +1,17 @@
 #include "grade/grade_row.h"
 
+namespace {
+
+// A grade kept before rows said what was handed in holds none: empty, and the grade still whole.
+std::string HandedInFromJson(const nlohmann::json& json) {
+    return json.contains("handed_in") ? json.at("handed_in").get<std::string>() : "";
+}
+
+}  // namespace
+
 nlohmann::ordered_json RowJson(const GradeRow& row) {
     return {{"learner", row.learner},
+            {"handed_in", row.handed_in},
             {"built", row.built},
             {"build_error", row.build_error},
             {"status", row.status},
@@ -31,6 +41,7 @@ std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
         row.page = json.at("page").get<std::string>();
         row.comparison = json.at("comparison").get<std::string>();
         row.picture = json.at("picture").get<std::string>();
+        row.handed_in = HandedInFromJson(json);
         return row;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;

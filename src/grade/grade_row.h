@@ -20,6 +20,7 @@ struct GradeRow {
     std::string page;          // The learner's page, relative to the output folder; empty for none.
     std::string picture;       // A small picture of the frame named, relative too; empty for none.
     std::string comparison;    // Their comparison page with the reference, relative too; empty for none.
+    std::string handed_in{};   // The path handed in, as ShownText shows it; empty when not known.
 
     bool Passed() const { return status == "agrees" && compared == frames && frames > 0; }
 };

@@ -207,8 +207,9 @@ TEST_P(GradeDocumentedParallelTest, GradesFilesAndFoldersAsOneRunDoes) {
     for (const char* table : kTables) {
         EXPECT_EQ(ReadText(folder.File("grades/") + table), ReadText(folder.File("one/") + table)) << table;
     }
-    EXPECT_NE(ReadText(folder.File("grades/grades.csv")).find("\nalice,true,,agrees,4,4,4,"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadText(folder.File("grades/grades.csv")).find("\nalice,submissions/alice.cpp,true,,agrees,4,4,4,"),
+        std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, GradeDocumentedParallelTest,
