@@ -3,14 +3,15 @@
 // in, by its name and by its folder's; --collect after a folder or a learner of the list went. Catches
 // two learners told apart by the order they are named in, one run for a learner writing over another
 // learner's folder, a handed-in name --only refuses, an --only or a path that names nobody, and a
-// learner --collect shows who is no longer in the class. The learners do not compile: the verdict is
-// not the point, and nothing is graded faster.
+// learner --collect shows who is no longer in the class; and the README's line for one learner, run as
+// written. The learners do not compile: the verdict is not the point, and nothing is graded faster.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,5 +209,27 @@ TEST_P(LearnerNamesTest, EachLearnerKeepsAFolderAndARowOfTheirOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, LearnerNamesTest, testing::ValuesIn(kCases), CaseName());
+
+// The README's line that regrades one learner, run as written over a class whose learner's folder
+// name holds a blank.
+TEST(LearnerNamesReadmeTest, TheLineThatRegradesOneLearnerGradesThemAlone) {
+    SKIP_WHERE_LEARNERS_CANNOT_REACH_THE_BUILD();
+    const std::string readme = ReadText(std::string(TOVREL_SOURCE_DIR) + "/README.md");
+    const std::regex block("```sh\n([^`]*--only[^`]*)```");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(readme, found, block)) << "no line with --only in the README";
+    const TemporaryFolder folder;
+    WriteText(folder.File("submissions/alice.cpp"), SceneFile(kUnbuilt));
+    WriteText(folder.File("submissions/bob smith/display.cpp"), SceneFile(kUnbuilt));
+    fs::create_symlink(TOVREL_BUILD_DIR, folder.File("build"));
+    const SnapResult saved = RunSnap({{"6", "--explain", "--frames", "1:2", "--json"}, "", {}});
+    ASSERT_EQ(saved.ending.status, 0) << saved.error;
+    WriteText(folder.File("arm.json"), saved.out);
+    const SnapResult run = RunProgram("/bin/sh", SnapRun{{"-e", "-c", found[1].str()}, folder.Path(), {}});
+    ASSERT_EQ(run.ending.status, 0) << found[1].str() << run.error;
+    EXPECT_EQ(run.out.rfind("bob_smith: does not compile", 0), 0U) << run.out;
+    EXPECT_EQ(ReadText(folder.File("grades/bob_smith/handed-in.txt")), "bob smith");
+    EXPECT_FALSE(fs::exists(folder.File("grades/alice"))) << "another learner graded";
+}
 
 }  // namespace
