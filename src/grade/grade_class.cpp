@@ -21,6 +21,7 @@
 #include "grade/class/class_selection.h"
 #include "grade/outputs/class_tables.h"
 #include "grade/outputs/fingerprint.h"
+#include "grade/class/folder_owner.h"
 #include "grade/outputs/grade_file.h"
 #include "grade/learner/grade_learner.h"
 #include "grade/learner/grading_fingerprint.h"
@@ -205,31 +206,69 @@ std::function<bool(const std::string&)> TakenNames(const std::string& out,
     return [names](const std::string& name) { return IsClassOutputName(name) || names.count(name) > 0; };
 }
 
-// The submissions, each with a folder of its own (LearnerFolders).
+// The submissions, each with a folder of its own (LearnerFolder): two whose names make one folder are
+// refused in one line that names both, rather than told apart by the order they are named in.
 std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std::vector<std::string>& seen) {
+    const std::function<bool(const std::string&)> taken = TakenNames(settings.out, seen);
     std::vector<Submission> found;
-    std::vector<std::string> names;
+    std::vector<std::string> folders;
     for (const std::string& path : settings.submissions) {
         found.push_back(FindSubmission(path));
-        names.push_back(found.back().learner);
+        found.back().learner = LearnerFolder(found.back().name, taken);
+        folders.push_back(found.back().learner);
     }
-    const std::vector<std::string> folders = LearnerFolders(names, TakenNames(settings.out, seen));
-    for (std::size_t index = 0; index < found.size(); ++index) found[index].learner = folders[index];
-    if (!settings.only.empty()) {
-        found.erase(
-            std::remove_if(found.begin(), found.end(),
-                           [&](const Submission& submission) { return submission.learner != settings.only; }),
-            found.end());
-        if (found.empty())
-            throw CannotGrade{kGradeBadInputStatus, "--only " + settings.only + ": no such submission"};
+    if (const auto shared = FirstSharedFolder(folders)) {
+        const Submission& first = found[shared->first];
+        const Submission& second = found[shared->second];
+        throw CannotGrade{kGradeBadInputStatus, ShownText(first.handed_in) + " and " +
+                                                    ShownText(second.handed_in) + " would share the folder " +
+                                                    second.learner + ": rename one of them"};
     }
     return found;
 }
 
+// The line that refuses to grade `submission` into a folder kept for the learner `owner`.
+std::string FolderOfAnotherLine(const fs::path& folder, const std::string& owner,
+                                const Submission& submission) {
+    return folder.string() + " is the folder of " + ShownText(owner) + ": " + ShownText(submission.name) +
+           " (" + ShownText(submission.handed_in) +
+           ") would share it; rename one of them, or move the folder away";
+}
+
+// The folders of `out` already kept for another learner than the one a submission would be graded
+// in (also ignoring case) are refused before anything is written: a run of one learner never writes
+// over the grade another run made.
+void RefuseFoldersOfOthers(const std::string& out, const std::vector<Submission>& submissions) {
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out, error)) {
+        if (fs::is_directory(entry.symlink_status(error))) folders.push_back(entry.path());
+    }
+    for (const Submission& submission : submissions) {
+        for (const fs::path& folder : folders) {
+            if (!SameFolder(folder.filename().string(), submission.learner)) continue;
+            const std::optional<std::string> owner = FolderOwner(folder.string());
+            if (owner && *owner != submission.name)
+                throw CannotGrade{kGradeBadInputStatus, FolderOfAnotherLine(folder, *owner, submission)};
+        }
+    }
+}
+
+// Keeps each learner's name in their folder, as the last step before grading: another run that took
+// one of these folders since is refused alike.
+void ClaimFolders(const std::string& out, const std::vector<Submission>& submissions) {
+    for (const Submission& submission : submissions) {
+        const fs::path folder = fs::path(out) / submission.learner;
+        if (const std::optional<std::string> owner = ClaimFolder(folder.string(), submission.name))
+            throw CannotGrade{kGradeBadInputStatus, FolderOfAnotherLine(folder, *owner, submission)};
+    }
+}
+
 // A row for a learner that was not graded, saying why.
-GradeRow NotGraded(const GradeContext& context, const std::string& learner, const std::string& why) {
+GradeRow NotGraded(const GradeContext& context, const Submission& submission, const std::string& why) {
     GradeRow row;
-    row.learner = learner;
+    row.learner = submission.learner;
+    row.handed_in = ShownText(submission.handed_in);
     row.frames = static_cast<int>(context.frames.size());
     row.status = GradeStatus::kNotGraded;
     row.finding = why;
@@ -244,6 +283,12 @@ std::optional<std::string> UnwritableFolder(const fs::path& folder) {
            "; its grade is left as it was";
 }
 
+// A grade kept from before, with the path it was handed in by now (its folder keeps the name alone).
+GradeRow KeptRow(const Submission& submission, GradeRow row) {
+    row.handed_in = ShownText(submission.handed_in);
+    return row;
+}
+
 // One learner's row: the grade kept in their folder when it is current, or graded now. Whatever goes
 // wrong while they are graded is their row alone.
 GradeRow GradeOne(const GradeContext& context, const Submission& submission, int worker) {
@@ -252,14 +297,14 @@ GradeRow GradeOne(const GradeContext& context, const Submission& submission, int
         if (GradeIsCurrent(context, submission)) {
             std::ifstream file(folder / "grade.json");
             const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
-            return *RowFromGradeFile(grade);
+            return KeptRow(submission, *RowFromGradeFile(grade));
         }
         if (const std::optional<std::string> problem = UnwritableFolder(folder))
-            return NotGraded(context, submission.learner, *problem);
+            return NotGraded(context, submission, *problem);
         const LearnerUser user(RunningAsRoot(), worker);
         return GradeLearner(context, submission, user.Id());
     } catch (const std::exception& failure) {
-        return NotGraded(context, submission.learner, std::string("the grader stopped: ") + failure.what());
+        return NotGraded(context, submission, std::string("the grader stopped: ") + failure.what());
     }
 }
 
@@ -333,16 +378,48 @@ RunFolder MakeRunFolder() {
     }
 }
 
+// The learners of a --collect: those of the list when one is given, whose folders must be theirs
+// (the list is the class: a learner taken off it is not shown); otherwise every folder in `out` now.
+std::map<std::string, Submission> CollectedLearners(const GradeSettings& settings,
+                                                    const std::vector<std::string>& seen) {
+    std::map<std::string, Submission> learners;
+    if (!settings.list_file.empty()) {
+        const std::vector<Submission> listed = FindSubmissions(settings, seen);
+        RefuseFoldersOfOthers(settings.out, listed);
+        for (const Submission& submission : listed) learners.emplace(submission.learner, submission);
+        return learners;
+    }
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(settings.out, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsUsableLearnerName(name) || !fs::is_directory(entry.symlink_status(error))) continue;
+        Submission found;
+        found.learner = name;
+        learners.emplace(name, found);
+    }
+    return learners;
+}
+
 // The page and tables from the learners' folders; those with no whole grade (stopped, killed, never
 // run) have a row saying so and are named, so that a class with a learner missing never passes unseen.
 int Collect(const GradeSettings& settings, const std::vector<std::string>& seen, std::ostream& out,
             std::ostream& error) {
+    const std::map<std::string, Submission> learners = CollectedLearners(settings, seen);
     std::vector<std::string> expected;
-    for (const Submission& submission : FindSubmissions(settings, seen))
-        expected.push_back(submission.learner);
+    for (const auto& [learner, submission] : learners) expected.push_back(learner);
     std::vector<GradeRow> rows = CollectRows(settings.out);
-    const std::vector<std::string> ungraded = UngradedLearners(settings.out, expected);
+    const auto outside = [&](const GradeRow& row) { return learners.count(row.learner) == 0; };
+    rows.erase(std::remove_if(rows.begin(), rows.end(), outside), rows.end());
+    std::vector<std::string> ungraded = UngradedLearners(settings.out, expected);
+    ungraded.erase(std::remove_if(ungraded.begin(), ungraded.end(),
+                                  [&](const std::string& learner) { return learners.count(learner) == 0; }),
+                   ungraded.end());
     AddUngradedRows(rows, ungraded);
+    for (GradeRow& row : rows) {
+        // A listed learner's path is the list's; the folder keeps the name handed in alone.
+        const std::string& listed = learners.at(row.learner).handed_in;
+        if (!listed.empty()) row.handed_in = ShownText(listed);
+    }
     WriteClass(settings.out, rows);
     out << Summary(rows, settings.out);
     if (ungraded.empty()) return 0;
@@ -395,6 +472,11 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
             error << "tovrel-grade: " << PastTheEndLine(*settings.index, submissions.size()) << std::endl;
             return kGradePastTheEndStatus;
         }
+        if (!settings.only.empty()) {
+            if (const std::optional<std::string> refused = KeepOnly(submissions, settings.only))
+                throw CannotGrade{kGradeBadInputStatus, *refused};
+        }
+        RefuseFoldersOfOthers(settings.out, submissions);
         if (const std::optional<std::string> problem = RunningAsRoot() ? LearnerUsersProblem() : std::nullopt)
             throw CannotGrade{kGradeCannotRunStatus, "cannot give learners users of their own: " + *problem};
         const RunFolder temporary = MakeRunFolder();
@@ -403,6 +485,7 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         if (StopSignal() != 0) return kGradeCannotRunStatus;
         context.fingerprint = GradingFingerprint(context, build);
         if (settings.sandbox) RefuseUnseenBuild(context.recipe);
+        ClaimFolders(settings.out, submissions);
         const std::vector<GradeRow> rows = GradeAll(context, submissions);
         if (StopSignal() != 0) return kGradeCannotRunStatus;  // Only a whole class writes the tables.
         if (!settings.only.empty() || settings.index) {

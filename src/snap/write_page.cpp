@@ -18,7 +18,7 @@
 #include "snap/image/png_writer.h"
 #include "snap/output/output_file.h"
 #include "snap/page/document.h"
-#include "snap/report/page_frame.h"
+#include "snap/page/page_frame.h"
 #include "snap/report/report_format.h"
 #include "snap/scene_run/scene_guard.h"
 #include "snap/output/snap_error.h"

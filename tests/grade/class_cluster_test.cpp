@@ -116,8 +116,14 @@ TEST(GradeIndexTest, TasksAtOnceIntoOneFolderGiveTheOneRunsTablesAndAnIndexPastT
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"alice", "bob", "carol"}))
         << "a phantom or a temporary left";
-    const SnapResult collected =
-        RunProgram(TOVREL_GRADE, SnapRun{{"--collect", "--out", folder.File("spread")}, "", {}});
+    // Collected with the class's list, as the README does: the learners' folders name what they handed
+    // in by its last part alone, the list gives the paths again.
+    std::string list;
+    for (const std::string& path : paths) list += path + "\n";
+    WriteText(folder.File("class.txt"), list);
+    const SnapResult collected = RunProgram(
+        TOVREL_GRADE,
+        SnapRun{{"--collect", "--out", folder.File("spread"), "--list", folder.File("class.txt")}, "", {}});
     EXPECT_EQ(collected.ending.status, 0) << collected.error;
     for (const char* table : kTables) {
         EXPECT_EQ(Table(folder.File("spread/") + table), Table(folder.File("one/") + table)) << table;
@@ -213,8 +219,9 @@ TEST_P(GradeDocumentedParallelTest, GradesFilesAndFoldersAsOneRunDoes) {
     for (const char* table : kTables) {
         EXPECT_EQ(Table(folder.File("grades/") + table), Table(folder.File("one/") + table)) << table;
     }
-    EXPECT_NE(ReadText(folder.File("grades/grades.csv")).find("\nalice,true,,agrees,4,4,4,"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadText(folder.File("grades/grades.csv")).find("\nalice,submissions/alice.cpp,true,,agrees,4,4,4,"),
+        std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, GradeDocumentedParallelTest,

@@ -69,9 +69,9 @@ TOVREL_PRINT_CASE_AS_NAME(LearnerCase)
 const std::string kLongName(255, 'l');
 
 const LearnerCase kLearners[] = {
-    // Named by the order of their paths: the folder alice/ first, then alice-2.cpp, then alice.cpp.
-    {"Alice", "alice.cpp", SceneFile(ArmScene()), "alice-3", "agrees", "^all 5 frames agree$"},
-    {"AnotherAlice", "alice/display.cpp", SceneFile(ArmScene("31.0f")), "alice", "differs", "^frame 1: "},
+    // Each named after what they handed in, whatever the others' names look like.
+    {"Alice", "alice.cpp", SceneFile(ArmScene()), "alice", "agrees", "^all 5 frames agree$"},
+    {"AliceAsAFolder", "alice_/display.cpp", SceneFile(ArmScene("31.0f")), "alice_", "differs", "^frame 1: "},
     {"AliceTwo", "alice-2.cpp", SceneFile(""), "alice-2", "draws nothing", "draws nothing"},
     {"NamedAsTheTable", "grades.csv.cpp", SceneFile(ArmScene()), "_grades.csv", "agrees", "agree"},
     {"NamedAsThePagesTemporary", "index.html.new.cpp", SceneFile(ArmScene()), "_index.html.new", "agrees",
@@ -181,7 +181,11 @@ TEST(ClassRunTest, EachLearnerHasTheirOwnFolderAndRowWhateverTheyDo) {
         // Each folder holds its own learner's grade.
         const Json kept = Json::parse(ReadText(graded.out + "/" + folder + "/grade.json"), nullptr, false);
         ASSERT_TRUE(kept.is_object()) << folder;
-        EXPECT_EQ(kept["row"], grade);
+        Json kept_row = kept["row"];
+        EXPECT_EQ(kept_row["handed_in"], fs::path(grade["handed_in"].get<std::string>()).filename().string())
+            << "a learner's folder names the teacher's path to what they handed in";
+        kept_row["handed_in"] = grade["handed_in"];
+        EXPECT_EQ(kept_row, grade);
     }
     for (const char* table : {"grades.csv", "grades.json", "junit.xml", "index.html"})
         EXPECT_TRUE(fs::is_regular_file(graded.out + "/" + table)) << table;

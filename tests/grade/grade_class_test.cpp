@@ -773,7 +773,12 @@ TEST(GradeParallelTest, JobsRunByParallelThenCollectedGiveTheOneRunsTable) {
     ASSERT_EQ(spread.ending.status, 0) << spread.out << spread.error;
     EXPECT_FALSE(fs::exists(folder.File("spread/grades.csv")))
         << "a job wrote more than its learner's folder";
-    const Grader collected = RunGrader({"--collect", "--out", folder.File("spread")});
+    // With the class's list, which gives the paths the learners' folders keep only the last part of.
+    std::string list;
+    for (const std::string& path : paths) list += path + "\n";
+    WriteText(folder.File("class.txt"), list);
+    const Grader collected =
+        RunGrader({"--collect", "--out", folder.File("spread"), "--list", folder.File("class.txt")});
     ASSERT_EQ(collected.result.ending.status, 0) << collected.result.error;
     EXPECT_EQ(ReadText(folder.File("spread/grades.csv")), ReadText(folder.File("one/grades.csv")));
     EXPECT_EQ(collected.rows.size(), 4U);

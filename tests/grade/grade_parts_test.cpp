@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case_name.h"
@@ -169,12 +171,13 @@ TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErro
     GradeRow broken{"carol", false, "display.cpp:1: error: x < y", "does not compile", 3, 0, 0, 0, "", "",
                     "",      ""};
     const std::string csv = GradesCsv({passed, differs, broken});
-    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-              "learner,built,build_error,status,frames,compared,agree,first_difference,finding,page,"
-              "comparison,picture,passed,first_solid,share,findings,finding_kinds");
+    EXPECT_EQ(
+        csv.substr(0, csv.find("\r\n")),
+        "learner,handed_in,built,build_error,status,frames,compared,agree,first_difference,finding,page,"
+        "comparison,picture,passed,first_solid,share,findings,finding_kinds");
     EXPECT_NE(
         csv.find(
-            "bob,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,,false,,0.333,0,\r\n"),
+            "bob,,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,,false,,0.333,0,\r\n"),
         std::string::npos)
         << csv;
     const nlohmann::json json = nlohmann::json::parse(GradesJson({passed, differs, broken}));
@@ -238,7 +241,7 @@ TEST(ClassTablesTest, FirstDifferenceIsEmptyForNoneAndFindingsAndTimeAreGiven) {
     differs.finding_kinds = {{"leaked-calls", 2}, {"model matrix", 1}};
     differs.seconds = 0.25;
     const std::string csv = GradesCsv({crashed, differs});
-    EXPECT_NE(csv.find("\r\ncarol,true,,ended the run,360,99,99,,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\ncarol,,true,,ended the run,360,99,99,,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",false,3,0.250,3,leaked-calls 2; model matrix 1\r\n"), std::string::npos) << csv;
     const nlohmann::json json = nlohmann::json::parse(GradesJson({crashed, differs}));
     EXPECT_TRUE(json[0]["first_difference"].is_null()) << json[0];
@@ -342,31 +345,37 @@ struct FolderCase {
     const char* name;
     Words learners;
     Words folders;
+    std::optional<std::pair<std::size_t, std::size_t>> shared;  // The first two that share a folder.
 };
 TOVREL_PRINT_CASE_AS_NAME(FolderCase)
 
 const std::string kLongName(255, 'a');
+using Shared = std::pair<std::size_t, std::size_t>;
 
 const FolderCase kFolderCases[] = {
-    {"EachOwnName", {"alice", "bob"}, {"alice", "bob"}},
-    {"SameNameTwice", {"alice", "alice", "alice-2"}, {"alice", "alice-3", "alice-2"}},
-    {"SameNameButForCase", {"Alice", "alice"}, {"Alice", "alice-2"}},
+    {"EachOwnName", {"alice", "bob", "alice-2"}, {"alice", "bob", "alice-2"}, std::nullopt},
+    {"SameNameTwice", {"bob", "alice", "carol", "alice"}, {"bob", "alice", "carol", "alice"}, Shared{1, 3}},
+    {"SameNameButForCase", {"Alice", "alice"}, {"Alice", "alice"}, Shared{0, 1}},
     {"ClassOutputs",
      {"grades.csv", "index.html.new", "Junit.xml", "grades.json.tmp", "grades"},
-     {"_grades.csv", "_index.html.new", "_Junit.xml", "_grades.json.tmp", "grades"}},
-    {"StartsWithADot", {".hidden", ".", "..", ""}, {"_.hidden", "_.", "_..", "_"}},
-    {"CharactersNoFolderTakes", {"bob smith", "ève"}, {"bob_smith", "__ve"}},
-    {"TakenByAFolderLearnersSee", {"build", "build"}, {"_build", "_build-2"}},
-    {"TooLong", {kLongName, kLongName}, {std::string(100, 'a'), std::string(98, 'a') + "-2"}},
+     {"_grades.csv", "_index.html.new", "_Junit.xml", "_grades.json.tmp", "grades"},
+     std::nullopt},
+    {"StartsWithADot", {".hidden", ".", ".."}, {"_.hidden", "_.", "_.."}, std::nullopt},
+    {"CharactersNoFolderTakes", {"bob smith", "ève"}, {"bob_smith", "__ve"}, std::nullopt},
+    {"AccentsThatMakeOneFolder", {"zoë", "zoé"}, {"zo__", "zo__"}, Shared{0, 1}},
+    {"TakenByAFolderLearnersSee", {"build", "_build"}, {"_build", "_build"}, Shared{0, 1}},
+    {"TooLong", {kLongName, kLongName + "b"}, {std::string(100, 'a'), std::string(100, 'a')}, Shared{0, 1}},
 };
 
 class LearnerFoldersTest : public testing::TestWithParam<FolderCase> {};
 
-TEST_P(LearnerFoldersTest, EachLearnerHasAFolderOfTheirOwn) {
+TEST_P(LearnerFoldersTest, EachNameHasOneFolderAndTwoThatShareOneAreFound) {
     const auto taken = [](const std::string& name) { return IsClassOutputName(name) || name == "build"; };
-    const Words folders = LearnerFolders(GetParam().learners, taken);
+    Words folders;
+    for (const std::string& learner : GetParam().learners) folders.push_back(LearnerFolder(learner, taken));
     EXPECT_EQ(folders, GetParam().folders);
     for (const std::string& folder : folders) EXPECT_TRUE(IsUsableLearnerName(folder)) << folder;
+    EXPECT_EQ(FirstSharedFolder(folders), GetParam().shared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LearnerFoldersTest, testing::ValuesIn(kFolderCases), CaseName());

@@ -233,23 +233,28 @@ struct FolderCase {
     const char* name;
     Words learners;
     Words folders;
+    bool shared;  // Two of them make one folder.
 };
 TOVREL_PRINT_CASE_AS_NAME(FolderCase)
 
 const FolderCase kFolderCases[] = {
     {"CutAgainOnceMarkedAsTaken",
      {"grades.csv" + std::string(90, 'x')},
-     {"_grades.csv" + std::string(89, 'x')}},
-    {"ASuffixAFolderLearnersSeeHas", {"tovrel", "tovrel"}, {"tovrel", "tovrel-3"}},
-    {"ASuffixAnotherLearnerHasButForCase", {"Alice-2", "alice", "alice"}, {"Alice-2", "alice", "alice-3"}},
+     {"_grades.csv" + std::string(89, 'x')},
+     false},
+    {"AFolderLearnersSeeMarked", {"tovrel-2", "tovrel"}, {"_tovrel-2", "tovrel"}, false},
+    {"OneFolderButForCase", {"Alice-2", "alice", "ALICE"}, {"Alice-2", "alice", "ALICE"}, true},
 };
 
 class ReviewLearnerFoldersTest : public testing::TestWithParam<FolderCase> {};
 
-TEST_P(ReviewLearnerFoldersTest, NeverGivesAFolderTakenLongOrSharedButForCase) {
+TEST_P(ReviewLearnerFoldersTest, NeverGivesAFolderTakenOrLongAndFindsOneSharedButForCase) {
     // tovrel-2 stands for a second build beside the output folder, which the sandboxes see.
     const auto taken = [](const std::string& name) { return IsClassOutputName(name) || name == "tovrel-2"; };
-    EXPECT_EQ(LearnerFolders(GetParam().learners, taken), GetParam().folders);
+    Words folders;
+    for (const std::string& learner : GetParam().learners) folders.push_back(LearnerFolder(learner, taken));
+    EXPECT_EQ(folders, GetParam().folders);
+    EXPECT_EQ(FirstSharedFolder(folders).has_value(), GetParam().shared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ReviewLearnerFoldersTest, testing::ValuesIn(kFolderCases), CaseName());

@@ -8,7 +8,9 @@
 #include <string>
 
 struct Submission {
-    std::string learner;                    // The name of the file without .cpp, or of the folder.
+    std::string handed_in;                  // The path as the teacher named it.
+    std::string name;                       // The file's name without .cpp, or the folder's, as handed in.
+    std::string learner;                    // Their folder's name: `name` as a folder can be named.
     std::optional<std::string> scene_file;  // Nothing when no display.cpp is found.
     std::string handed_in_from;             // The folder it was named in, as named; empty: the current one.
     std::string scene_inside;               // The scene file relative to it: "alice/display.cpp".
@@ -17,6 +19,13 @@ struct Submission {
 };
 
 Submission FindSubmission(const std::string& path);
+
+// What a path names, its last '/'s taken away: "alice.cpp" of "submissions/alice.cpp", "bob" of
+// "bob/"; empty for "" and "/". Pure text.
+std::string HandedInFile(const std::string& path);
+
+// Text shown in a table or a line: what is not UTF-8, and control characters, each U+FFFD.
+std::string ShownText(const std::string& bytes);
 
 // The scene file's bytes, read again through no link; nothing, and why, when it cannot be.
 std::optional<std::string> SceneFileBytes(const Submission& submission, std::string* problem = nullptr);

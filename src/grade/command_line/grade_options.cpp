@@ -70,8 +70,10 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
                    "Seconds each build step and each run may take (default 30)")
         ->check(CLI::Range(1.0, 86400.0))
         ->type_name("S");
-    app.add_option("--only", settings.only, "Grade only this learner, writing only their folder in --out")
-        ->type_name("NAME");
+    const CLI::Option* only = app.add_option("--only", settings.only,
+                                             "Grade only this learner (the file or folder handed in, its "
+                                             "name, or its folder's in --out), writing only their folder")
+                                  ->type_name("NAME");
     int index = -1;
     app.add_option("--index", index,
                    "Grade only the submission at this place of the class sorted by path, from 0 (a job "
@@ -113,6 +115,8 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
     };
     settings.sandbox = !no_sandbox;
     if (index >= 0) settings.index = index;
+    if (only->count() > 0 && settings.only.empty())
+        return refuse("--only is empty: give a learner's name, as handed in or as their folder is named");
     if (settings.index && !settings.only.empty())
         return refuse("--index and --only each pick one learner: give one");
     if (settings.collect) {

@@ -138,6 +138,7 @@ public:
         : context_(context), submission_(submission), user_(user) {
         folder_ = fs::path(context.settings.out) / submission.learner;
         row_.learner = submission.learner;
+        row_.handed_in = ShownText(submission.handed_in);
         row_.frames = static_cast<int>(context.frames.size());
         limits_.seconds = context.settings.timeout;
         limits_.user = user;

@@ -9,7 +9,7 @@
 #include "snap/image/resample.h"
 #include "snap/output/snap_error.h"
 #include "snap/page/document.h"
-#include "snap/report/page_frame.h"
+#include "snap/page/page_frame.h"
 
 namespace {
 

@@ -74,6 +74,7 @@ std::string SecondsText(double seconds) {
 // The score of a test case as its properties, each number empty when there is none.
 std::string ScoreProperties(const GradeRow& row) {
     const std::pair<const char*, std::string> properties[] = {
+        {"handed_in", row.handed_in},
         {"compared", std::to_string(row.compared)},
         {"agree", std::to_string(row.agree)},
         {"share", ShareText(row)},

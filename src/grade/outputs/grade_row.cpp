@@ -5,6 +5,7 @@
 nlohmann::ordered_json RowJson(const GradeRow& row) {
     nlohmann::ordered_json json = {
         {"learner", row.learner},
+        {"handed_in", row.handed_in},
         {"built", row.built},
         {"build_error", row.build_error},
         {"status", row.status},
@@ -29,6 +30,20 @@ namespace {
 // A frame or solid number that the tables leave empty (null) for none.
 int NumberOrNone(const nlohmann::json& value) { return value.is_null() ? 0 : value.get<int>(); }
 
+// "alice.cpp" of "submissions/alice.cpp", "bob smith/" of "/home/t/class/bob smith/".
+std::string HandedInName(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) return path;
+    const std::size_t start = path.find_last_of('/', end);
+    const std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
+    return name;
+}
+
+// A grade kept before rows said what was handed in holds none: empty, and the grade still whole.
+std::string HandedInFromJson(const nlohmann::json& json) {
+    return json.contains("handed_in") ? json.at("handed_in").get<std::string>() : "";
+}
+
 }  // namespace
 
 std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
@@ -46,6 +61,7 @@ std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
         row.page = json.at("page").get<std::string>();
         row.comparison = json.at("comparison").get<std::string>();
         row.picture = json.at("picture").get<std::string>();
+        row.handed_in = HandedInFromJson(json);
         row.first_solid = NumberOrNone(json.at("first_solid"));
         row.finding_kinds = json.at("finding_kinds").get<std::map<std::string, int>>();
         return row;
@@ -55,9 +71,11 @@ std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
 }
 
 std::string GradeFileText(const std::string& fingerprint, const GradeRow& row) {
+    GradeRow kept = row;
+    kept.handed_in = HandedInName(row.handed_in);
     nlohmann::ordered_json grade;
     grade["fingerprint"] = fingerprint;
-    grade["row"] = RowJson(row);
+    grade["row"] = RowJson(kept);
     grade["seconds"] = row.seconds;
     return grade.dump(2) + "\n";
 }

@@ -27,6 +27,7 @@ struct GradeRow {
     std::map<std::string, int> finding_kinds{};
     double seconds =
         0.0;  // How long the learner took to grade, wall time; grade.json keeps it beside the row.
+    std::string handed_in{};  // The path handed in, as ShownText shows it; empty when not known.
 
     bool Passed() const { return status == "agrees" && compared == frames && frames > 0; }
 };
@@ -54,7 +55,9 @@ nlohmann::ordered_json RowJson(const GradeRow& row);
 // The row back from RowJson's form; nothing when a field is missing or of the wrong type.
 std::optional<GradeRow> RowFromJson(const nlohmann::json& json);
 
-// grade.json of a learner's folder: the fingerprint of what was graded, the row and its seconds.
+// grade.json of a learner's folder: the fingerprint of what was graded, the row and its seconds. The
+// folder is the learner's to receive: the row names what they handed in by its own name, never by the
+// teacher's path to it, which the class's tables give.
 std::string GradeFileText(const std::string& fingerprint, const GradeRow& row);
 // The row of a grade.json, with its seconds; nothing when the row is not whole.
 std::optional<GradeRow> RowFromGradeFile(const nlohmann::json& grade);

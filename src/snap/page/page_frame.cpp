@@ -1,4 +1,4 @@
-#include "snap/report/page_frame.h"
+#include "snap/page/page_frame.h"
 
 #include <nlohmann/json.hpp>
 
