@@ -80,6 +80,8 @@ void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
     report.End(error.what(), error.ExitStatus() == kSceneEndedStatus, frame);
 }
 
+PixelRule PixelRuleOf(const SnapRequest& request) { return {request.pixel_tolerance, request.pixel_specks}; }
+
 // The frame the diff picture marks: the one asked for, or the one where the most pixels differ. Holds
 // that frame's two pictures only.
 class DiffChoice {
@@ -102,8 +104,8 @@ public:
     std::optional<DiffPictureNote> Write(OutputFile& file) const {
         if (frame_ == 0 || (best_pixels_ == 0 && !request_.diff_frame)) return std::nullopt;
         try {
-            WritePng(file.TemporaryPath(), DiffPicture(here_, there_, request_.pixel_tolerance,
-                                                       here_background_, there_background_));
+            WritePng(file.TemporaryPath(),
+                     DiffPicture(here_, there_, PixelRuleOf(request_), here_background_, there_background_));
         } catch (const std::runtime_error& error) {
             throw SnapError(kCannotRenderStatus, "cannot write \"" + request_.diff + "\": " + error.what());
         }
@@ -155,7 +157,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
 
     ComparisonReport report(out, shown, there_name);
     DiffChoice diff_choice(request);
-    ComparePageBuilder page(request.pixel_tolerance);
+    ComparePageBuilder page(PixelRuleOf(request));
     page.SetTolerance(request.tolerance);
     ComparisonSettings settings;
     settings.tolerance = request.tolerance;
@@ -169,8 +171,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
                              const StreamedFrame* other) {
         FrameVerdict verdict = CompareReports(frame.figures, expected, settings);
         if (other != nullptr) {
-            const PixelComparison pixels =
-                ComparePixels(frame.picture, other->picture, request.pixel_tolerance);
+            const PixelComparison pixels = ComparePixels(frame.picture, other->picture, PixelRuleOf(request));
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
             diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }

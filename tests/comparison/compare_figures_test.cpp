@@ -156,19 +156,19 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     set(3, 2, 1, 240);
     set(1, 3, 0, 0);
     set(0, 2, 2, 249);
-    const PixelComparison exact = ComparePixels(here, there, 0);
+    const PixelComparison exact = ComparePixels(here, there, {0, 0});
     EXPECT_EQ(exact.differing, 4);
     EXPECT_EQ(exact.first_x, 4);
     EXPECT_EQ(exact.first_y, 1);
-    const PixelComparison tolerant = ComparePixels(here, there, 5);
+    const PixelComparison tolerant = ComparePixels(here, there, {5, 0});
     EXPECT_EQ(tolerant.differing, 3);
     EXPECT_EQ(tolerant.first_x, 0);
     EXPECT_EQ(tolerant.first_y, 2);
-    EXPECT_EQ(ComparePixels(here, there, 255).differing, 0);
+    EXPECT_EQ(ComparePixels(here, there, {255, 0}).differing, 0);
     EXPECT_EQ(PixelDifference(tolerant)->sentence, "solids agree; 3 pixels differ, the first at (0, 2)");
-    EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence,
+    EXPECT_EQ(PixelDifference(ComparePixels(here, there, {15, 0}))->sentence,
               "solids agree; 1 pixel differs, at (1, 3)");
-    EXPECT_FALSE(PixelDifference(ComparePixels(there, there, 0)));
+    EXPECT_FALSE(PixelDifference(ComparePixels(there, there, {0, 0})));
 }
 
 struct FrameCase {

@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, EdgeDifferenceTest, testing::ValuesIn(kEdgeCase
 
 TEST(ComparePixelsTest, PicturesOfTwoSizesDifferOverTheLargerOfEach) {
     // 5 x 2 against 3 x 4: every pixel of a 5 x 4 picture.
-    EXPECT_EQ(ComparePixels(White(5, 2), White(3, 4), 0).differing, 20);
-    EXPECT_EQ(ComparePixels(White(3, 4), White(5, 2), 255).differing, 20);
+    EXPECT_EQ(ComparePixels(White(5, 2), White(3, 4), {0, 0}).differing, 20);
+    EXPECT_EQ(ComparePixels(White(3, 4), White(5, 2), {255, 0}).differing, 20);
 }
 
 TEST(ComparePixelsTest, JsonGivesTheFirstPixelAsXThenY) {
@@ -146,7 +146,7 @@ TEST(ComparePixelsTest, JsonGivesTheFirstPixelAsXThenY) {
     Image here = there;
     constexpr std::size_t kWidth = 5;
     here.rgb[(1 * kWidth + 4) * 3] = 0;  // (4, 1): column 4 of row 1.
-    const std::optional<Difference> difference = PixelDifference(ComparePixels(here, there, 0));
+    const std::optional<Difference> difference = PixelDifference(ComparePixels(here, there, {0, 0}));
     ASSERT_TRUE(difference);
     const Json entry = DifferenceJson(*difference);
     EXPECT_EQ(entry["first_pixel"], Json::array({4, 1})) << entry.dump();

@@ -405,6 +405,7 @@ TEST(GradingFingerprintTest, ChangesWithEachPartOfTheGrading) {
         {"tolerance", [](GradeContext& c) { c.settings.tolerance = 1e-3; }},
         {"timeout", [](GradeContext& c) { c.settings.timeout = 5; }},
         {"pixel tolerance", [](GradeContext& c) { c.settings.pixel_tolerance = 8; }},
+        {"pixel specks", [](GradeContext& c) { c.settings.pixel_specks = 0; }},
         {"any order", [](GradeContext& c) { c.settings.any_order = true; }},
         {"every frame", [](GradeContext& c) { c.settings.every_frame = true; }},
         {"sandbox", [](GradeContext& c) { c.settings.sandbox = false; }},
@@ -484,14 +485,16 @@ TEST(GradeCommandLineTest, ReadsTheReferenceAndDefaultsJobsToTheCores) {
     EXPECT_EQ(scene.settings->jobs, 7);
     EXPECT_TRUE(scene.settings->sandbox);
     EXPECT_EQ(scene.settings->pixel_tolerance, 0);
+    EXPECT_EQ(scene.settings->pixel_specks, 10);
     EXPECT_FALSE(scene.settings->any_order);
     EXPECT_FALSE(scene.settings->every_frame);
     const GradeCommandLine compared =
         ParseGradeCommandLine({"--slot", "10", "--against", "6", "--any-order", "--every-frame",
-                               "--pixel-tolerance", "30", "--out", "g", "a.cpp"},
+                               "--pixel-tolerance", "30", "--pixel-specks", "0", "--out", "g", "a.cpp"},
                               7);
     ASSERT_TRUE(compared.settings.has_value()) << compared.error;
     EXPECT_EQ(compared.settings->pixel_tolerance, 30);
+    EXPECT_EQ(compared.settings->pixel_specks, 0);
     EXPECT_TRUE(compared.settings->any_order);
     EXPECT_TRUE(compared.settings->every_frame);
     const GradeCommandLine file = ParseGradeCommandLine(

@@ -17,6 +17,7 @@ struct GradeSettings {
     std::optional<FrameRange> frames;  // Default: 1:360 against a scene, every saved frame otherwise.
     double tolerance = 1e-4;
     int pixel_tolerance = 0;      // Against a scene only: saved figures hold no pictures.
+    int pixel_specks = 10;        // Against a scene only, as pixel_tolerance.
     bool any_order = false;       // Each frame's solids matched as a set.
     bool every_frame = false;     // findings.txt's line per differing frame, not per finding.
     bool hide_reference = false;  // What a learner is handed names none of the reference's calls or lines.

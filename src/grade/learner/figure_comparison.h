@@ -18,6 +18,7 @@ struct ComparedScenes {
     std::string reference_name;        // Ends the sentences: "in scene 6", "in arm.json".
     double tolerance = 1e-4;
     int pixel_tolerance = 0;
+    int pixel_specks = 10;
     bool any_order = false;
     bool every_frame = false;     // The text's line per differing frame, not per finding.
     bool hide_reference = false;  // No call, source line or check's detail of the reference is shown.

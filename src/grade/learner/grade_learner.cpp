@@ -416,6 +416,7 @@ private:
         scenes.reference_name = context_.reference_name;
         scenes.tolerance = context_.settings.tolerance;
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
+        scenes.pixel_specks = context_.settings.pixel_specks;
         scenes.any_order = context_.settings.any_order;
         scenes.every_frame = context_.settings.every_frame;
         scenes.hide_reference = context_.settings.hide_reference;

@@ -101,6 +101,7 @@ void ComparisonReport::WriteHead() {
     head["tolerance"] = request_.tolerance;
     head["pixels"] = request_.against_scene.has_value();
     head["pixel_tolerance"] = request_.pixel_tolerance;
+    head["pixel_specks"] = request_.pixel_specks;
     head["any_order"] = request_.any_order;
     std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
     text.pop_back();  // The closing brace: the differences and the summary follow.
