@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "exit_status.h"
 #include "grade/class_page.h"
 #include "grade/class_selection.h"
 #include "grade/class_tables.h"
@@ -61,7 +62,7 @@ void RefuseUnseenBuild(const BuildRecipe& recipe) {
     for (const std::string& folder : folders) {
         if (const std::optional<std::string> closed =
                 RunningAsRoot() ? ClosedToOthers(folder) : std::nullopt) {
-            throw CannotGrade{kGradeCannotRunStatus,
+            throw CannotGrade{kCannotRunStatus,
                               "learners' code runs as user " + std::to_string(kFirstLearnerUser) +
                                   " and up, who cannot reach " + folder + ": " + *closed +
                                   " is closed to other users (open it with chmod o+rx, or grade with a "
@@ -69,9 +70,8 @@ void RefuseUnseenBuild(const BuildRecipe& recipe) {
         }
     }
     if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), folders)) {
-        throw CannotGrade{kGradeCannotRunStatus,
-                          "cannot make a sandbox that sees the build (" + *problem +
-                              "); --no-sandbox grades without one, for trusted code only"};
+        throw CannotGrade{kCannotRunStatus, "cannot make a sandbox that sees the build (" + *problem +
+                                                "); --no-sandbox grades without one, for trusted code only"};
     }
 }
 
@@ -91,9 +91,9 @@ void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::stri
         const fs::path shown = CanonicalFolder(path);
         const auto [inside, rest] = std::mismatch(shown.begin(), shown.end(), folder.begin(), folder.end());
         if (inside == shown.end()) {
-            throw CannotGrade{kGradeBadInputStatus, "--out " + out + " lies in " + shown.string() +
-                                                        ", which learners' code can read: grade into a "
-                                                        "folder outside the build and the sources' src/"};
+            throw CannotGrade{kBadInputStatus, "--out " + out + " lies in " + shown.string() +
+                                                   ", which learners' code can read: grade into a "
+                                                   "folder outside the build and the sources' src/"};
         }
     }
 }
@@ -102,7 +102,7 @@ void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::stri
 // user namespace could override them on the teacher's own files.
 void RefuseUnwritableOut(const std::string& out) {
     if (access(out.c_str(), W_OK | X_OK) != 0) {
-        throw CannotGrade{kGradeCannotRunStatus,
+        throw CannotGrade{kCannotRunStatus,
                           "cannot write into the output folder " + out + ": " + std::strerror(errno)};
     }
 }
@@ -154,13 +154,13 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
             RunLimited({context.recipe.snap, std::to_string(*settings.against_scene), "--explain", "--frames",
                         RangeText(range), "--json", "--quiet", "--pictures", pictures},
                        context.reference_figures, log, limits);
-        if (!end.exited || (end.status != 0 && end.status != 3)) {
+        if (!end.exited || (end.status != 0 && end.status != kFoundFaultStatus)) {
             std::ifstream said(log);
             std::string line;
             std::getline(said, line);
-            throw CannotGrade{kGradeCannotRunStatus,
-                              "cannot draw the reference, " + context.reference_name + ": " +
-                                  (end.timed_out ? "it did not finish in time" : line)};
+            throw CannotGrade{kCannotRunStatus, "cannot draw the reference, " + context.reference_name +
+                                                    ": " +
+                                                    (end.timed_out ? "it did not finish in time" : line)};
         }
         context.frames = RangeFrames(range);
         context.learner_frames = range;
@@ -175,7 +175,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         if (settings.frames) {
             for (const int frame : RangeFrames(*settings.frames)) {
                 if (!std::binary_search(held.begin(), held.end(), frame)) {
-                    throw CannotGrade{kGradeBadInputStatus,
+                    throw CannotGrade{kBadInputStatus,
                                       settings.against_file + ": no frame " + std::to_string(frame)};
                 }
             }
@@ -184,7 +184,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
             context.frames = held;
         }
     } catch (const SnapError& error) {
-        throw CannotGrade{kGradeBadInputStatus, error.what()};
+        throw CannotGrade{kBadInputStatus, error.what()};
     }
     context.learner_frames = CoveringRange(context.frames);
     std::error_code error;
@@ -221,7 +221,7 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std
                            [&](const Submission& submission) { return submission.learner != settings.only; }),
             found.end());
         if (found.empty())
-            throw CannotGrade{kGradeBadInputStatus, "--only " + settings.only + ": no such submission"};
+            throw CannotGrade{kBadInputStatus, "--only " + settings.only + ": no such submission"};
     }
     return found;
 }
@@ -304,7 +304,7 @@ std::string Thumbnail(const std::string& out, const GradeRow& row) {
 
 void WriteWhole(const std::string& path, const std::string& text) {
     if (const std::optional<std::string> failure = WriteFileWhole(path, text))
-        throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path + ": " + *failure};
+        throw CannotGrade{kCannotRunStatus, "cannot write " + path + ": " + *failure};
 }
 
 void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
@@ -330,7 +330,7 @@ RunFolder MakeRunFolder() {
     try {
         return RunFolder(TemporaryBase());
     } catch (const std::runtime_error& failure) {
-        throw CannotGrade{kGradeCannotRunStatus, failure.what()};
+        throw CannotGrade{kCannotRunStatus, failure.what()};
     }
 }
 
@@ -351,7 +351,7 @@ int Collect(const GradeSettings& settings, const std::vector<std::string>& seen,
     for (const std::string& learner : ungraded) names += (names.empty() ? "" : ", ") + learner;
     error << "tovrel-grade: " << ungraded.size() << (ungraded.size() == 1 ? " learner" : " learners")
           << " not graded (stopped, killed or never run; grade again): " << names << std::endl;
-    return kGradeUngradedStatus;
+    return kUngradedStatus;
 }
 
 }  // namespace
@@ -362,13 +362,13 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         std::string reason;
         // --collect reads the build only for the folder names it takes, and goes on without it.
         const std::optional<BuildRecipe> recipe = ReadBuildRecipe(build, &reason);
-        if (!settings.collect && !recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
+        if (!settings.collect && !recipe) throw CannotGrade{kCannotRunStatus, reason};
         const std::vector<std::string> seen = recipe ? LearnersReadOnly(*recipe) : std::vector<std::string>{};
         if (recipe) RefuseOutSeenByLearners(settings.out, seen);
         std::error_code made;
         fs::create_directories(settings.out, made);
         if (!fs::is_directory(settings.out, made)) {
-            throw CannotGrade{kGradeCannotRunStatus, "cannot make the output folder " + settings.out};
+            throw CannotGrade{kCannotRunStatus, "cannot make the output folder " + settings.out};
         }
         RefuseUnwritableOut(settings.out);
         if (settings.collect) return Collect(settings, seen, out, error);
@@ -378,14 +378,14 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         // Before any thread: a namespace is entered by the whole process only while it has one.
         const std::optional<std::string> no_bound = EnterOwnMounts();
         if (no_bound && settings.sandbox) {
-            throw CannotGrade{kGradeCannotRunStatus,
+            throw CannotGrade{kCannotRunStatus,
                               "cannot bound the learners' scratch folders here (" + *no_bound +
                                   "); --no-sandbox grades without it, for trusted code only"};
         }
         if (!no_bound) context.scratch_bytes = kScratchBytes;
         if (settings.sandbox) {
             if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), {})) {
-                throw CannotGrade{kGradeCannotRunStatus,
+                throw CannotGrade{kCannotRunStatus,
                                   "cannot make a sandbox here (" + *problem +
                                       "); --no-sandbox grades without one, for trusted code only"};
             }
@@ -394,18 +394,18 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         std::vector<Submission> submissions = FindSubmissions(settings, seen);
         if (settings.index && !KeepIndexed(submissions, *settings.index)) {
             error << "tovrel-grade: " << PastTheEndLine(*settings.index, submissions.size()) << std::endl;
-            return kGradePastTheEndStatus;
+            return kPastTheEndStatus;
         }
         if (const std::optional<std::string> problem = RunningAsRoot() ? LearnerUsersProblem() : std::nullopt)
-            throw CannotGrade{kGradeCannotRunStatus, "cannot give learners users of their own: " + *problem};
+            throw CannotGrade{kCannotRunStatus, "cannot give learners users of their own: " + *problem};
         const RunFolder temporary = MakeRunFolder();
         context.scratch_base = temporary.Path();
         PrepareReference(context, temporary.ReferenceFolder());
-        if (StopSignal() != 0) return kGradeCannotRunStatus;
+        if (StopSignal() != 0) return kCannotRunStatus;
         context.fingerprint = GradingFingerprint(context, build);
         if (settings.sandbox) RefuseUnseenBuild(context.recipe);
         const std::vector<GradeRow> rows = GradeAll(context, submissions);
-        if (StopSignal() != 0) return kGradeCannotRunStatus;  // Only a whole class writes the tables.
+        if (StopSignal() != 0) return kCannotRunStatus;  // Only a whole class writes the tables.
         if (!settings.only.empty() || settings.index) {
             out << rows.front().learner << ": " << rows.front().status << ": " << rows.front().finding
                 << "\n";

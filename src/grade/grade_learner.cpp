@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "exit_status.h"
 #include "grade/figure_comparison.h"
 #include "grade/figure_stream.h"
 #include "grade/fingerprint.h"
@@ -139,10 +140,10 @@ int NextFrame(const FrameRange& range, int last_whole) {
     return last_whole + range.step;
 }
 
-// A run of tovrel-snap that wrote what it was asked: it says 3 when one of the scene's own checks
-// failed, and writes the page or picture all the same.
+// A run of tovrel-snap that wrote what it was asked, though one of the scene's own checks may have
+// failed.
 bool Written(const ProcessEnd& end) {
-    return end.exited && (end.status == 0 || end.status == kFailedCheckStatus);
+    return end.exited && (end.status == 0 || end.status == kFoundFaultStatus);
 }
 
 std::string Seconds(double seconds) {
@@ -339,17 +340,17 @@ private:
                 drew_every_frame
                     ? "drew every frame, then did not end within " + Seconds(limits_.seconds)
                     : "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds);
-        } else if (run.exited && (run.status == 0 || run.status == 3) && drew_every_frame) {
+        } else if (Written(run) && drew_every_frame) {
             reached_end = true;
-        } else if (run.exited && (run.status == 0 || run.status == 3)) {
+        } else if (Written(run)) {
             row_.status = GradeStatus::kEnded;
             row_.finding = "scene " + slot + " ended during frame " + std::to_string(next) +
                            ", before its last frame (status " + std::to_string(run.status) + ")";
-        } else if (run.exited && run.status == 1) {
+        } else if (run.exited && run.status == kDrawsNothingStatus) {
             row_.status = GradeStatus::kDrawsNothing;
             row_.finding = LastSnapLine(run_log);
             if (row_.finding.empty()) row_.finding = "slot " + slot + " draws nothing";
-        } else if (run.exited && run.status == 5) {
+        } else if (run.exited && run.status == kSceneEndedStatus) {
             row_.status = GradeStatus::kEnded;
             row_.finding = LastSnapLine(run_log);
         } else {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exit_status.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/explain_range.h"
 #include "snap/scene_run/frame_capture.h"
@@ -46,15 +47,15 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         const std::string written = request.json ? ReportJson(report) : ReportText(report);
         if (picture && report.swaps == 0) {
             out << written << std::flush;
-            throw SnapError(kFailedCheckStatus, "frame " + std::to_string(request.frame) + " of scene " +
-                                                    std::to_string(request.test_number) +
-                                                    " never swapped: nothing to write");
+            throw SnapError(kFoundFaultStatus, "frame " + std::to_string(request.frame) + " of scene " +
+                                                   std::to_string(request.test_number) +
+                                                   " never swapped: nothing to write");
         }
         if (picture) {
             try {
                 WritePng(picture->TemporaryPath(), *kept);
             } catch (const std::runtime_error& error) {
-                throw SnapError(kCannotRenderStatus,
+                throw SnapError(kCannotRunStatus,
                                 "cannot write " + QuotedInput(request.output) + ": " + error.what());
             }
             picture->Commit();
@@ -73,5 +74,5 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         }
         throw;
     }
-    return passed ? 0 : kFailedCheckStatus;
+    return passed ? 0 : kFoundFaultStatus;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "exit_status.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/explain.h"
 #include "snap/image/png_writer.h"
@@ -56,7 +57,7 @@ private:
     void Collect() {
         const std::string failed = running_.front().get();
         running_.pop_front();
-        if (!failed.empty()) throw SnapError(kCannotRenderStatus, "cannot write \"" + failed + "\"");
+        if (!failed.empty()) throw SnapError(kCannotRunStatus, "cannot write \"" + failed + "\"");
     }
 
     std::string folder_;
@@ -124,5 +125,5 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
         throw;
     }
     if (request.json) out << FramesJsonTail() << std::flush;
-    return passed ? 0 : kFailedCheckStatus;
+    return passed ? 0 : kFoundFaultStatus;
 }

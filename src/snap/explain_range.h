@@ -9,5 +9,5 @@
 #include "snap/command_line/options.h"
 
 // Writes the report of every frame of the request's range to `out`. Returns 0 when every check of
-// every frame passed, kFailedCheckStatus when one failed. Throws SnapError as ExplainFrame does.
+// every frame passed, kFoundFaultStatus when one failed. Throws SnapError as ExplainFrame does.
 int ExplainFrames(const SnapRequest& request, std::ostream& out);

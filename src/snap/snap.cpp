@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exit_status.h"
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/report/annotate.h"
@@ -70,7 +71,7 @@ void WriteOrFail(const std::string& final_path, const Write& write) {
     try {
         write();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRenderStatus, "cannot write " + QuotedInput(final_path) + ": " + error.what());
+        throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(final_path) + ": " + error.what());
     }
 }
 

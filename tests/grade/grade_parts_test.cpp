@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "exit_status.h"
 #include "grade/build_recipe.h"
 #include "grade/class_page.h"
 #include "grade/class_tables.h"
@@ -339,7 +340,7 @@ class GradeCommandLineTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(GradeCommandLineTest, RefusesWithOneLineAndStatus2) {
     const GradeCommandLine command_line = ParseGradeCommandLine(GetParam().arguments, 4);
     EXPECT_FALSE(command_line.settings.has_value());
-    EXPECT_EQ(command_line.status, kGradeBadInputStatus);
+    EXPECT_EQ(command_line.status, kBadInputStatus);
     EXPECT_EQ(command_line.error.rfind(GetParam().line, 0), 0U) << command_line.error;
     EXPECT_EQ(command_line.error.find('\n'), std::string::npos) << command_line.error;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "exit_status.h"
 #include "snap/command_line/options.h"
 #include "snap/comparison/saved_json.h"
 #include "snap/output/snap_error.h"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "exit_status.h"
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 

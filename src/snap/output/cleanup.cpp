@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "exit_status.h"
 #include "snap/output/progress.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool RaisedByOwnWrite(int signal_number, const siginfo_t* info) {
 
 void OnEndingSignal(int signal_number, siginfo_t* info, void* /*context*/) {
     if (RaisedByOwnWrite(signal_number, info)) return;
-    EmergencyExit("interrupted", 128 + signal_number);
+    EmergencyExit("interrupted", SignalStatus(signal_number));
 }
 
 }  // namespace

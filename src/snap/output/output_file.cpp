@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
@@ -40,8 +41,8 @@ OutputFile::OutputFile(std::string path)
     if (target_.kind == OutputTarget::Kind::kStream) {
         descriptor_ = CreateUnnamedFile();
         if (descriptor_ < 0) {
-            throw SnapError(kCannotRenderStatus, "cannot make a temporary file for " + QuotedInput(path_) +
-                                                     ": " + std::strerror(errno));
+            throw SnapError(kCannotRunStatus, "cannot make a temporary file for " + QuotedInput(path_) +
+                                                  ": " + std::strerror(errno));
         }
         // The writers open the file in memory again through its descriptor.
         temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -52,7 +53,7 @@ OutputFile::OutputFile(std::string path)
     if (descriptor_ < 0) {
         const std::string folder = QuotedInput(target_.folder);
         if (IsOutOfRoom(errno)) {
-            throw SnapError(kCannotRenderStatus,
+            throw SnapError(kCannotRunStatus,
                             "cannot write in the folder " + folder + ": " + std::strerror(errno));
         }
         throw SnapError(kBadInputStatus,
@@ -93,7 +94,7 @@ void OutputFile::RefuseStandardOutputBeside(const std::string& beside) const {
 }
 
 void OutputFile::Fail(const std::string& reason) {
-    EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRenderStatus);
+    EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRunStatus);
 }
 
 void OutputFile::PutFileInPlace() {

@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-// Exit statuses besides 0 (written) and 2 (bad input, see options.h).
-constexpr int kDrawsNothingStatus = 1;  // The scene never swapped: an open slot.
-constexpr int kCannotRenderStatus = 4;  // No display and no Xvfb, a failed X server or GL, a write error.
+#include "exit_status.h"
 
 class SnapError : public std::runtime_error {
 public:

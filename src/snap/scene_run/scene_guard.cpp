@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
 
@@ -204,7 +205,7 @@ void OnFatalSignal(int signal_number) {
     }
     Line line;
     if (in_scene == 0) {
-        EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), 128 + signal_number);
+        EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), SignalStatus(signal_number));
     }
     ShowPrintingBeforeTheEnd();
     EndScene(name, line.Scene("crashed").Text(" (").Text(name).Text(")").Get());

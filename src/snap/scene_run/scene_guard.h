@@ -8,10 +8,8 @@
 
 #include <string>
 
+#include "exit_status.h"
 #include "tovrel.h"
-
-// Exit status of a run the scene's code ended: exit(), a crash or an exception.
-constexpr int kSceneEndedStatus = 5;
 
 // Where the scene's standard output goes.
 enum class ScenePrinting {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/scene_run/lost_connection.h"
 #include "snap/report/report_format.h"
@@ -91,7 +92,7 @@ void WriteText(int descriptor, const std::string& text) {
 
 // The child's own end when its X connection is lost: said through the pipe, since the parent may be
 // the one that stopped the server on its way out.
-void EndOnLostConnection() { EndChild(kCannotRenderStatus, "lost the connection to the X display"); }
+void EndOnLostConnection() { EndChild(kCannotRunStatus, "lost the connection to the X display"); }
 
 // The plan the parent sends once the window is up; nothing when the parent gives up first.
 std::optional<FramePlan> ReadPlan(int descriptor) {
@@ -136,7 +137,7 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
     } catch (const SnapError& error) {
         EndChild(error.ExitStatus(), error.what());
     } catch (const std::exception& error) {
-        EndChild(kCannotRenderStatus, error.what());
+        EndChild(kCannotRunStatus, error.what());
     }
     std::fflush(nullptr);
     _exit(0);
@@ -146,7 +147,7 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
 // scene's standard output on standard error so that the report stays whole.
 void BecomeChild(int write_end, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(kCannotRenderStatus);
+    if (getppid() != parent) _exit(kCannotRunStatus);
     RegisterServerForCleanup(0);
     RegisterTemporaryForCleanup(nullptr);
     ResetInterruptHandlers();
@@ -169,11 +170,11 @@ SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_num
     const std::string scene = "cannot run scene " + std::to_string(test_number);
     int ends[2];
     int plan_ends[2];
-    if (pipe(ends) != 0) throw SnapError(kCannotRenderStatus, scene + ": no pipe");
+    if (pipe(ends) != 0) throw SnapError(kCannotRunStatus, scene + ": no pipe");
     if (pipe(plan_ends) != 0) {
         close(ends[0]);
         close(ends[1]);
-        throw SnapError(kCannotRenderStatus, scene + ": no pipe");
+        throw SnapError(kCannotRunStatus, scene + ": no pipe");
     }
     fcntl(ends[1], F_SETPIPE_SZ, kPipeSize);  // Only faster: the default size works too.
     std::cout.flush();
@@ -190,7 +191,7 @@ SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_num
     close(plan_ends[0]);
     if (pid < 0) {
         for (const int descriptor : {ends[0], plan_ends[1]}) close(descriptor);
-        throw SnapError(kCannotRenderStatus, scene + ": fork failed");
+        throw SnapError(kCannotRunStatus, scene + ": fork failed");
     }
     pid_ = pid;
     from_child_ = ends[0];
@@ -241,15 +242,15 @@ SceneStream::~SceneStream() {
 void SceneStream::Lost() {
     // Its end of the pipe is closed: it cannot be blocked writing to this process.
     const int status = Reap();
-    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) +
-                                             " stopped before its next frame (" + HowItEnded(status) + ")");
+    throw SnapError(kCannotRunStatus, "scene " + std::to_string(test_number_) +
+                                          " stopped before its next frame (" + HowItEnded(status) + ")");
 }
 
 void SceneStream::Garbled(const std::string& what) {
     // It may be blocked writing the rest of the record: stopped before it is waited for.
     kill(pid_, SIGKILL);
     Reap();
-    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) + " sent " + what);
+    throw SnapError(kCannotRunStatus, "scene " + std::to_string(test_number_) + " sent " + what);
 }
 
 int SceneStream::Reap() {

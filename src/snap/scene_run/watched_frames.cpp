@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "exit_status.h"
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/command_line/options.h"
