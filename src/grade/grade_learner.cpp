@@ -23,6 +23,7 @@
 #include "grade/memory_group.h"
 #include "grade/own_drawing.h"
 #include "grade/png_reading.h"
+#include "grade/reported_ending.h"
 #include "grade/sandbox.h"
 #include "grade/scratch_space.h"
 #include "grade/screen_pictures.h"
@@ -324,8 +325,9 @@ private:
         sockets_.clear();
         if (screen) screen->End();
         // Written by the learner's process: read as text, at most the size its limit let it write.
-        const StreamedFigures whole =
-            WholeFrames(ReadLearnerFile(scratch_.string(), raw_name, limits_.file_bytes).bytes.value_or(""));
+        const std::string output =
+            ReadLearnerFile(scratch_.string(), raw_name, limits_.file_bytes).bytes.value_or("");
+        const StreamedFigures whole = WholeFrames(output);
         const std::string figures = (folder_ / "figures.json").string();
         WriteText(figures, whole.document);
         const int last_whole = whole.frames.empty() ? 0 : whole.frames.back();
@@ -333,38 +335,33 @@ private:
         // Only the frames written say how far the scene got: a run may end early with any status.
         const bool drew_every_frame = std::includes(whole.frames.begin(), whole.frames.end(),
                                                     context_.frames.begin(), context_.frames.end());
-        bool reached_end = false;
+        const int scene = context_.settings.slot;
+        std::optional<RunEnding> end;  // How the run ended before its last frame.
         if (run.timed_out) {
             row_.status = GradeStatus::kTimedOut;
-            row_.finding =
+            end = RunEnding::Said(
                 drew_every_frame
                     ? "drew every frame, then did not end within " + Seconds(limits_.seconds)
-                    : "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds);
-        } else if (Written(run) && drew_every_frame) {
-            reached_end = true;
+                    : "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds));
         } else if (Written(run)) {
-            row_.status = GradeStatus::kEnded;
-            row_.finding = "scene " + slot + " ended during frame " + std::to_string(next) +
-                           ", before its last frame (status " + std::to_string(run.status) + ")";
+            if (!drew_every_frame) {
+                row_.status = GradeStatus::kEnded;
+                end = RunEnding::EndedEarly(scene, next, run.status);
+            }
         } else if (run.exited && run.status == kDrawsNothingStatus) {
             row_.status = GradeStatus::kDrawsNothing;
-            row_.finding = LastSnapLine(run_log);
-            if (row_.finding.empty()) row_.finding = "slot " + slot + " draws nothing";
+            end = RunEnding::DrawsNothing(scene).WithFrame(next);
         } else if (run.exited && run.status == kSceneEndedStatus) {
             row_.status = GradeStatus::kEnded;
-            row_.finding = LastSnapLine(run_log);
+            end = ReportedEnding(output).value_or(RunEnding::Ended(scene, next));
         } else {
             row_.status = GradeStatus::kStopped;
-            const std::string how = run.exited ? "ended with status " + std::to_string(run.status)
-                                               : "was stopped (" + EndWords(run) + ")";
             const std::string said = LastSnapLine(run_log);
-            row_.finding = "scene " + slot + " " + how + " during frame " + std::to_string(next) +
-                           (said.empty() ? "" : ": " + said);
+            end = run.exited ? RunEnding::EndedWithStatus(scene, next, run.status, said)
+                             : RunEnding::Stopped(scene, next, EndWords(run), said);
         }
-        if (row_.finding.empty() && !reached_end)
-            row_.finding = "scene " + slot + " ended during frame " + std::to_string(next);
-        std::optional<RunEnd> end;
-        if (!reached_end) end = RunEnd{row_.finding, next};
+        const bool reached_end = !end;
+        if (end) row_.finding = EndingSentence(*end);
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
         if (reached_end) CheckOwnDrawing(whole.document, pictures);
         if (reached_end) WritePages(slot);
@@ -414,7 +411,7 @@ private:
         return true;
     }
 
-    void Compare(const std::string& figures, bool pictures, const std::optional<RunEnd>& end) {
+    void Compare(const std::string& figures, bool pictures, const std::optional<RunEnding>& end) {
         ComparedScenes scenes;
         scenes.slot = context_.settings.slot;
         scenes.against_scene = context_.settings.against_scene;

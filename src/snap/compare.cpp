@@ -78,7 +78,7 @@ SnapRequest AsJsonNames(const SnapRequest& request) {
 
 // A run stopped by a scene or a failure still finishes its report, JSON document and all.
 void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
-    report.End(error.what(), error.ExitStatus() == kSceneEndedStatus, frame);
+    report.End(error.Ending().WithFrame(frame), error.ExitStatus() == kSceneEndedStatus);
 }
 
 // The frame the diff picture marks: the one asked for, or the one where the most pixels differ. Holds

@@ -16,8 +16,6 @@
 #include "snap/scene_run/watched_frames.h"
 #include "snap/command_line/quoted_text.h"
 
-int EndedFrame(const SnapError& error) { return error.ExitStatus() == kDrawsNothingStatus ? 1 : 0; }
-
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (request.range) return ExplainFrames(request, out);
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
@@ -68,8 +66,8 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         WatchPlannedFrames(capture, request.test_number, plan, true, on_frame);
     } catch (const SnapError& error) {
         if (request.json && !reported) {
-            out << EndedDocumentEnd(FrameEndedWrapping(request.test_number, request.frame), error.what(),
-                                    EndedFrame(error))
+            out << EndedDocumentEnd(FrameEndedWrapping(request.test_number, request.frame),
+                                    ExplainEnding(error))
                 << std::flush;
         }
         throw;

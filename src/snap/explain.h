@@ -16,7 +16,3 @@
 // As JSON, a run the scene or a failure stops before its frame still writes one document, with an
 // "ended" object (report_format.h), before the SnapError goes on.
 int ExplainFrame(const SnapRequest& request, std::ostream& out);
-
-// The frame a run's SnapError is about when its line names none: 1 for a scene that draws nothing
-// (frame 1 decides it), 0 when unknown.
-int EndedFrame(const SnapError& error);

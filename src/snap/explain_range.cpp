@@ -14,7 +14,7 @@
 
 #include "exit_status.h"
 #include "snap/scene_run/display_server.h"
-#include "snap/explain.h"
+#include "snap/scene_run/frame_capture.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/report_format.h"
@@ -65,6 +65,10 @@ private:
 };
 
 }  // namespace
+
+RunEnding ExplainEnding(const SnapError& error) {
+    return error.Ending().WithFrame(error.ExitStatus() == kDrawsNothingStatus ? 1 : 0);
+}
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
@@ -118,8 +122,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
         pictures.Finish();
     } catch (const SnapError& error) {
         if (request.json) {
-            out << EndedDocumentEnd(FramesEndedWrapping(request.test_number, !first), error.what(),
-                                    EndedFrame(error))
+            out << EndedDocumentEnd(FramesEndedWrapping(request.test_number, !first), ExplainEnding(error))
                 << std::flush;
         }
         throw;

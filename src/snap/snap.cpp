@@ -51,11 +51,12 @@ SceneCapture::Call FirstFrame(SceneCapture& capture, const SnapRequest& request,
     const bool drew = FrameDrewAnything(facts, RecordedSolids(), LoggedFrame());
     ClearRecordedSolids();  // Not a later frame's: --annotate draws the solids recorded.
     if (!drew) {
-        throw SnapError(kDrawsNothingStatus, SceneName(request) + " draws nothing");
+        throw SnapError(kDrawsNothingStatus, RunEnding::DrawsNothing(request.test_number));
     }
     if (!call.swapped) {
         throw SnapError(kDrawsNothingStatus,
-                        SceneName(request) + " draws but never swaps (glutSwapBuffers): nothing to write");
+                        RunEnding::SceneSaid(request.test_number,
+                                             "draws but never swaps (glutSwapBuffers): nothing to write"));
     }
     return call;
 }

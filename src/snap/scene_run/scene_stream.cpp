@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "exit_status.h"
@@ -26,9 +26,13 @@
 
 namespace {
 
-// A record starts with its kind: a frame (report, then picture) or the error that ended the child.
+// A record starts with its kind: a frame (report, then picture) or the error that ended the child, its
+// status, then how the run ended as a value, or the line of the tool's own.
 constexpr std::uint32_t kFrameRecord = 1;
 constexpr std::uint32_t kErrorRecord = 2;
+constexpr std::uint32_t kEndingFollows = 1;
+constexpr std::uint32_t kLineFollows = 2;
+static_assert(std::is_trivially_copyable_v<RunEnding>, "sent as its bytes");
 constexpr int kPipeSize = 1 << 20;  // Room for most of a picture: the child draws on while it is read.
 
 // The parent's ends of the streams open in this process; a child closes those of its siblings, so
@@ -75,19 +79,25 @@ void WriteText(int descriptor, const std::string& text) {
 [[noreturn]] void EndChild(int status, const std::string& line) {
     WriteNumber(child_pipe, kErrorRecord);
     WriteNumber(child_pipe, static_cast<std::uint32_t>(status));
+    WriteNumber(child_pipe, kLineFollows);
     WriteText(child_pipe, line);
     std::fflush(nullptr);
     EndProcess(status);
 }
 
-// The child's end when its scene crashes or calls exit(): the guard's line goes to the parent, which
-// says it as the tool's own. From a signal handler: write() and EndProcess() only.
-[[noreturn]] void EndOnSceneEnd(const char* line, int status) {
-    const std::uint32_t head[3] = {kErrorRecord, static_cast<std::uint32_t>(status),
-                                   static_cast<std::uint32_t>(std::strlen(line))};
+// The child's end with how the run ended, which the parent says as the tool's own. From a signal
+// handler too: write() and EndProcess() only.
+[[noreturn]] void EndOnSceneEnd(const RunEnding& ending, int status) {
+    const std::uint32_t head[3] = {kErrorRecord, static_cast<std::uint32_t>(status), kEndingFollows};
     WriteAll(child_pipe, head, sizeof head);
-    WriteAll(child_pipe, line, head[2]);
+    WriteAll(child_pipe, &ending, sizeof ending);
     EndProcess(status);
+}
+
+[[noreturn]] void EndChild(const SnapError& error) {
+    std::fflush(nullptr);
+    if (error.HasEnding()) EndOnSceneEnd(error.Ending(), error.ExitStatus());
+    EndChild(error.ExitStatus(), error.what());
 }
 
 // The child's own end when its X connection is lost: said through the pipe, since the parent may be
@@ -135,7 +145,7 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
                                WriteAll(child_pipe, picture.rgb.data(), picture.rgb.size());
                            });
     } catch (const SnapError& error) {
-        EndChild(error.ExitStatus(), error.what());
+        EndChild(error);
     } catch (const std::exception& error) {
         EndChild(kCannotRunStatus, error.what());
     }
@@ -242,15 +252,15 @@ SceneStream::~SceneStream() {
 void SceneStream::Lost() {
     // Its end of the pipe is closed: it cannot be blocked writing to this process.
     const int status = Reap();
-    throw SnapError(kCannotRunStatus, "scene " + std::to_string(test_number_) +
-                                          " stopped before its next frame (" + HowItEnded(status) + ")");
+    throw SnapError(kCannotRunStatus, RunEnding::SceneSaid(test_number_, "stopped before its next frame (" +
+                                                                             HowItEnded(status) + ")"));
 }
 
 void SceneStream::Garbled(const std::string& what) {
     // It may be blocked writing the rest of the record: stopped before it is waited for.
     kill(pid_, SIGKILL);
     Reap();
-    throw SnapError(kCannotRunStatus, "scene " + std::to_string(test_number_) + " sent " + what);
+    throw SnapError(kCannotRunStatus, RunEnding::SceneSaid(test_number_, "sent " + what));
 }
 
 int SceneStream::Reap() {
@@ -277,7 +287,14 @@ StreamedFrame SceneStream::Next() {
     const std::uint32_t kind = ReadNumber();
     if (kind == kErrorRecord) {
         const int status = static_cast<int>(ReadNumber());
-        throw SnapError(status, ReadText());
+        if (ReadNumber() == kLineFollows) throw SnapError(status, ReadText());
+        RunEnding ending;
+        if (!ReadAll(from_child_, &ending, sizeof ending)) Lost();
+        if (ending.kind < EndingKind::kCrashed || ending.kind > EndingKind::kSaid)
+            Garbled("an ending of an unknown kind");
+        ending.cause[kEndingTextBytes - 1] = '\0';
+        ending.said[kEndingTextBytes - 1] = '\0';
+        throw SnapError(status, ending);
     }
     if (kind != kFrameRecord) Garbled("a record of an unknown kind");
     StreamedFrame frame;
