@@ -13,6 +13,7 @@
 
 #include "exit_status.h"
 #include "snap/output/progress.h"
+#include "snap/output/write_all.h"
 
 namespace {
 
@@ -50,16 +51,7 @@ sigset_t EndingSignals() {
     return signals;
 }
 
-void WriteAll(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t count = write(STDERR_FILENO, text, left);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        text += count;
-        left -= static_cast<std::size_t>(count);
-    }
-}
+void WriteToStandardError(const char* text) { WriteAll(STDERR_FILENO, text, std::strlen(text)); }
 
 // The kernel raises SIGPIPE and SIGXFSZ as if the writing process had sent them itself.
 bool RaisedByOwnWrite(int signal_number, const siginfo_t* info) {
@@ -107,14 +99,14 @@ void EmergencyExit(const char* line, int status) {
         }
     }
     ClearProgressLine();
-    WriteAll("tovrel-snap: ");
-    WriteAll(line);
+    WriteToStandardError("tovrel-snap: ");
+    WriteToStandardError(line);
     if (written.set != 0) {
-        WriteAll(" after \"");
-        WriteAll(written.text);
-        WriteAll("\" was written");
+        WriteToStandardError(" after \"");
+        WriteToStandardError(written.text);
+        WriteToStandardError("\" was written");
     }
-    WriteAll("\n");
+    WriteToStandardError("\n");
     EndProcess(status);
 }
 

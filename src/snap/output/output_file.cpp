@@ -13,26 +13,13 @@
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/temporary_files.h"
+#include "snap/output/write_all.h"
 #include "snap/command_line/quoted_text.h"
 
 namespace {
 
 // Errors of a folder that is full rather than closed to us.
 bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
-
-bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
+#include "snap/output/write_all.h"
 
 namespace {
 
@@ -50,15 +51,6 @@ constexpr FatalSignal kFatalSignals[] = {
 
 // Room for the handlers on a stack overflow, when the scene has used up its own stack.
 alignas(16) char alternate_stack[64 * 1024];
-
-void WriteAll(int descriptor, const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(descriptor, text, length);
-        if (written <= 0) return;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 void CopyCaptureToStandardError() {
     const int descriptor = captured_output;

@@ -22,6 +22,7 @@
 #include "snap/report/report_format.h"
 #include "snap/report/report_reading.h"
 #include "snap/output/snap_error.h"
+#include "snap/output/write_all.h"
 #include "snap/scene_run/scene_guard.h"
 
 namespace {
@@ -44,18 +45,6 @@ constexpr std::uint32_t kRangePlan = 1;
 constexpr std::uint32_t kListPlan = 2;
 
 int child_pipe = -1;  // In the child: where its records go.
-
-bool WriteAll(int descriptor, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 bool ReadAll(int descriptor, void* data, std::size_t size) {
     auto* bytes = static_cast<char*>(data);
