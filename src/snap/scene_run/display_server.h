@@ -18,8 +18,6 @@ public:
     DisplayServer(const DisplayServer&) = delete;
     DisplayServer& operator=(const DisplayServer&) = delete;
 
-    bool IsPrivate() const { return pid_ > 0; }
-
 private:
     void StartPrivateServer();
     void Stop();
