@@ -39,9 +39,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSceneFile = "src/scenes/display.cpp";
-constexpr unsigned long long kMostProcesses = 512;
-constexpr double kThumbnailScale = 0.2;    // 160 x 120 of a frame of 800 x 600.
-constexpr int kThumbnailCentiseconds = 3;  // Processes and threads of one learner's build or run.
+constexpr unsigned long long kMostProcesses = 512;    // Processes and threads of one learner's build or run.
+constexpr double kThumbnailScale = 0.2;               // 160 x 120 of a frame of 800 x 600.
+constexpr int kThumbnailCentiseconds = 3;             // As tovrel-snap's GIF frames last.
+constexpr const char* kSnapPrefix = "tovrel-snap: ";  // Starts each line tovrel-snap says.
 
 constexpr std::size_t kMostCopiedBytes = 64 << 20;  // As large as a run's file may be.
 
@@ -130,7 +131,7 @@ std::string LastSnapLine(const std::string& log_path) {
     std::string line;
     std::string last;
     while (std::getline(log, line)) {
-        if (line.rfind("tovrel-snap: ", 0) == 0) last = line.substr(13);
+        if (line.rfind(kSnapPrefix, 0) == 0) last = line.substr(std::strlen(kSnapPrefix));
     }
     return last;
 }
@@ -147,11 +148,14 @@ bool Written(const ProcessEnd& end) {
     return end.exited && (end.status == 0 || end.status == kFoundFaultStatus);
 }
 
-std::string Seconds(double seconds) {
+// A number as an option takes it, as short as it is: 0.2, 30.
+std::string ShortText(double value) {
     std::ostringstream text;
-    text << seconds;
-    return text.str() + " s";
+    text << value;
+    return text.str();
 }
+
+std::string Seconds(double seconds) { return ShortText(seconds) + " s"; }
 
 class LearnerGrading {
 public:
@@ -477,10 +481,11 @@ private:
         if (WriteThumbnail(frame)) return;
         const std::string thumbnail = (scratch_ / "thumbnail.gif").string();
         const std::string frames = std::to_string(frame) + ":" + std::to_string(frame);
-        const ProcessEnd pictured = RunLimited(
-            Wrapped({program_, slot, "--frames", frames, "--gif", thumbnail, "--scale", "0.2", "--quiet"},
-                    scratch_.string()),
-            log, log, limits_);
+        const ProcessEnd pictured =
+            RunLimited(Wrapped({program_, slot, "--frames", frames, "--gif", thumbnail, "--scale",
+                                ShortText(kThumbnailScale), "--quiet"},
+                               scratch_.string()),
+                       log, log, limits_);
         if (Written(pictured) && CopyOut(scratch_, "thumbnail.gif", folder_ / "thumbnail.gif")) {
             row_.picture = submission_.learner + "/thumbnail.gif";
         }
