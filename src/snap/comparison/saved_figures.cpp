@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "exit_status.h"
-#include "snap/command_line/options.h"
 #include "snap/comparison/saved_json.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/report_reading.h"

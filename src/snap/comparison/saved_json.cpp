@@ -13,7 +13,6 @@
 
 #include "exit_status.h"
 #include "fnv1a.h"
-#include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "exit_status.h"
 #include "snap/output/cleanup.h"
-#include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/temporary_files.h"
 #include "snap/output/write_all.h"

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "exit_status.h"
-#include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 #include "snap/command_line/quoted_text.h"
 

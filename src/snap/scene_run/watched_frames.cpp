@@ -8,7 +8,6 @@
 #include "exit_status.h"
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
-#include "snap/command_line/options.h"
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/source_lines.h"
