@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exit_status.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/scene_run/display_server.h"
@@ -77,7 +78,7 @@ SnapRequest AsJsonNames(const SnapRequest& request) {
 
 // A run stopped by a scene or a failure still finishes its report, JSON document and all.
 void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
-    report.End(error.what(), error.ExitStatus() == kSceneEndedStatus, frame);
+    report.End(error.Ending().WithFrame(frame), error.ExitStatus() == kSceneEndedStatus);
 }
 
 PixelRule PixelRuleOf(const SnapRequest& request) { return {request.pixel_tolerance, request.pixel_specks}; }
@@ -107,7 +108,7 @@ public:
             WritePng(file.TemporaryPath(),
                      DiffPicture(here_, there_, PixelRuleOf(request_), here_background_, there_background_));
         } catch (const std::runtime_error& error) {
-            throw SnapError(kCannotRenderStatus, "cannot write \"" + request_.diff + "\": " + error.what());
+            throw SnapError(kCannotRunStatus, "cannot write \"" + request_.diff + "\": " + error.what());
         }
         return DiffPictureNote{request_.diff, frame_, best_pixels_, request_.diff_frame.has_value()};
     }
@@ -191,7 +192,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
         page_out << page.Page(report, names);
         page_out.close();
-        if (!page_out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request.compare_page + "\"");
+        if (!page_out) throw SnapError(kCannotRunStatus, "cannot write \"" + request.compare_page + "\"");
         page_file->Commit();
     };
     int waited_for = 0;  // The frame the scenes are drawing.
@@ -222,7 +223,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     if (note) diff->Commit();
     report.Finish(note);
     if (page_file) write_page();
-    return report.AllAgree() ? 0 : kFramesDifferStatus;
+    return report.AllAgree() ? 0 : kFoundFaultStatus;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "case_name.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/output/run_ending.h"
 
 namespace {
 
@@ -432,7 +433,7 @@ TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
     std::ostringstream out;
     ComparisonReport report(out, request, "scene 6");
     report.Add(1, std::nullopt);
-    report.End("scene 10 crashed during frame 2 (segmentation fault)", true, 2);
+    report.End(RunEnding::Crashed(10, 2, "segmentation fault"), true);
     const nlohmann::json document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document.value("compared", 0), 1);
     EXPECT_EQ(document["ended"],
@@ -445,7 +446,7 @@ TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
     std::ostringstream text;
     ComparisonReport text_report(text, request, "scene 6");
     text_report.Add(1, std::nullopt);
-    text_report.End("scene 10 crashed during frame 2 (segmentation fault)", true, 2);
+    text_report.End(RunEnding::Crashed(10, 2, "segmentation fault"), true);
     EXPECT_EQ(text.str(),
               "Scene 10 against scene 6: 1 frame compared, 1 agree; scene 10 crashed during frame 2 "
               "(segmentation fault).\n");

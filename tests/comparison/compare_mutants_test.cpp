@@ -20,6 +20,7 @@
 #include "arm_frame.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/output/run_ending.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST(ComparisonFindingsTest, JsonKeepsFindingsUpToItsLimitAndCountsTheRest) {
 
 struct EndedCase {
     const char* name;
-    const char* line;
+    RunEnding ending;
     int frame;  // The frame the run was waiting for.
     Json ended;
 };
@@ -284,25 +285,25 @@ TOVREL_PRINT_CASE_AS_NAME(EndedCase)
 
 const EndedCase kEndedCases[] = {
     {"ThrewWithoutWhat",
-     "scene 10 threw an exception during frame 40",
+     RunEnding::Exception(10, 40, ""),
      40,
      {{"scene", 10},
       {"frame", 40},
       {"how", "threw an exception"},
       {"detail", "scene 10 threw an exception during frame 40"}}},
     {"EndedTheProgram",
-     "scene 17 ended the program during frame 40 (exit status 3)",
+     RunEnding::ExitCall(17, 40, 3),
      40,
      {{"scene", 17},
       {"frame", 40},
       {"how", "exit status 3"},
       {"detail", "scene 17 ended the program during frame 40 (exit status 3)"}}},
     {"DrawsNothing",
-     "scene 8 draws nothing",
+     RunEnding::DrawsNothing(8),
      1,
      {{"scene", 8}, {"frame", 1}, {"how", "draws nothing"}, {"detail", "scene 8 draws nothing"}}},
     {"NotASceneLine",
-     "saved.json: changed while it was read",
+     RunEnding::Said("saved.json: changed while it was read"),
      5,
      {{"how", "saved.json: changed while it was read"}, {"detail", "saved.json: changed while it was read"}}},
 };
@@ -318,7 +319,7 @@ TEST_P(ComparisonEndedTest, NamesTheSceneFrameAndHowInTheJson) {
     std::ostringstream out;
     ComparisonReport report(out, request, "scene 6");
     report.Add(1, std::nullopt);
-    report.End(row.line, true, row.frame);
+    report.End(row.ending.WithFrame(row.frame), true);
     EXPECT_EQ(Json::parse(out.str())["ended"], row.ended);
 }
 

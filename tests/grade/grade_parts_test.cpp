@@ -23,20 +23,21 @@
 #include <vector>
 
 #include "case_name.h"
+#include "exit_status.h"
 #include "grade/isolation/build_recipe.h"
 #include "grade/outputs/class_page.h"
 #include "grade/outputs/class_tables.h"
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/command_line/grade_options.h"
-#include "grade/outputs/grade_row.h"
-#include "grade/outputs/grade_score.h"
-#include "grade/learner/grader_paths.h"
 #include "grade/learner/grading_fingerprint.h"
 #include "grade/class/learner_folders.h"
 #include "grade/isolation/sandbox.h"
 #include "grade/isolation/shell_words.h"
 #include "grade/class/submission.h"
+#include "grade/outputs/grade_row.h"
+#include "grade/outputs/grade_score.h"
+#include "grade/learner/grader_paths.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -470,7 +471,7 @@ class GradeCommandLineTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(GradeCommandLineTest, RefusesWithOneLineAndStatus2) {
     const GradeCommandLine command_line = ParseGradeCommandLine(GetParam().arguments, 4);
     EXPECT_FALSE(command_line.settings.has_value());
-    EXPECT_EQ(command_line.status, kGradeBadInputStatus);
+    EXPECT_EQ(command_line.status, kBadInputStatus);
     EXPECT_EQ(command_line.error.rfind(GetParam().line, 0), 0U) << command_line.error;
     EXPECT_EQ(command_line.error.find('\n'), std::string::npos) << command_line.error;
 }

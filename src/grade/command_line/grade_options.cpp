@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "exit_status.h"
 #include "snap/command_line/compare_options.h"
 #include "tovrel_version.h"
 
@@ -110,12 +111,12 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         result.out = app.version() + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
-        result.status = kGradeBadInputStatus;
+        result.status = kBadInputStatus;
         result.error = error.what();
         return result;
     }
     const auto refuse = [&](const std::string& line) {
-        result.status = kGradeBadInputStatus;
+        result.status = kBadInputStatus;
         result.error = line;
         return result;
     };

@@ -38,12 +38,9 @@ struct GradeCommandLine {
     std::string error;  // One line, without "tovrel-grade: ".
 };
 
-// Exit statuses: 0 every submission graded (whatever the grades); 2 bad command line; 3 --collect found
-// learners with no whole grade; 4 the grading could not run (no sandbox, no build, no reference); 5
+// Exit statuses (exit_status.h): 0 every submission graded (whatever the grades); 2 bad command line; 3
+// --collect found learners with no whole grade; 4 the grading could not run (no sandbox, no build, no
+// reference); 5
 // --index past the end of the class, nothing graded. A stop signal ends the grader by that signal.
-inline constexpr int kGradeBadInputStatus = 2;
-inline constexpr int kGradeUngradedStatus = 3;
-inline constexpr int kGradeCannotRunStatus = 4;
-inline constexpr int kGradePastTheEndStatus = 5;
 
 GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments, int cores);

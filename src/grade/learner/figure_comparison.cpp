@@ -83,7 +83,7 @@ SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
 
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
                                 const std::vector<int>& frames, const ComparedScenes& scenes,
-                                const PictureFolders* pictures, const std::optional<RunEnd>& end,
+                                const PictureFolders* pictures, const std::optional<RunEnding>& end,
                                 const std::string& diff_name) {
     std::map<int, FrameReport> here;
     if (!learner_figures.empty()) {
@@ -160,8 +160,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         note = DiffPictureNote{diff_name, most.frame, most.pixels, false};
     }
     if (end) {
-        json_report.End(end->line, true, end->frame);
-        text_report.End(end->line, true, end->frame);
+        json_report.End(*end, true);
+        text_report.End(*end, true);
     } else {
         json_report.Finish(note);
         text_report.Finish(note);

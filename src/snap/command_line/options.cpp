@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "exit_status.h"
 #include "snap/command_line/compare_options.h"
 #include "snap/command_line/decimal_text.h"
 #include "snap/command_line/help_format.h"

@@ -63,9 +63,6 @@ struct CommandLine {
 // The most frames a GIF or a report page may hold: 108 seconds at 3 hundredths of a second each.
 constexpr int kMostGifFrames = 3600;
 
-// Exit status of a command line that is refused.
-constexpr int kBadInputStatus = 2;
-
 // `help_width`: the columns --help wraps its text to (the terminal's).
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help_width = 80);
 
