@@ -2,6 +2,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +62,17 @@ ChosenSolid ChooseSolid(const SnapRequest& request, const FrameReport& report) {
         chosen.view.projection = FromColumnMajor(solid.projection->data());
     } else if (log.projection) {
         chosen.view.projection = glm::make_mat4(log.projection->data());
+    }
+    // Drawn where it lands: the projection's own setup, and the calls left in it moved to the modelview.
+    if (chosen.report.through_projection) {
+        glm::dmat4 calls(1.0);
+        for (const ChainEntry& entry : chosen.report.through_projection->calls)
+            calls = calls * CallMatrix(entry.call, entry.arguments);
+        chosen.view.projection = chosen.view.projection * glm::inverse(calls);
+        const glm::mat4 modelview(calls * FromColumnMajor(solid.modelview.data()));
+        std::copy(glm::value_ptr(modelview), glm::value_ptr(modelview) + 16,
+                  chosen.view.solid.modelview.begin());
+        chosen.view.solid.projection.reset();
     }
     if (solid.viewport) {
         chosen.view.viewport = glm::make_vec4(solid.viewport->data());

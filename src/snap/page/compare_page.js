@@ -11,7 +11,8 @@
   const data = JSON.parse(document.getElementById("comparison").textContent);
   const frames = data.frames;
   const svgNamespace = "http://www.w3.org/2000/svg";
-  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain",
+                               "through_projection"]);
   let shown = 0;   // Index into frames.
   let chosen = 0;  // Here's solid number, 0 for none.
   let overlayMode = "diff";

@@ -13,7 +13,8 @@
   const tbody = document.querySelector("#solids tbody");
   const svgNamespace = "http://www.w3.org/2000/svg";
   const factCheck = "animated or still";
-  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain",
+                               "through_projection"]);
   let shown = 0;   // Index into reports.
   let chosen = 0;  // Solid number, 0 for none.
   let hovered = 0;

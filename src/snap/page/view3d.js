@@ -254,7 +254,8 @@ window.TovrelView = (function () {
     function allFinite(values) {
       return values.every(function (value) { return Array.isArray(value) ? allFinite(value) : Number.isFinite(value); });
     }
-    const notParameters = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+    const notParameters = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain",
+                                   "through_projection"]);
     function drawable(solid) {
       const parameters = Object.keys(solid).filter(function (name) { return !notParameters.has(name); });
       return allFinite([solid.model, solid.bounds, parameters.map(function (name) { return solid[name]; })]);
