@@ -471,6 +471,16 @@ ThroughProjection ThroughProjectionOf(const ProjectionCalls& calls, const glm::d
     return through;
 }
 
+// The projection without the modelling calls left in it: projection x inverse(the calls).
+std::optional<glm::dmat4> ProjectionSetup(const glm::dmat4& projection, const ProjectionCalls& left_in) {
+    if (left_in.entries.empty()) return std::nullopt;
+    glm::dmat4 calls(1.0);
+    for (const ChainEntry& entry : left_in.entries) calls = calls * CallMatrix(entry.call, entry.arguments);
+    const double determinant = glm::determinant(calls);
+    if (!std::isfinite(determinant) || std::fabs(determinant) < 1e-12) return std::nullopt;
+    return projection * glm::inverse(calls);
+}
+
 // The modelview's own pushes left unpopped, with the calls made after each on its level and the later
 // solids whose chains still hold them.
 std::vector<UnpoppedPush> UnpoppedModelviewPushes(const FrameLog& log, const std::vector<SolidReport>& solids,
@@ -654,6 +664,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
     const glm::dmat4 world_from_eye = report.camera ? glm::inverse(*report.camera) : glm::dmat4(1.0);
     AddFrameState(log, world_from_eye, &report);
     const ChainReplay replay = ReplayChains(log, solids.size());
+    if (report.projection) report.projection_setup = ProjectionSetup(*report.projection, replay.at_end);
     for (std::size_t i = 0; i < solids.size(); ++i) {
         const SolidCall& solid = solids[i];
         SolidReport entry;

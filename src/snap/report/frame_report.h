@@ -113,6 +113,10 @@ struct FrameReport {
     // The frame's state at its end. Each is nothing where it is not known: a frame that ended inside
     // a glBegin/glEnd block, or a report saved before these were reported.
     std::optional<glm::dmat4> projection;
+    // The projection's own setup (its last load, glOrtho, glFrustum or gluPerspective) without the
+    // modelling calls still in it at the end, which the solids' landing matrices hold instead; nothing
+    // when no such call is left in it, or when they cannot be undone (a scale by 0).
+    std::optional<glm::dmat4> projection_setup;
     std::optional<std::array<int, 4>> viewport;  // x, y, width, height.
     std::optional<std::vector<LightReport>> lights;
     std::optional<std::array<float, 4>> clear_colour;

@@ -229,5 +229,6 @@ ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
         }
     }
     solids_up_to(solid_count);
+    replay.at_end = projection.AtSolid();
     return replay;
 }

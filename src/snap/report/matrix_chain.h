@@ -57,6 +57,7 @@ struct ProjectionCalls {
 struct ChainReplay {
     std::vector<SolidChain> solids;            // One per solid, in drawing order.
     std::vector<ProjectionCalls> projections;  // One per solid, in drawing order.
+    ProjectionCalls at_end;                    // Those still in the projection when the frame ended.
     // Places in the log's matrix_calls of translates, rotates, scales, multiplies and gluLookAt calls
     // issued while the current matrix was not the modelview.
     std::vector<std::size_t> off_mode_calls;

@@ -270,6 +270,7 @@ std::string FrameStateText(const FrameReport& report) {
 void AddFrameStateJson(const FrameReport& report, Json* document) {
     Json& out = *document;
     if (report.projection) out["projection"] = RowMajor(*report.projection);
+    if (report.projection_setup) out["projection_setup"] = RowMajor(*report.projection_setup);
     if (report.viewport) out["viewport"] = *report.viewport;
     if (report.lights) {
         out["lights"] = Json::array();

@@ -229,6 +229,8 @@ void ReadFrameState(const Json& frame, const std::string& name, FrameReport* rep
         projection != nullptr && !projection->is_null()) {
         report->projection = Matrix(*projection, name, "projection");
     }
+    if (const Json* setup = Field(frame, "projection_setup"); setup != nullptr && !setup->is_null())
+        report->projection_setup = Matrix(*setup, name, "projection_setup");
     if (const Json* viewport = Field(frame, "viewport"); viewport != nullptr && !viewport->is_null()) {
         if (!viewport->is_array() || viewport->size() != 4)
             Fail(name, "has a \"viewport\" that is not 4 whole numbers");
