@@ -10,8 +10,8 @@
 // holds a bounded number of frames however many are compared, every finding's first among them.
 // Catches findings missing from the no-script page, links to the wrong frame or solid, figures that
 // are not the frame's, a policy blocking the scripts, a 3-D view that assumes the standard projection
-// or moves a solid by the projection's calls twice, ghosts drawn from the wrong figures, a chain marked at the wrong call, unmarked differing frames, and
-// a page that grows with the number of frames compared.
+// or moves a solid by the projection's calls twice, ghosts drawn from the wrong figures, a chain marked
+// at the wrong call, unmarked differing frames, and a page that grows with the number of frames compared.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
