@@ -1,10 +1,8 @@
-// Scenes of a learner's own, put into the open slots 10 to 19 of a copy of tovrel-snap that links with
-// -Wl,--wrap for Display10 ... Display19 and keeps their lines: a push left without its pop, unlit
-// cyan solids (a colour no other part of the picture uses) moved by chains of translates, rotates,
-// scales and a multiply, to be watched call by call, a small turned solid, and a sun with a planet
-// that orbits it, then the same planet with its two calls the other way round; two cubes moved with
-// the projection current, a push whose pop is forgotten between two cubes, and a correct scene that
-// sets its own projection and draws a HUD.
+// Scenes of a learner's own in the open slots 10 to 19 of a copy of tovrel-snap that links with -Wl,--wrap
+// for Display10 ... Display19 and keeps their lines: a push left without its pop, unlit cyan solids (a
+// colour nothing else uses) moved by translates, rotates, scales and a multiply, a small turned solid, a
+// planet that orbits a sun and then with its two calls the other way round; cubes moved with the
+// projection current, a pop forgotten between two cubes, and a correct scene with its own projection.
 #include <GL/freeglut.h>
 
 #include "slot_scenes.h"
