@@ -3,14 +3,16 @@
 // the test works out itself with GLM, and the mistake is named by its code with the learner's lines; the
 // steps GIF holds a picture for each call left in the projection; a push never popped (slot 18) is named
 // with the push's line and the later cube its move leaks into; a correct scene with its own projection
-// and a HUD (slot 19) gets no mistake. Catches centres at the origin, a mistake without its code or
-// lines, and a diagnosis of a correct scene.
+// and a HUD (slot 19) gets no mistake; --why projection-mode --steps shows a cube's chain as written and
+// then corrected, where GLM puts each. Catches centres at the origin, a mistake without its code or
+// lines, a diagnosis of a correct scene, and a correction that does not move the cube.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -121,6 +123,74 @@ TEST(FrameMistakesTest, StepsGifHoldsEachCallLeftInTheProjection) {
     int held = 0;
     for (const int delay : gif->delays) held += delay >= 100 ? 1 : 0;  // The start and each call's end.
     EXPECT_EQ(held, 3) << "the start and the two translates made with GL_PROJECTION current";
+}
+
+// The middle of the picture's pure cyan, the chosen solid as the steps draw it (its copies are faded).
+glm::dvec2 CyanMiddle(const Image& picture) {
+    glm::dvec2 sum(0.0);
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* rgb = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+            if (rgb[0] > 8 || rgb[1] < 247 || rgb[2] < 247) continue;
+            sum += glm::dvec2(x, y);
+            ++count;
+        }
+    }
+    return count == 0 ? glm::dvec2(-1.0) : sum / static_cast<double>(count);
+}
+
+// Where a point lands in the 800 x 600 picture, from the top left, under slot 17's camera and setup.
+glm::dvec2 Shown(const glm::dmat4& eye_moves, const glm::dvec3& world) {
+    const glm::dmat4 camera = glm::lookAt(glm::dvec3(5, 10, 50), glm::dvec3(0.0), glm::dvec3(0, 1, 0));
+    const glm::dmat4 setup =
+        glm::perspective(glm::radians(40.0), static_cast<double>(800.0f / 600.0f), 1.0, 1500.0);
+    const glm::dvec3 at = glm::project(world, eye_moves * camera, setup, glm::dvec4(0, 0, 800, 600));
+    return {at.x, 600.0 - at.y};
+}
+
+// --why projection-mode --steps: the right cube's chain as written, then with the two translates made
+// on the modelview, which moves it by them in the world rather than in eye space.
+TEST(FrameMistakesTest, WhyStepsShowsTheChainAsWrittenThenCorrected) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("why.gif");
+    const SnapResult run = RunProgram(
+        TOVREL_LEARNER_SCENES, {{"17", "--why", "projection-mode", "--steps", path, "--solid", "2"}, "", {}});
+    ASSERT_EQ(run.ending.status, 0) << run.error;
+    std::string error;
+    const std::optional<PlayedGif> gif = PlayGif(path, &error);
+    ASSERT_TRUE(gif) << error;
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < gif->delays.size(); ++i) {
+        if (gif->delays[i] >= 100) held.push_back(i);
+    }
+    ASSERT_EQ(held.size(), 6U) << "each chain's start and its two translates";
+    const glm::dmat4 moves =
+        glm::translate(glm::dmat4(1.0), {-6, 0, 0}) * glm::translate(glm::dmat4(1.0), {12, 4, 0});
+    const glm::dvec2 as_written = Shown(moves, glm::dvec3(0.0));
+    const glm::dvec2 corrected = Shown(glm::dmat4(1.0), {6, 4, 0});
+    const glm::dvec2 seen_written = CyanMiddle(gif->frames.at(held[2]));
+    const glm::dvec2 seen_corrected = CyanMiddle(gif->frames.at(held[5]));
+    // Its own axes cover part of the cube alike in both: the shift between the two is exact.
+    EXPECT_LT(glm::distance(seen_written, as_written), 2.0) << seen_written.x << ", " << seen_written.y;
+    const glm::dvec2 shift = seen_corrected - seen_written;
+    const glm::dvec2 expected = corrected - as_written;
+    ASSERT_GT(glm::length(expected), 2.0);
+    EXPECT_LT(glm::distance(shift, expected), 0.5) << "shifted by " << shift.x << ", " << shift.y;
+
+    struct Refusal {
+        const char* slot;
+        const char* code;
+        const char* says;
+    };
+    for (const Refusal& refusal : {Refusal{"17", "move-then-turn", "needs the chain the solid should match"},
+                                   Refusal{"18", "projection-mode", "nothing to correct"},
+                                   Refusal{"17", "no-such-code", "no mistake has that code"}}) {
+        const SnapResult refused = RunProgram(
+            TOVREL_LEARNER_SCENES, {{refusal.slot, "--why", refusal.code, "--steps", path}, "", {}});
+        EXPECT_EQ(refused.ending.status, 2) << refusal.code;
+        EXPECT_NE(refused.error.find(refusal.says), std::string::npos) << refused.error;
+    }
 }
 
 TEST(FrameMistakesTest, PushWithoutPopIsNamedWithItsLineAndTheSolidItLeaksInto) {
