@@ -19,6 +19,7 @@
 #include "snap/comparison/compare_report.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/comparison/frame_mistakes.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/output_file.h"
 #include "snap/output/progress.h"
@@ -150,9 +151,10 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     const DisplayServer display;
     // Saved figures have no pixels: only a scene is drawn in full.
     const bool pictures = request.against_scene.has_value();
-    SceneStream here(request.test_number, pictures);
+    // Each side's figures are its --explain report, mistakes and all, for the page.
+    SceneStream here(request.test_number, pictures, FindFrameMistakes);
     std::unique_ptr<SceneStream> there;
-    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, true);
+    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, true, FindFrameMistakes);
     here.Start(plan);
     if (there) there->Start(plan);
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "snap/comparison/frame_mistakes.h"
 #include "exit_status.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/explain_range.h"
@@ -41,6 +42,7 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         reported = true;
         SetEndedJson("", "");
         FrameReport report = watched;
+        FindFrameMistakes(&report);
         report.printed = guard.Printed();
         const std::string written = request.json ? ReportJson(report) : ReportText(report);
         if (picture && report.swaps == 0) {

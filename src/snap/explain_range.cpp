@@ -14,6 +14,8 @@
 
 #include "exit_status.h"
 #include "snap/scene_run/display_server.h"
+#include "snap/comparison/frame_mistakes.h"
+#include "snap/explain.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
@@ -94,6 +96,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     const auto on_frame = [&](const FrameReport& watched, const Image* picture) {
         if (picture != nullptr) pictures.Add(watched.frame, *picture);
         FrameReport report = watched;
+        FindFrameMistakes(&report);
         // Each report holds what the scene printed since the report before it, as its heading says.
         report.printed = guard.Printed();
         report.printed_from = printed_from;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "snap/comparison/frame_mistakes.h"
 #include "exit_status.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
@@ -94,7 +95,9 @@ int WriteReportPage(const SnapRequest& request) {
     plan.progress = !request.quiet;
     bool first = true;
     WatchPlannedFrames(
-        capture, request.test_number, plan, true, [&](const FrameReport& report, const Image* kept) {
+        capture, request.test_number, plan, true, [&](const FrameReport& watched, const Image* kept) {
+            FrameReport report = watched;  // As --explain reports it, mistakes and all.
+            FindFrameMistakes(&report);
             waiting.push_back(PageFrameOf(report, held, first));  // Only the first frame's text is shown.
             first = false;
             encodings.Add(*kept);

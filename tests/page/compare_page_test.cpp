@@ -5,12 +5,13 @@
 // both pictures where the reports put them, the solid in the 3-D view where the frame's own recorded
 // projection puts it (GLM), the other scene's solid as a wire ghost where its documented calls put it,
 // and the two chains with their first differing call marked; the slider is marked at the frames that
-// differ. The report page's 3-D view also starts from the recorded projection. The page builder holds
-// a bounded number of frames however many are compared, every finding's first among them.
+// differ. The report page's 3-D view also starts from the recorded projection, and draws solids placed
+// with the projection current where they land, under the projection's own setup. The page builder
+// holds a bounded number of frames however many are compared, every finding's first among them.
 // Catches findings missing from the no-script page, links to the wrong frame or solid, figures that
-// are not the frame's, a policy blocking the scripts, a 3-D view that assumes the standard projection,
-// ghosts drawn from the wrong figures, a chain marked at the wrong call, unmarked differing frames, and
-// a page that grows with the number of frames compared.
+// are not the frame's, a policy blocking the scripts, a 3-D view that assumes the standard projection
+// or moves a solid by the projection's calls twice, ghosts drawn from the wrong figures, a chain marked
+// at the wrong call, unmarked differing frames, and a page that grows with the number of frames compared.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -254,13 +255,17 @@ struct BrowserCase {
     glm::dmat4 (*projection)();
     glm::dmat4 (*here_arm)();
     glm::dmat4 (*there_arm)();
+    // Under which the other scene's solid is drawn: where its own picture shows it. The view leaves out
+    // of the projection what a scene moved with it, which its own solids' landing matrices hold.
+    glm::dmat4 (*there_projection)();
 };
 TOVREL_PRINT_CASE_AS_NAME(BrowserCase)
 
 const BrowserCase kBrowserCases[] = {
-    {"ArmStretchedInAnotherOrder", "15", "6", "", StandardProjection, LiftedThenStretchedArm, SceneSixArm},
+    {"ArmStretchedInAnotherOrder", "15", "6", "", StandardProjection, LiftedThenStretchedArm, SceneSixArm,
+     StandardProjection},
     {"ProjectionMovedAgainstSavedFigures", "10", "saved", "&solid=2", ProjectionMovedBack, SceneSixArm,
-     SceneSixArm},
+     SceneSixArm, StandardProjection},
 };
 
 class ComparePageBrowserTest : public testing::TestWithParam<BrowserCase> {};
@@ -331,17 +336,18 @@ TEST_P(ComparePageBrowserTest, FindingsDeepLinkShowsItsFrameAndSolidOnBothSides)
     // far end, and there's as a wire at the middle of an edge of its far end.
     const std::vector<int> view = Numbers(Between(body, "data-view=\"", "\""));
     ASSERT_EQ(view.size(), 4U) << body;
-    const auto near = [&](const glm::dvec3& world, const auto& test) {
+    const auto near = [&](const glm::dvec3& world, const glm::dmat4& projection, const auto& test) {
         const glm::dvec3 at =
-            glm::project(world, StandardView(), row.projection(), glm::dvec4(0, 0, view[2], view[3]));
+            glm::project(world, StandardView(), projection, glm::dvec4(0, 0, view[2], view[3]));
         return NearPixel(run.screenshot, view[0] + static_cast<int>(std::floor(at.x)),
                          view[1] + view[3] - 1 - static_cast<int>(std::floor(at.y)), test);
     };
-    EXPECT_TRUE(near(glm::dvec3(row.here_arm() * glm::dvec4(0, 0.8, 0, 1)), IsShadedOrange))
+    EXPECT_TRUE(near(glm::dvec3(row.here_arm() * glm::dvec4(0, 0.8, 0, 1)), row.projection(), IsShadedOrange))
         << "here's pillar";
-    EXPECT_TRUE(near(glm::dvec3(row.there_arm() * glm::dvec4(0, 1, -1, 1)), IsChosenGhost))
+    EXPECT_TRUE(
+        near(glm::dvec3(row.there_arm() * glm::dvec4(0, 1, -1, 1)), row.there_projection(), IsChosenGhost))
         << "there's, a ghost";
-    EXPECT_TRUE(near({12, 12, 0}, IsWhite)) << "the view's background";
+    EXPECT_TRUE(near({12, 12, 0}, row.projection(), IsWhite)) << "the view's background";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComparePageBrowserTest, testing::ValuesIn(kBrowserCases), CaseName());
@@ -411,6 +417,44 @@ TEST(ReportPageProjectionTest, ViewStartsFromTheRecordedProjection) {
     EXPECT_TRUE(near(ProjectionMovedBack(), IsShadedOrange))
         << "the pillar where the frame's projection puts it";
     EXPECT_TRUE(near(StandardProjection(), IsWhite)) << "nothing where the standard projection would put it";
+}
+
+bool IsShadedRed(const Rgb& c) {  // Another solid in 3-D, lit: (0.85, 0.1, 0.1) times its shade.
+    return c.r > 0.2f && std::fabs(c.g - c.r * 0.1f / 0.85f) < 0.03f && std::fabs(c.b - c.g) < 0.03f;
+}
+
+// A learner's two cubes placed with the projection current, its calls never undone (slot 17 of
+// learner_scenes.cpp): the report page's view shows each where the picture does, under the
+// projection's own setup, not the projection the frame ended with, which holds both cubes' moves.
+TEST(ReportPageProjectionTest, SolidsPlacedInProjectionModeAreDrawnWhereTheyLand) {
+    if (std::string(TOVREL_CHROMIUM).empty())
+        GTEST_SKIP() << "no chromium: install the Debian package chromium";
+    const TemporaryFolder folder;
+    const std::string path = folder.File("report.html");
+    const SnapResult written =
+        RunProgram(TOVREL_LEARNER_SCENES, {{"17", "--frames", "1:1", "--html", path}, "", {}});
+    ASSERT_EQ(written.ending.status, 0) << written.error;
+    const BrowserRun run = OpenInBrowser(TOVREL_CHROMIUM, "file://" + path + "#frame=1&solid=1", folder);
+    ASSERT_EQ(run.result.ending.status, 0) << run.result.error;
+    EXPECT_EQ(ConsoleLines(run.result.error), std::vector<std::string>{}) << "the page's console";
+    const std::vector<int> view =
+        Numbers(Between(Between(run.result.out, "<body", ">"), "data-view=\"", "\""));
+    ASSERT_EQ(view.size(), 4U);
+    // The cubes' centres: the world origin, moved in eye space by the calls made before each.
+    const glm::dmat4 left = glm::translate(glm::dmat4(1.0), {-6, 0, 0});
+    const glm::dmat4 right = left * glm::translate(glm::dmat4(1.0), {12, 4, 0});
+    const auto shown = [&](const glm::dmat4& moves) {
+        const glm::dvec4 clip = ExpectedProjection() * moves * StandardView() * glm::dvec4(0, 0, 0, 1);
+        const glm::dvec3 at = glm::dvec3(clip) / clip.w;
+        return std::pair{view[0] + static_cast<int>(std::floor((at.x + 1) / 2 * view[2])),
+                         view[1] + view[3] - 1 - static_cast<int>(std::floor((at.y + 1) / 2 * view[3]))};
+    };
+    const auto [left_x, left_y] = shown(left);
+    const auto [right_x, right_y] = shown(right);
+    EXPECT_TRUE(NearPixel(run.screenshot, left_x, left_y, IsShadedOrange)) << "the chosen left cube";
+    EXPECT_TRUE(NearPixel(run.screenshot, right_x, right_y, IsShadedRed)) << "the right cube";
+    EXPECT_FALSE(NearPixel(run.screenshot, right_x, right_y, IsShadedOrange))
+        << "the left cube moved by the right cube's call too";
 }
 
 // ---- The builder, on made-up frames.

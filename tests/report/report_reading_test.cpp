@@ -1,8 +1,11 @@
 // A frame report read back from its own JSON: every built-in scene's report, written by the real tool,
 // read and written again gives the same text, twice over; fields are read into the report's own
 // places (matrices row by row, chains with their sources, every parameter); and a document that is
-// not the shape the tool writes is refused with the field named.
+// not the shape the tool writes is refused with the field named. A learner's frame mistakes and calls
+// through the projection come back too; catches a comparison page without what --explain says.
 #include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
 
 #include <string>
 #include <vector>
@@ -45,6 +48,42 @@ TEST_P(ReportRoundTripTest, JsonReadBackWritesTheSameText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReportRoundTripTest, testing::ValuesIn(kSceneFrames), CaseName());
+
+// A learner's frame with mistakes of its own: solids placed with the projection current (slot 17) and a
+// push never popped (slot 18). Their calls through the projection and the mistakes come back whole, so
+// that a comparison's page holds what --explain says.
+TEST(ReportRoundTripTest, FrameMistakesAndCallsThroughTheProjectionReadBackWhole) {
+    for (const char* slot : {"17", "18"}) {
+        const SnapResult run = RunProgram(TOVREL_LEARNER_SCENES, {{slot, "--explain", "--json"}, "", {}});
+        ASSERT_TRUE(run.ending.exited) << run.error;
+        ASSERT_NE(run.out.find("\"mistakes\""), std::string::npos) << "slot " << slot << ": " << run.out;
+        std::string wrong;
+        const std::optional<FrameReport> read = ReportFromJsonText(run.out, &wrong);
+        ASSERT_TRUE(read) << wrong;
+        EXPECT_EQ(ReportJson(*read), run.out) << "slot " << slot;
+    }
+    std::string wrong;
+    const std::optional<FrameReport> landed = ReportFromJsonText(
+        RunProgram(TOVREL_LEARNER_SCENES, {{"17", "--explain", "--json"}, "", {}}).out, &wrong);
+    ASSERT_TRUE(landed && landed->camera) << wrong;
+    const SolidReport& moved = landed->solids.at(1);
+    ASSERT_TRUE(moved.through_projection);
+    const glm::dvec4 at_origin = moved.through_projection->landed * glm::dvec4(0, 0, 0, 1);
+    EXPECT_NEAR(glm::distance(glm::dvec3(at_origin), moved.centre), 0.0, 1e-3)
+        << "a cube lands on its centre";
+    const glm::dmat4 undone = *landed->camera * moved.through_projection->world_from_eye;
+    EXPECT_NEAR(undone[3][0] + undone[3][1] + undone[3][2], 0.0, 1e-3) << "world_from_eye undoes the camera";
+}
+
+TEST(ReportReadingTest, RefusesAMistakeAboutASolidTheFrameDoesNotHold) {
+    const std::string text =
+        R"({"frame":1,"solids":[{"kind":"cube","colour":[1,0,0,1],"lit":true,)"
+        R"("model":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}],)"
+        R"("mistakes":[{"code":"leaked-calls","sentence":"pop it [leaked-calls]","lines":[],"solids":[2]}]})";
+    std::string wrong;
+    EXPECT_FALSE(ReportFromJsonText(text, &wrong));
+    EXPECT_EQ(wrong, "frame 1 has a mistake about solid 2, which it does not hold");
+}
 
 TEST(ReportReadingTest, ReadsEachFieldIntoItsPlace) {
     const std::string text =
@@ -127,6 +166,10 @@ const BadReportCase kBadReportCases[] = {
     {"DepthAsText",
      R"({"kind":"cube","colour":[1,0,0,1],"lit":true,"model":)" + kIdentity + R"(,"depth":"one"})",
      "frame 1, solid 1 has a \"depth\" that is not a whole number"},
+    {"ThroughProjectionWithoutModel",
+     R"({"kind":"cube","colour":[1,0,0,1],"lit":true,"model":)" + kIdentity +
+         R"(,"through_projection":{"calls":[],"mode_call":null,"undone_at":null}})",
+     "frame 1, solid 1, through_projection has no \"model\""},
 };
 
 class ReportReadingRefusalTest : public testing::TestWithParam<BadReportCase> {};

@@ -1,8 +1,8 @@
-// Scenes of a learner's own, put into the open slots 10 to 16 of a copy of tovrel-snap that links with
-// -Wl,--wrap for Display10 ... Display16 and keeps their lines: a push left without its pop, unlit
-// cyan solids (a colour no other part of the picture uses) moved by chains of translates, rotates,
-// scales and a multiply, to be watched call by call, a small turned solid, and a sun with a planet
-// that orbits it, then the same planet with its two calls the other way round.
+// Scenes of a learner's own in the open slots 10 to 19 of a copy of tovrel-snap that links with -Wl,--wrap
+// for Display10 ... Display19 and keeps their lines: a push left without its pop, unlit cyan solids (a
+// colour nothing else uses) moved by translates, rotates, scales and a multiply, a small turned solid, a
+// planet that orbits a sun and then with its two calls the other way round; cubes moved with the
+// projection current, a pop forgotten between two cubes, and a correct scene with its own projection.
 #include <GL/freeglut.h>
 
 #include "slot_scenes.h"
@@ -108,6 +108,71 @@ void __wrap__Z9Display16v() {
     glutSolidSphere(1.0, 16, 12);
     glPopMatrix();
     angle += 1.0f;
+    Finish();
+}
+
+// Two cubes placed with the projection current: the projection set up again each frame, and the
+// glMatrixMode(GL_MODELVIEW) that should follow it forgotten.
+void __wrap__Z9Display17v() {
+    StandardStart();
+    Cyan();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, static_cast<GLdouble>(800.0f / 600.0f), 1.0, 1500.0);
+    glTranslatef(-6.0f, 0.0f, 0.0f);
+    glutSolidCube(2.0);
+    glTranslatef(12.0f, 4.0f, 0.0f);
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// The left cube's glPopMatrix forgotten: its move leaks into the right cube.
+void __wrap__Z9Display18v() {
+    StandardStart();
+    Cyan();
+    glPushMatrix();
+    glTranslatef(-6.0f, 0.0f, 0.0f);
+    glutSolidCube(2.0);
+    glPushMatrix();
+    {
+        glTranslatef(6.0f, 0.0f, 0.0f);
+        glutSolidCube(2.0);
+    }
+    glPopMatrix();
+    Finish();
+}
+
+// Correct, written another way: its own projection each frame, then a HUD cube under a pushed glOrtho.
+void __wrap__Z9Display19v() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, static_cast<GLdouble>(800.0f / 600.0f), 1.0, 1500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    Cyan();
+    glPushMatrix();
+    {
+        glTranslatef(-6.0f, 0.0f, 0.0f);
+        glutSolidCube(2.0);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 800.0, 0.0, 600.0, -100.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    {
+        glLoadIdentity();
+        glTranslatef(100.0f, 500.0f, 0.0f);
+        glutSolidCube(40.0);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
     Finish();
 }
 }

@@ -39,6 +39,16 @@ struct WhyAsked {
     std::string code;
 };
 
+// Whether the command line asks for a steps GIF, with which --why is no question of its own but says
+// which mistake's correction to draw.
+bool AsksForSteps(int argc, const char* const* argv) {
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--steps" || argument.rfind("--steps=", 0) == 0) return true;
+    }
+    return false;
+}
+
 CommandLine Refused(std::string reason) {
     CommandLine refused;
     refused.status = kBadInputStatus;
@@ -157,10 +167,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         "With --steps: local (each call moves the solid's own axes, first call first; the default) or world "
         "(last call first, each in the world's fixed axes)");
     app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
-    // Like --version, it needs no scene: answered as soon as it is read.
-    CLI::Option* why = app.add_option_function<std::string>(
-        "--why", [](const std::string& code) { throw WhyAsked{code}; },
-        "Explain a mistake a finding names by its code in brackets, with an example");
+    // Like --version, it needs no scene: answered as soon as it is read; but with --steps it is part of
+    // the request.
+    constexpr char kWhyHelp[] =
+        "Explain a mistake a finding names by its code in brackets, with an example; with --steps, show "
+        "the solid's chain as written and then corrected (projection-mode)";
+    std::string why_code;
+    CLI::Option* why = AsksForSteps(argc, argv)
+                           ? app.add_option("--why", why_code, kWhyHelp)
+                           : app.add_option_function<std::string>(
+                                 "--why", [](const std::string& code) { throw WhyAsked{code}; }, kWhyHelp);
     why->option_text("CODE");
     app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
     constexpr std::size_t kNameColumn = 22;
@@ -335,6 +351,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             return Refused("--reading " + reading_text + " is neither local nor world");
         }
         request.world_reading = reading_text == "world";
+        if (why->count() > 0) request.corrected_mistake = why_code;
         CommandLine accepted;
         accepted.request = request;
         return accepted;

@@ -49,6 +49,8 @@ struct SnapRequest {
     bool steps = false;
     int solid = 1;
     bool world_reading = false;
+    // --why CODE with --steps: the solid's chain as written, then as the mistake's correction has it.
+    std::optional<std::string> corrected_mistake;
 };
 
 // A parsed command line: a request to carry out, or text to print and the exit status to end with.

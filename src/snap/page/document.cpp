@@ -15,8 +15,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Fields of a solid that are not its shape's parameters.
-const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "colour", "lit",  "model",
-                                                 "centre", "bounds", "screen", "chain"};
+const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "colour", "lit",   "model",
+                                                 "centre", "bounds", "screen", "chain", "through_projection"};
 
 // As the text report and the page's script write it: a number that rounds to 0 has no minus sign.
 std::string Fixed(double value, int decimals) {

@@ -1,7 +1,8 @@
 // The 3-D view of a frame's solids, drawn with WebGL from each solid's kind, size and model matrix,
 // with the world axes 20 long as the scenes draw them. It starts from the frame's own camera and its
 // recorded projection (a report saved without one: 40 degrees, near 1, far 1500, the scenes' own),
-// so that it first shows what the picture shows; dragging turns it about the world's vertical and the
+// so that it first shows what the picture shows; a solid placed with the projection current is drawn
+// where it lands, under the projection's own setup, which then leaves out the calls it holds; dragging turns it about the world's vertical and the
 // view's horizontal axis, the wheel zooms. A chosen solid may be shown at a step of its chain instead,
 // with faded copies where the earlier steps left it. The chosen solid is drawn through the others, so
 // that one inside another still shows. Another frame's solids may be drawn over them as wire ghosts
@@ -184,11 +185,13 @@ window.TovrelView = (function () {
     return null;
   }
 
+  function isMatrix(rows) { return Array.isArray(rows) && rows.length === 16 && rows.every(Number.isFinite); }
+
   // The projection the frame ended with, its aspect made the canvas's; the scenes' own for a report
-  // that does not hold one.
+  // that does not hold one. Without the modelling calls left in it: the landing matrices hold those.
   function projectionOf(report, canvas) {
     const aspect = canvas.width / canvas.height;
-    const rows = report.projection;
+    const rows = isMatrix(report.projection_setup) ? report.projection_setup : report.projection;
     if (!Array.isArray(rows) || rows.length !== 16 || !rows.every(Number.isFinite)) return perspective(40, aspect, 1, 1500);
     const viewport = report.viewport;
     const recorded = Array.isArray(viewport) && viewport[2] > 0 && viewport[3] > 0 ? viewport[2] / viewport[3] : aspect;
@@ -254,7 +257,13 @@ window.TovrelView = (function () {
     function allFinite(values) {
       return values.every(function (value) { return Array.isArray(value) ? allFinite(value) : Number.isFinite(value); });
     }
-    const notParameters = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+    const notParameters = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain",
+                                   "through_projection"]);
+    // Where the solid lands: through the calls made with the projection current, when there are any.
+    function landing(solid) {
+      const through = solid.through_projection;
+      return through && isMatrix(through.model) ? through.model : solid.model;
+    }
     function drawable(solid) {
       const parameters = Object.keys(solid).filter(function (name) { return !notParameters.has(name); });
       return allFinite([solid.model, solid.bounds, parameters.map(function (name) { return solid[name]; })]);
@@ -310,7 +319,7 @@ window.TovrelView = (function () {
             draw(meshes.get(shape.key), gl.TRIANGLES, multiply(view, multiply(fromRows(model), shape.scale)), shown, true);
           };
           if (!stepped) {
-            at(solid.model, colour);
+            at(landing(solid), colour);
             return;
           }
           for (const earlier of steps.earlier) at(earlier, fadedColour);
@@ -340,7 +349,7 @@ window.TovrelView = (function () {
       ghosts.report.solids.forEach(function (solid, i) {
         if (ghosts.only && !ghosts.only.has(i + 1)) return;
         const chosenGhost = i + 1 === ghosts.chosen;
-        const model = chosenGhost && ghosts.current ? ghosts.current : solid.model;
+        const model = chosenGhost && ghosts.current ? ghosts.current : landing(solid);
         if (!drawable(solid) || !allFinite(model)) return;
         const colour = chosenGhost ? chosenGhostColour : ghostColour;
         const shape = shapeOf(solid);

@@ -24,6 +24,20 @@ struct ScreenRect {
     int bottom = 0;
 };
 
+// Modelling calls made with GL_PROJECTION current after the projection's own setup and still in the
+// projection when a solid was drawn, and where the solid lands through them: before the camera, in eye
+// space, where the solid's modelview does not say.
+struct ThroughProjection {
+    // In order; `after` is where the solid would land with the calls up to this one and its modelview
+    // the camera alone: world_from_eye x the calls x inverse(world_from_eye).
+    std::vector<ChainEntry> calls;
+    std::optional<ChainEntry> mode_call;  // The glMatrixMode(GL_PROJECTION) the first call was made under.
+    // The glMatrixMode that left the projection after the last call; nothing: not before the solid.
+    std::optional<ChainEntry> undone_at;
+    glm::dmat4 landed{1.0};          // inverse(camera) x the calls x modelview.
+    glm::dmat4 world_from_eye{1.0};  // inverse(camera), the identity without one.
+};
+
 struct SolidReport {
     std::string kind;
     std::vector<SolidParameter> parameters;  // As the call gave them, "size" first where the shape has one.
@@ -31,14 +45,16 @@ struct SolidReport {
     std::array<float, 4> colour{};           // The current colour at the call, RGBA from 0 to 1.
     bool lit = false;                        // Whether lighting was on at the call.
     glm::dmat4 model{1.0};                   // inverse(camera) x modelview; the modelview with no camera.
-    // The middle of its own box through the model matrix, not its own origin: for a cone or a
-    // cylinder halfway up its axis, for a teapot a little off its origin towards the spout.
+    // The middle of its own box where the solid lands (through the model matrix, or the matrix it lands
+    // at through the projection), not its own origin: for a cone or a cylinder halfway up its axis, for a
+    // teapot a little off its origin towards the spout. The box likewise.
     glm::dvec3 centre{0.0};
     glm::dvec3 low{0.0};  // World-space box: its own box's corners through the model.
     glm::dvec3 high{0.0};
     std::optional<ScreenRect> screen;  // Nothing when no part of it is in front of the eye and in the window.
     ChainStart chain_start = ChainStart::kCamera;
     std::vector<ChainEntry> chain;  // The modelview calls in effect, from chain_start on.
+    std::optional<ThroughProjection> through_projection;  // Nothing: its modelview says where it lands.
 };
 
 struct PrimitiveReport {
@@ -73,6 +89,22 @@ struct FrameFacts {
     std::optional<StackDepths> first_frame_end;
 };
 
+// A glPushMatrix of the modelview that the frame never popped, the calls made after it on its level
+// and so left on the stack, and the solids drawn after its own first one that still have them.
+struct UnpoppedPush {
+    ChainEntry push;                       // No `after`.
+    std::vector<ChainEntry> left_on;       // In order; no `after`.
+    std::vector<std::size_t> leaked_into;  // Solid numbers, from 1.
+};
+
+// A classic mistake the frame shows by itself, named by its code in the catalogue of mistakes.
+struct FoundMistake {
+    std::string code;                 // "projection-mode": what --why takes.
+    std::string sentence;             // Ends with the code in brackets.
+    std::vector<std::string> lines;   // The learner's lines it names, "src/scenes/display.cpp:118".
+    std::vector<std::size_t> solids;  // The solids it moves, from 1.
+};
+
 struct FrameReport {
     int scene = 0;
     int frame = 1;
@@ -81,12 +113,18 @@ struct FrameReport {
     // The frame's state at its end. Each is nothing where it is not known: a frame that ended inside
     // a glBegin/glEnd block, or a report saved before these were reported.
     std::optional<glm::dmat4> projection;
+    // The projection's own setup (its last load, glOrtho, glFrustum or gluPerspective) without the
+    // modelling calls still in it at the end, which the solids' landing matrices hold instead; nothing
+    // when no such call is left in it, or when they cannot be undone (a scale by 0).
+    std::optional<glm::dmat4> projection_setup;
     std::optional<std::array<int, 4>> viewport;  // x, y, width, height.
     std::optional<std::vector<LightReport>> lights;
     std::optional<std::array<float, 4>> clear_colour;
     std::vector<SolidReport> solids;
     std::vector<PrimitiveReport> primitives;
     std::vector<CheckReport> checks;
+    std::vector<UnpoppedPush> unpopped_pushes;
+    std::vector<FoundMistake> mistakes;  // Found by the comparison stage's catalogue; empty until then.
     int window_width = 800;
     int window_height = 600;
     bool line_information = true;  // False: the build has none, and no chain entry has a source.

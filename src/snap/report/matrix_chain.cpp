@@ -136,8 +136,49 @@ std::string MatrixModeName(unsigned int mode) {
     return text;
 }
 
+// The projection stack as far as modelling calls on it go: each level holds those made since the
+// projection's own setup.
+class ProjectionReplay {
+public:
+    explicit ProjectionReplay(int depth) : stack_(static_cast<std::size_t>(std::max(depth, 1))) {}
+
+    void Follow(const MatrixCall& call, const CallKind& kind, std::size_t index) {
+        if (call.name == "glMatrixMode" && !call.arguments.empty()) {
+            const bool to_projection = static_cast<unsigned int>(call.arguments[0]) == kProjectionMode;
+            if (to_projection) mode_call_ = index;
+            if (!to_projection && call.mode == kProjectionMode) left_at_ = index;
+            if (to_projection) left_at_.reset();
+            return;
+        }
+        if (call.mode != kProjectionMode) return;
+        ProjectionCalls& top = stack_.back();
+        if (kind.effect == Effect::kPush) {
+            stack_.push_back(top);
+        } else if (kind.effect == Effect::kPop) {
+            if (stack_.size() > 1) stack_.pop_back();
+        } else if (kind.effect == Effect::kLoad || !kind.modelview_only) {
+            top = ProjectionCalls{};
+        } else {
+            if (top.entries.empty()) top.mode_call = mode_call_;
+            top.entries.push_back({call.name, call.arguments, call.address, std::nullopt, std::nullopt});
+        }
+    }
+
+    ProjectionCalls AtSolid() const {
+        ProjectionCalls calls = stack_.back();
+        if (!calls.entries.empty()) calls.undone_at = left_at_;
+        return calls;
+    }
+
+private:
+    std::vector<ProjectionCalls> stack_;
+    std::optional<std::size_t> mode_call_;
+    std::optional<std::size_t> left_at_;
+};
+
 ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
     ChainReplay replay;
+    ProjectionReplay projection(log.at_start.projection);
     // The stack as the frame found it: levels below the top were pushed by earlier frames.
     Level earlier;
     earlier.known = false;
@@ -147,15 +188,19 @@ ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
     stack.back().base = FromColumnMajor(log.modelview_at_start);
 
     const auto solids_up_to = [&](std::size_t count) {
-        while (replay.solids.size() < std::min(count, solid_count))
+        while (replay.solids.size() < std::min(count, solid_count)) {
             replay.solids.push_back(Finished(stack.back()));
+            replay.projections.push_back(projection.AtSolid());
+        }
     };
     for (std::size_t i = 0; i < log.matrix_calls.size(); ++i) {
         const MatrixCall& call = log.matrix_calls[i];
         solids_up_to(call.solids_before);
         const CallKind* kind = KindOf(call.name);
         // GL ignores a call that raises an error.
-        if (kind == nullptr || call.raised_error || kind->effect == Effect::kNone) continue;
+        if (kind == nullptr || call.raised_error) continue;
+        projection.Follow(call, *kind, i);
+        if (kind->effect == Effect::kNone) continue;
         if (call.mode != kModelviewMode) {
             if (kind->modelview_only) replay.off_mode_calls.push_back(i);
             continue;
@@ -183,5 +228,6 @@ ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
         }
     }
     solids_up_to(solid_count);
+    replay.at_end = projection.AtSolid();
     return replay;
 }

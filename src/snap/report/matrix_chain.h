@@ -1,7 +1,8 @@
 // Each solid's chain: the modelview calls still in effect when it was drawn, in order, replayed from
 // the frame's matrix calls. A push keeps the chain, a pop returns to the chain at its push, a load
 // starts it anew, and the camera (the frame's gluLookAt) starts it empty. Also the modelview calls
-// issued while another matrix was current. Pure arithmetic with GLM on the log: no GL here.
+// issued while another matrix was current, and those of them still in the projection at each solid.
+// Pure arithmetic with GLM on the log: no GL here.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -41,8 +42,22 @@ struct SolidChain {
     std::optional<glm::dmat4> modelview;
 };
 
+// The modelling calls made with GL_PROJECTION current after the projection's own setup (its last load,
+// glOrtho, glFrustum or gluPerspective) and still in the projection when a solid was drawn: they move
+// the solid in eye space, where its modelview does not say.
+struct ProjectionCalls {
+    std::vector<ChainEntry> entries;  // In order; no `after`.
+    // Places in the log's matrix_calls: the glMatrixMode(GL_PROJECTION) that the first entry was made
+    // under, and the glMatrixMode that left the projection after the last one, before the solid; nothing
+    // when unknown or, for the second, when the projection was still current at the solid.
+    std::optional<std::size_t> mode_call;
+    std::optional<std::size_t> undone_at;
+};
+
 struct ChainReplay {
-    std::vector<SolidChain> solids;  // One per solid, in drawing order.
+    std::vector<SolidChain> solids;            // One per solid, in drawing order.
+    std::vector<ProjectionCalls> projections;  // One per solid, in drawing order.
+    ProjectionCalls at_end;                    // Those still in the projection when the frame ended.
     // Places in the log's matrix_calls of translates, rotates, scales, multiplies and gluLookAt calls
     // issued while the current matrix was not the modelview.
     std::vector<std::size_t> off_mode_calls;

@@ -138,6 +138,17 @@ std::string ChainLines(const SolidReport& solid) {
     return text;
 }
 
+// The calls made with GL_PROJECTION current that are still in the projection at the solid, as its
+// chain's calls are shown, with where its own origin lands after each.
+std::string ProjectionLines(const ThroughProjection& through) {
+    SolidReport calls;
+    calls.chain = through.calls;
+    std::string lines = ChainLines(calls);
+    lines.erase(0, lines.find('\n') + 1);
+    return "  made with GL_PROJECTION current and still in the projection, so applied before the camera:\n" +
+           lines + "  where it lands, row by row:\n" + MatrixRows(through.landed, "  ");
+}
+
 std::string Plural(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -206,6 +217,19 @@ std::string Quadruple(const std::array<double, 4>& values, int decimals) {
     return text + ")";
 }
 
+Json ChainJson(const std::vector<ChainEntry>& chain) {
+    Json entries = Json::array();
+    for (const ChainEntry& call : chain) {
+        Json arguments = Json::array();
+        for (const double argument : call.arguments) arguments.push_back(Rounded(argument));
+        entries.push_back({{"call", call.call},
+                           {"args", arguments},
+                           {"source", call.source ? Json(*call.source) : Json(nullptr)},
+                           {"after", call.after ? RowMajor(*call.after) : Json(nullptr)}});
+    }
+    return entries;
+}
+
 // What the frame ended with beside its solids: projection, viewport, clear colour and lights.
 std::string FrameStateText(const FrameReport& report) {
     std::string text;
@@ -245,6 +269,7 @@ std::string FrameStateText(const FrameReport& report) {
 void AddFrameStateJson(const FrameReport& report, Json* document) {
     Json& out = *document;
     if (report.projection) out["projection"] = RowMajor(*report.projection);
+    if (report.projection_setup) out["projection_setup"] = RowMajor(*report.projection_setup);
     if (report.viewport) out["viewport"] = *report.viewport;
     if (report.lights) {
         out["lights"] = Json::array();
@@ -291,6 +316,11 @@ std::string ReportText(const FrameReport& report) {
                        ": " + Plural(report.solids.size(), "solid", "solids") + ", " +
                        Plural(report.primitives.size(), "glBegin/glEnd block", "glBegin/glEnd blocks") +
                        ".\n\n";
+    if (!report.mistakes.empty()) {
+        text += "Mistakes the frame shows by itself (tovrel-snap --why CODE explains each):\n";
+        for (const FoundMistake& mistake : report.mistakes) text += "  " + mistake.sentence + "\n";
+        text += "\n";
+    }
     if (report.camera) {
         text +=
             "Camera (the modelview right after gluLookAt), row by row:\n" + MatrixRows(*report.camera, "  ");
@@ -315,6 +345,7 @@ std::string ReportText(const FrameReport& report) {
             text += "  centre " + Point(solid.centre, 4) + "; box " + Point(solid.low, 4) + " to " +
                     Point(solid.high, 4) + "\n";
             text += ChainLines(solid);
+            if (solid.through_projection) text += ProjectionLines(*solid.through_projection);
         }
         const bool any_chain = std::any_of(report.solids.begin(), report.solids.end(),
                                            [](const SolidReport& solid) { return !solid.chain.empty(); });
@@ -373,14 +404,16 @@ std::string ReportJson(const FrameReport& report) {
         entry["screen"] = solid.screen ? Json::array({solid.screen->left, solid.screen->top,
                                                       solid.screen->right, solid.screen->bottom})
                                        : Json(nullptr);
-        entry["chain"] = Json::array();
-        for (const ChainEntry& call : solid.chain) {
-            Json arguments = Json::array();
-            for (const double argument : call.arguments) arguments.push_back(Rounded(argument));
-            entry["chain"].push_back({{"call", call.call},
-                                      {"args", arguments},
-                                      {"source", call.source ? Json(*call.source) : Json(nullptr)},
-                                      {"after", call.after ? RowMajor(*call.after) : Json(nullptr)}});
+        entry["chain"] = ChainJson(solid.chain);
+        if (solid.through_projection) {
+            const ThroughProjection& through = *solid.through_projection;
+            const auto call = [](const std::optional<ChainEntry>& mode) {
+                return mode ? ChainJson({*mode}).at(0) : Json(nullptr);
+            };
+            entry["through_projection"] = {{"calls", ChainJson(through.calls)},
+                                           {"mode_call", call(through.mode_call)},
+                                           {"undone_at", call(through.undone_at)},
+                                           {"model", RowMajor(through.landed)}};
         }
         document["solids"].push_back(entry);
     }
@@ -393,6 +426,15 @@ std::string ReportJson(const FrameReport& report) {
         Json entry = {{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}};
         if (check.fact) entry["fact"] = true;
         document["checks"].push_back(entry);
+    }
+    if (!report.mistakes.empty()) {
+        document["mistakes"] = Json::array();
+        for (const FoundMistake& mistake : report.mistakes) {
+            document["mistakes"].push_back({{"code", mistake.code},
+                                            {"sentence", mistake.sentence},
+                                            {"lines", mistake.lines},
+                                            {"solids", mistake.solids}});
+        }
     }
     document["printed"] = report.printed;
     // The scene's printing need not be UTF-8: a byte that is not becomes U+FFFD.

@@ -149,6 +149,30 @@ std::optional<ScreenRect> ReadScreen(const Json& value, const std::string& name)
     return rect;
 }
 
+std::optional<ChainEntry> ReadModeCall(const Json& through, const char* key, const std::string& name) {
+    const Json* call = Field(through, key);
+    if (call == nullptr || call->is_null()) return std::nullopt;
+    return ReadChainEntry(*call, name + ", " + key);
+}
+
+// Where world_from_eye comes from the frame's camera, which the caller knows.
+ThroughProjection ReadThroughProjection(const Json& through, const std::string& solid_name) {
+    const std::string name = solid_name + ", through_projection";
+    if (!through.is_object()) Fail(name, "is not an object");
+    ThroughProjection read;
+    const Json* calls = Field(through, "calls");
+    if (calls == nullptr) Fail(name, "has no \"calls\"");
+    const Json& entries = List(*calls, name, "calls");
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        read.calls.push_back(ReadChainEntry(entries[i], name + ", call " + std::to_string(i + 1)));
+    read.mode_call = ReadModeCall(through, "mode_call", name);
+    read.undone_at = ReadModeCall(through, "undone_at", name);
+    const Json* landed = Field(through, "model");
+    if (landed == nullptr) Fail(name, "has no \"model\"");
+    read.landed = Matrix(*landed, name, "model");
+    return read;
+}
+
 SolidReport ReadSolid(const Json& solid, const std::string& name) {
     if (!solid.is_object()) Fail(name, "is not an object");
     SolidReport report;
@@ -193,6 +217,8 @@ SolidReport ReadSolid(const Json& solid, const std::string& name) {
                 ReadChainEntry(entries[i], name + ", chain entry " + std::to_string(i + 1)));
         }
     }
+    if (const Json* through = Field(solid, "through_projection"))
+        report.through_projection = ReadThroughProjection(*through, name);
     return report;
 }
 
@@ -203,6 +229,8 @@ void ReadFrameState(const Json& frame, const std::string& name, FrameReport* rep
         projection != nullptr && !projection->is_null()) {
         report->projection = Matrix(*projection, name, "projection");
     }
+    if (const Json* setup = Field(frame, "projection_setup"); setup != nullptr && !setup->is_null())
+        report->projection_setup = Matrix(*setup, name, "projection_setup");
     if (const Json* viewport = Field(frame, "viewport"); viewport != nullptr && !viewport->is_null()) {
         if (!viewport->is_array() || viewport->size() != 4)
             Fail(name, "has a \"viewport\" that is not 4 whole numbers");
@@ -232,6 +260,30 @@ void ReadFrameState(const Json& frame, const std::string& name, FrameReport* rep
     }
 }
 
+// Its solids are numbers of the frame's own solids, which a page looks up.
+FoundMistake ReadMistake(const Json& mistake, const std::string& name, std::size_t solid_count) {
+    if (!mistake.is_object()) Fail(name, "has a mistake that is not an object");
+    const Json* code = Field(mistake, "code");
+    const Json* sentence = Field(mistake, "sentence");
+    if (code == nullptr || sentence == nullptr) Fail(name, "has a mistake without its code and sentence");
+    FoundMistake read;
+    read.code = Text(*code, name, "code");
+    read.sentence = Text(*sentence, name, "sentence");
+    if (const Json* lines = Field(mistake, "lines")) {
+        for (const Json& line : List(*lines, name, "lines")) read.lines.push_back(Text(line, name, "lines"));
+    }
+    if (const Json* solids = Field(mistake, "solids")) {
+        for (const Json& solid : List(*solids, name, "solids")) {
+            const int number = Integer(solid, name, "solids");
+            if (number < 1 || static_cast<std::size_t>(number) > solid_count)
+                Fail(name,
+                     "has a mistake about solid " + std::to_string(number) + ", which it does not hold");
+            read.solids.push_back(static_cast<std::size_t>(number));
+        }
+    }
+    return read;
+}
+
 FrameReport ReadFrame(const Json& frame) {
     if (!frame.is_object()) throw Wrong{"a frame is not an object"};
     const Json* number = Field(frame, "frame");
@@ -249,8 +301,11 @@ FrameReport ReadFrame(const Json& frame) {
         report.camera = Matrix(*camera, name, "camera");
     }
     ReadFrameState(frame, name, &report);
+    const glm::dmat4 world_from_eye = report.camera ? glm::inverse(*report.camera) : glm::dmat4(1.0);
     for (std::size_t i = 0; i < solids->size(); ++i) {
         report.solids.push_back(ReadSolid((*solids)[i], name + ", solid " + std::to_string(i + 1)));
+        if (report.solids.back().through_projection)
+            report.solids.back().through_projection->world_from_eye = world_from_eye;
     }
     if (const Json* primitives = Field(frame, "primitives")) {
         for (const Json& primitive : List(*primitives, name, "primitives")) {
@@ -278,6 +333,10 @@ FrameReport ReadFrame(const Json& frame) {
             read.fact = fact != nullptr ? Boolean(*fact, name, "fact") : read.name == kAnimatedCheck;
             report.checks.push_back(read);
         }
+    }
+    if (const Json* mistakes = Field(frame, "mistakes")) {
+        for (const Json& mistake : List(*mistakes, name, "mistakes"))
+            report.mistakes.push_back(ReadMistake(mistake, name, report.solids.size()));
     }
     if (const Json* printed = Field(frame, "printed")) report.printed = Text(*printed, name, "printed");
     return report;

@@ -1,7 +1,8 @@
 // A frame report read back from the JSON that report_format.cpp writes, into the same FrameReport,
 // field for field: what the comparison, the page and the child process's stream work on. Every field is
 // checked for its shape, and what is wrong is said in one line, never as a crash. What the JSON does not
-// hold (the swaps, the window size, where a chain starts, the calls' addresses) keeps its default.
+// hold (the swaps, the window size, where a chain starts, the calls' addresses, the pushes never popped,
+// which its mistakes name instead) keeps its default.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>

@@ -111,7 +111,7 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
     return plan;
 }
 
-[[noreturn]] void RunChild(int test_number, int plan_pipe, bool pictures) {
+[[noreturn]] void RunChild(int test_number, int plan_pipe, bool pictures, ReportFinish finish) {
     try {
         // A crash, exit() or exception of the scene ends the child with the guard's line, which
         // EndOnSceneEnd sends on; what the scene prints goes to standard error.
@@ -124,7 +124,9 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
         const std::optional<FramePlan> plan = ReadPlan(plan_pipe);
         if (!plan) _exit(0);
         WatchPlannedFrames(capture, test_number, *plan, pictures,
-                           [&](const FrameReport& report, const Image* kept) {
+                           [&](const FrameReport& watched, const Image* kept) {
+                               FrameReport report = watched;
+                               if (finish != nullptr) finish(&report);
                                WriteNumber(child_pipe, kFrameRecord);
                                WriteText(child_pipe, ReportJson(report));
                                const Image none;
@@ -165,7 +167,7 @@ std::string HowItEnded(int status) {
 
 }  // namespace
 
-SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_number) {
+SceneStream::SceneStream(int test_number, bool pictures, ReportFinish finish) : test_number_(test_number) {
     const std::string scene = "cannot run scene " + std::to_string(test_number);
     int ends[2];
     int plan_ends[2];
@@ -184,7 +186,7 @@ SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_num
         close(ends[0]);
         close(plan_ends[1]);
         BecomeChild(ends[1], parent);
-        RunChild(test_number, plan_ends[0], pictures);
+        RunChild(test_number, plan_ends[0], pictures, finish);
     }
     close(ends[1]);
     close(plan_ends[0]);

@@ -18,11 +18,15 @@ struct StreamedFrame {
     Image picture;        // Empty unless pictures were asked for.
 };
 
+// What the child adds to each frame's report before it sends it, from what only the child's report
+// holds (the pushes never popped): the frame's mistakes, which a later stage names.
+using ReportFinish = void (*)(FrameReport* report);
+
 class SceneStream {
 public:
     // Forks the child that runs the scene on $DISPLAY; it opens its window and waits for its plan.
     // Call it before this process opens any window.
-    SceneStream(int test_number, bool pictures);
+    SceneStream(int test_number, bool pictures, ReportFinish finish = nullptr);
     // Stops the child, by its process id, if it has not finished, and waits for it.
     ~SceneStream();
     SceneStream(const SceneStream&) = delete;
