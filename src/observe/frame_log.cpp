@@ -197,6 +197,7 @@ void ObserveBegin(void (*real)(unsigned int), unsigned int mode) {
         block.mode = mode;
         block.solids_before = State().solids_drawn();
         state.log.blocks.push_back(block);
+        state.log.block_states.push_back(ReadDrawState(BlockDrawnAs(mode)));
     }
     state.in_block = true;
     real(mode);
@@ -275,6 +276,12 @@ void ObserveClear(void (*real)(unsigned int), unsigned int mask) {
     FrameLog& log = State().log;
     log.clears.push_back({mask, State().solids_drawn(), log.blocks.size()});
     FinishObserved("glClear");
+}
+
+void ObserveSolidState(std::string_view kind) {
+    LogState& state = State();
+    if (!state.active) return;
+    state.log.solid_states.push_back(state.in_block ? DrawState{} : ReadDrawState(SolidDrawnAs(kind)));
 }
 
 std::string GlErrorName(unsigned int code) {

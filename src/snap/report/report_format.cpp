@@ -429,6 +429,7 @@ std::string ReportJson(const FrameReport& report) {
         document["checks"].push_back({{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}});
     }
     document["printed"] = report.printed;
+    AddDrawingStatesJson(report.drawing, &document);
     // The scene's printing need not be UTF-8: a byte that is not becomes U+FFFD.
     return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

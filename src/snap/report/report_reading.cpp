@@ -276,6 +276,8 @@ FrameReport ReadFrame(const Json& frame) {
         }
     }
     if (const Json* printed = Field(frame, "printed")) report.printed = Text(*printed, name, "printed");
+    std::string wrong;
+    if (!ReadDrawingStates(frame, &report.drawing, &wrong)) Fail(name, wrong);
     return report;
 }
 
