@@ -428,8 +428,8 @@ std::string ReportJson(const FrameReport& report) {
     for (const CheckReport& check : report.checks) {
         document["checks"].push_back({{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}});
     }
+    AddDrawingStatesJson(report.drawing, &document);  // Before "printed": a frame's line ends with it.
     document["printed"] = report.printed;
-    AddDrawingStatesJson(report.drawing, &document);
     // The scene's printing need not be UTF-8: a byte that is not becomes U+FFFD.
     return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
