@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "grade/build_recipe.h"
-#include "grade/limited_process.h"
+#include "grade/isolation/build_recipe.h"
+#include "grade/isolation/limited_process.h"
 
 namespace fs = std::filesystem;
 

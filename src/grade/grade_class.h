@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "grade/grade_options.h"
+#include "grade/command_line/grade_options.h"
 
 // Returns the exit status; says what it did on `out` and why it could not on `error`.
 int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& error);

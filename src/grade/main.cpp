@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "grade/class_selection.h"
+#include "grade/class/class_selection.h"
 #include "grade/grade_class.h"
-#include "grade/grade_options.h"
-#include "grade/stop_signals.h"
+#include "grade/command_line/grade_options.h"
+#include "grade/isolation/stop_signals.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

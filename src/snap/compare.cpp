@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "snap/compare_page_builder.h"
+#include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/comparison/frame_comparison.h"

@@ -7,7 +7,7 @@
 
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
-#include "snap/report/annotate.h"
+#include "snap/scene_run/annotate.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/report/frame_report.h"

@@ -21,17 +21,17 @@
 #include <vector>
 
 #include "case_name.h"
-#include "grade/build_recipe.h"
-#include "grade/class_page.h"
-#include "grade/class_tables.h"
-#include "grade/figure_stream.h"
-#include "grade/fingerprint.h"
-#include "grade/grade_options.h"
-#include "grade/grading_fingerprint.h"
-#include "grade/learner_folders.h"
-#include "grade/sandbox.h"
-#include "grade/shell_words.h"
-#include "grade/submission.h"
+#include "grade/isolation/build_recipe.h"
+#include "grade/outputs/class_page.h"
+#include "grade/outputs/class_tables.h"
+#include "grade/learner/figure_stream.h"
+#include "grade/outputs/fingerprint.h"
+#include "grade/command_line/grade_options.h"
+#include "grade/learner/grading_fingerprint.h"
+#include "grade/class/learner_folders.h"
+#include "grade/isolation/sandbox.h"
+#include "grade/isolation/shell_words.h"
+#include "grade/class/submission.h"
 #include "snap_helpers.h"
 
 namespace {

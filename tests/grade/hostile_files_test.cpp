@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "case_name.h"
-#include "grade/figure_stream.h"
-#include "grade/learner_files.h"
-#include "grade/submission.h"
+#include "grade/learner/figure_stream.h"
+#include "grade/isolation/learner_files.h"
+#include "grade/class/submission.h"
 #include "snap/image/image.h"
 #include "snap/image/png_writer.h"
 #include "grade_learners.h"

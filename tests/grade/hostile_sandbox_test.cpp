@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "case_name.h"
-#include "grade/limited_process.h"
-#include "grade/memory_group.h"
-#include "grade/sandbox.h"
+#include "grade/isolation/limited_process.h"
+#include "grade/isolation/memory_group.h"
+#include "grade/isolation/sandbox.h"
 #include "grade_learners.h"
 #include "snap_helpers.h"
 

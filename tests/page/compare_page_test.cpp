@@ -30,7 +30,7 @@
 #include "case_name.h"
 #include "documented_scenes.h"
 #include "page_text.h"
-#include "snap/compare_page_builder.h"
+#include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap_helpers.h"
 #include "tidy.h"

@@ -67,7 +67,7 @@ TEST(ReportPageTest, FirstFrameIsPlainHtmlWhereTheReportPutsIt) {
         "primitives": [], "checks": [
         {"name": "no GL error", "ok": false, "detail": "raised"},
         {"name": "swapped once", "ok": true, "detail": "one"},
-        {"name": "animated or still", "ok": true, "detail": "still"}]})");
+        {"name": "animated or still", "ok": true, "detail": "still", "fact": true}]})");
     Json last = first;
     last["frame"] = 5;
     const std::string page = ReportPage({PageFrame{first, "", {}}, PageFrame{last, "", {}}});

@@ -3,25 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "snap/page/assets.h"
-#include "snap/page/base64.h"
+#include "snap/page/page_parts.h"
 #include "snap/page/template.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string DataUrl(const std::vector<std::uint8_t>& png) { return "data:image/png;base64," + Base64(png); }
-
-std::string Hash(const PageAsset& asset) { return "'sha256-" + HexToBase64(asset.sha256) + "'"; }
-
-// JSON inside <script type="application/json">: no "<" may appear, or "</script" could end the block.
-std::string ScriptSafe(const Json& value) {
-    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    std::string safe;
-    safe.reserve(text.size());
-    for (const char c : text) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
-    return safe;
-}
 
 Json FramesData(const ComparePage& page) {
     Json data;
@@ -51,8 +38,7 @@ std::string CompareLink(int frame, int solid) {
 }
 
 std::string ComparePagePolicy() {
-    return "default-src 'none'; img-src data:; style-src " + Hash(kComparePageStyle) + "; script-src " +
-           Hash(kPageViewScript) + " " + Hash(kComparePageScript) + "; base-uri 'none'; form-action 'none'";
+    return ContentPolicy(kComparePageStyle, {&kPageSharedScript, &kPageViewScript, &kComparePageScript});
 }
 
 std::string ComparisonPage(const ComparePage& page) {
@@ -61,6 +47,7 @@ std::string ComparisonPage(const ComparePage& page) {
     context["policy"] = ComparePagePolicy();
     context["style"] = kComparePageStyle.text;
     context["script"] = kComparePageScript.text;
+    context["shared_script"] = kPageSharedScript.text;
     context["view_script"] = kPageViewScript.text;
     context["summary"] = page.summary;
     context["not_compared"] = page.notes;

@@ -11,13 +11,12 @@
   const data = JSON.parse(document.getElementById("comparison").textContent);
   const frames = data.frames;
   const svgNamespace = "http://www.w3.org/2000/svg";
-  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+  const { element, empty, fixed, numberText, sizeText, screenRect } = window.TovrelPage;
   let shown = 0;   // Index into frames.
   let chosen = 0;  // Here's solid number, 0 for none.
   let overlayMode = "diff";
   let blinkTimer = null;
   let blinkThere = false;
-  let playTimer = null;
   const steps = { here: -1, there: -1 };  // Each chain after this many calls; -1: as the frame drew it.
 
   // The pictures the page holds, by frame: each finding's first frame's and its largest difference's.
@@ -29,32 +28,6 @@
   }
   const pictureFrames = Array.from(pictures.keys()).sort(function (a, b) { return a - b; });
 
-  function element(name, text, className) {
-    const made = document.createElement(name);
-    if (text !== undefined) made.textContent = text;
-    if (className) made.className = className;
-    return made;
-  }
-  function empty(node) { while (node.firstChild) node.removeChild(node.firstChild); }
-
-  // Numbers as the text report writes a call's arguments: as short as they are exact to 4 decimals.
-  const nonFinite = { NaN: "nan", Infinity: "inf", "-Infinity": "-inf" };
-  function numberText(value) {
-    if (typeof value !== "number") return Object.prototype.hasOwnProperty.call(nonFinite, value) ? nonFinite[value] : "not finite";
-    if (!Number.isFinite(value)) return Number.isNaN(value) ? "nan" : value > 0 ? "inf" : "-inf";
-    if (Number.isInteger(value)) return Math.abs(value) < 1e21 ? String(value) : BigInt(value).toString();
-    const short = String(Number(value.toFixed(4)));
-    return short === "-0" ? "0" : short;
-  }
-  function sizeText(solid) {
-    for (const name of Object.keys(solid)) {
-      if (solidFields.has(name)) continue;
-      let shownName = name;
-      if (name === "size") shownName = solid.kind.includes("cube") ? "edge" : solid.kind.includes("sphere") ? "radius" : "size";
-      return shownName + " " + numberText(solid[name]);
-    }
-    return "";
-  }
   function solidName(solid) {
     const size = sizeText(solid);
     return solid.kind + (size ? ", " + size : "");
@@ -90,11 +63,7 @@
   function originText(entry) {
     const origin = entry.origin;
     if (!Array.isArray(origin) || origin.length !== 3) return "";
-    return "origin (" + origin.map(function (value) {
-      if (!Number.isFinite(value)) return numberText(value);
-      const text = value.toFixed(2);
-      return Number(text) === 0 ? "0.00" : text;
-    }).join(", ") + ")";
+    return "origin (" + origin.map(function (value) { return fixed(value, 2); }).join(", ") + ")";
   }
   function chainTable(chain, differs, step) {
     const table = element("table", undefined, "chain");
@@ -116,13 +85,6 @@
     return [identityRows].concat(chain.map(function (entry) { return entry.after; }));
   }
 
-  // A rectangle the SVG can draw from a report's screen box: four finite numbers within reach of the
-  // picture, or nothing. Saved figures may hold anything.
-  function screenRect(screen) {
-    if (!Array.isArray(screen) || screen.length !== 4 || !screen.every(Number.isFinite)) return null;
-    const [left, top, right, bottom] = screen.map(function (value) { return Math.max(-10000, Math.min(10000, value)); });
-    return { x: left + 0.5, y: top + 0.5, width: Math.max(0, right - left - 1), height: Math.max(0, bottom - top - 1) };
-  }
 
   function rectangleLayer(solid) {
     const layer = document.createElementNS(svgNamespace, "svg");
@@ -302,17 +264,11 @@
   }
 
   function writeLink() {
-    const link = "#frame=" + frames[shown].frame + (chosen > 0 ? "&solid=" + chosen : "");
-    if (window.location.hash !== link) history.replaceState(null, "", link);
+    window.TovrelPage.writeLink("#frame=" + frames[shown].frame + (chosen > 0 ? "&solid=" + chosen : ""));
   }
 
   function readLink() {
-    const parts = new URLSearchParams(window.location.hash.replace(/^#/, ""));
-    const asked = Number(parts.get("frame"));
-    const found = frames.findIndex(function (frame) { return frame.frame === asked; });
-    const note = document.getElementById("link-note");
-    note.hidden = !parts.has("frame") || found >= 0;
-    note.textContent = note.hidden ? "" : "The link asks for frame " + parts.get("frame") + ", which this page does not hold.";
+    const { parts, index: found } = window.TovrelPage.readLink(frames.map(function (frame) { return frame.frame; }));
     const index = found >= 0 ? found : shown;
     const solid = parts.has("frame") ? Number(parts.get("solid")) : frames[index].solid;
     chosen = Number.isInteger(solid) && solid >= 1 && solid <= frames[index].here.solids.length ? solid : 0;
@@ -385,18 +341,8 @@
   document.getElementById("ghosts").addEventListener("change", function () { renderView(frames[shown]); });
   window.addEventListener("resize", function () { renderView(frames[shown]); });
   slider.addEventListener("input", function () { showFrame(Number(slider.value)); writeLink(); });
-  const play = document.getElementById("play");
-  play.addEventListener("click", function () {
-    if (playTimer) {
-      clearInterval(playTimer);
-      playTimer = null;
-      play.textContent = "Play";
-      writeLink();
-      return;
-    }
-    play.textContent = "Pause";
-    playTimer = setInterval(function () { showFrame((shown + 1) % frames.length); }, 100);
-  });
+  window.TovrelPage.player(document.getElementById("play"), 100,
+                           function () { showFrame((shown + 1) % frames.length); }, writeLink);
   document.getElementById("show-diff").addEventListener("click", function () {
     stopBlink();
     overlayMode = "diff";
@@ -424,12 +370,7 @@
   window.addEventListener("hashchange", readLink);
   readLink();
   // Where the pictures and the 3-D view's drawing area sit in the page, for looking at a screenshot.
-  function contentBox(id) {
-    const box = document.getElementById(id);
-    const rect = box.getBoundingClientRect();
-    return [rect.left + box.clientLeft, rect.top + box.clientTop, box.clientWidth, box.clientHeight]
-      .map(Math.round).join(" ");
-  }
+  const { contentBox } = window.TovrelPage;
   document.body.dataset.here = contentBox("here-box");
   document.body.dataset.there = contentBox("there-box");
   document.body.dataset.view = contentBox("view");

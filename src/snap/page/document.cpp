@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "snap/page/assets.h"
-#include "snap/page/base64.h"
+#include "snap/page/page_parts.h"
 #include "snap/page/template.h"
 
 namespace {
@@ -17,7 +17,6 @@ using Json = nlohmann::ordered_json;
 // Fields of a solid that are not its shape's parameters.
 const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "colour", "lit",  "model",
                                                  "centre", "bounds", "screen", "chain"};
-constexpr char kFactCheck[] = "animated or still";  // Always true: a fact about the scene, no check.
 
 // As the text report and the page's script write it: a number that rounds to 0 has no minus sign.
 std::string Fixed(double value, int decimals) {
@@ -95,17 +94,6 @@ Json SolidView(const Json& solid, std::size_t number) {
     return view;
 }
 
-std::string DataUrl(const std::vector<std::uint8_t>& png) { return "data:image/png;base64," + Base64(png); }
-
-// JSON inside <script type="application/json">: no "<" may appear, or "</script" could end the block.
-std::string ScriptSafe(const Json& value) {
-    const std::string text = value.dump();
-    std::string safe;
-    safe.reserve(text.size());
-    for (const char c : text) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
-    return safe;
-}
-
 // "2nd", "3rd", "11th", "21st": the step of a range as the title names it.
 std::string Ordinal(long long number) {
     const long long tens = number % 100;
@@ -152,9 +140,7 @@ void LeaveOut(PageFrame* frame, std::size_t held) {
 }  // namespace
 
 std::string PagePolicy() {
-    const auto hash = [](const PageAsset& asset) { return "'sha256-" + HexToBase64(asset.sha256) + "'"; };
-    return "default-src 'none'; img-src data:; style-src " + hash(kPageStyle) + "; script-src " +
-           hash(kPageViewScript) + " " + hash(kPageScript) + "; base-uri 'none'; form-action 'none'";
+    return ContentPolicy(kPageStyle, {&kPageSharedScript, &kPageViewScript, &kPageScript});
 }
 
 std::size_t PageSolidsPerFrame(std::size_t frame_count) {
@@ -199,6 +185,7 @@ std::string ReportPageBuilder::Page() const {
     context["policy"] = PagePolicy();
     context["style"] = kPageStyle.text;
     context["script"] = kPageScript.text;
+    context["shared_script"] = kPageSharedScript.text;
     context["view_script"] = kPageViewScript.text;
     context["scene"] = first.report.at("scene");
     context["frame"] = first.report.at("frame");
@@ -217,9 +204,9 @@ std::string ReportPageBuilder::Page() const {
     }
     for (const char* list : {"passed", "failed", "facts"}) context[list] = Json::array();
     for (const Json& check : first.report.at("checks")) {
-        const char* list = check.at("name") == kFactCheck ? "facts"
-                           : check.at("ok").get<bool>()   ? "passed"
-                                                          : "failed";
+        const char* list = check.value("fact", false)   ? "facts"
+                           : check.at("ok").get<bool>() ? "passed"
+                                                        : "failed";
         context[list].push_back(check);
     }
     context["reports_json"] = "[" + reports_json_ + "]";

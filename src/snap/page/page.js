@@ -12,12 +12,10 @@
   const overlay = document.getElementById("overlay");
   const tbody = document.querySelector("#solids tbody");
   const svgNamespace = "http://www.w3.org/2000/svg";
-  const factCheck = "animated or still";
-  const solidFields = new Set(["kind", "depth", "colour", "lit", "model", "centre", "bounds", "screen", "chain"]);
+  const { element, fixed, numberText, sizeText, screenRect } = window.TovrelPage;
   let shown = 0;   // Index into reports.
   let chosen = 0;  // Solid number, 0 for none.
   let hovered = 0;
-  let timer = null;
   let step = -1;         // The chosen solid after this many calls of its chain; -1: as the frame drew it.
   let world = false;     // The chain read from its last call back, in the world's fixed axes.
   let stepTimer = null;
@@ -31,43 +29,6 @@
       canvas.width = width;
       canvas.height = height;
     }
-  }
-
-  function element(name, text, className) {
-    const made = document.createElement(name);
-    if (text !== undefined) made.textContent = text;
-    if (className) made.className = className;
-    return made;
-  }
-
-  // A number of the report as the text report writes it. The report may give a value that is not a
-  // finite number as null or as "NaN", "Infinity" or "-Infinity": shown as such, never as a number.
-  const nonFinite = { NaN: "nan", Infinity: "inf", "-Infinity": "-inf" };
-  function nonFiniteText(value) {
-    if (typeof value === "number") return Number.isNaN(value) ? "nan" : value > 0 ? "inf" : "-inf";
-    return Object.prototype.hasOwnProperty.call(nonFinite, value) ? nonFinite[value] : "not finite";
-  }
-
-  function fixed(value, decimals) {
-    if (!Number.isFinite(value)) return nonFiniteText(value);
-    const text = value.toFixed(decimals);
-    return Number(text) === 0 ? (0).toFixed(decimals) : text;
-  }
-
-  // A size as written in the report: a whole number in full (10^30 too, without an exponent).
-  function numberText(value) {
-    if (!Number.isFinite(value)) return nonFiniteText(value);
-    return Number.isInteger(value) ? BigInt(value).toString() : String(value);
-  }
-
-  function sizeText(solid) {
-    for (const name of Object.keys(solid)) {
-      if (solidFields.has(name)) continue;
-      let shownName = name;
-      if (name === "size") shownName = solid.kind.includes("cube") ? "edge" : solid.kind.includes("sphere") ? "radius" : "size";
-      return shownName + " " + numberText(solid[name]);
-    }
-    return "";
   }
 
   function screenText(screen) {
@@ -172,12 +133,6 @@
     return table;
   }
 
-  // A rectangle the SVG can draw from a report's screen box, or nothing.
-  function screenRect(screen) {
-    if (!Array.isArray(screen) || screen.length !== 4 || !screen.every(Number.isFinite)) return null;
-    const [left, top, right, bottom] = screen.map(function (value) { return Math.max(-10000, Math.min(10000, value)); });
-    return { left: left, top: top, x: left + 0.5, y: top + 0.5, width: Math.max(0, right - left - 1), height: Math.max(0, bottom - top - 1) };
-  }
 
   // Where each solid's number goes: inside its rectangle's top left corner, or failing that one of its
   // other corners or just outside it, the first place that covers no number placed before it; below
@@ -271,7 +226,7 @@
 
   function renderChecks(report) {
     const lists = { failed: [], passed: [], facts: [] };
-    for (const check of report.checks) lists[check.name === factCheck ? "facts" : check.ok ? "passed" : "failed"].push(check);
+    for (const check of report.checks) lists[check.fact ? "facts" : check.ok ? "passed" : "failed"].push(check);
     for (const name of Object.keys(lists)) {
       const list = document.getElementById(name);
       while (list.firstChild) list.removeChild(list.firstChild);
@@ -333,7 +288,7 @@
   function writeLink() {
     let link = "#frame=" + reports[shown].frame + (chosen > 0 ? "&solid=" + chosen : "");
     if (chosen > 0 && step >= 0) link += "&step=" + step + (world ? "&reading=world" : "");
-    if (window.location.hash !== link) history.replaceState(null, "", link);
+    window.TovrelPage.writeLink(link);
   }
 
   function showFrame(index) {
@@ -365,12 +320,7 @@
   }
 
   function readLink() {
-    const parts = new URLSearchParams(window.location.hash.replace(/^#/, ""));
-    const frame = Number(parts.get("frame"));
-    const found = reports.findIndex(function (report) { return report.frame === frame; });
-    const note = document.getElementById("link-note");
-    note.hidden = !parts.has("frame") || found >= 0;
-    note.textContent = note.hidden ? "" : "The link asks for frame " + parts.get("frame") + ", which this page does not hold.";
+    const { parts, index: found } = window.TovrelPage.readLink(reports.map(function (report) { return report.frame; }));
     const solid = Number(parts.get("solid"));
     chosen = 0;
     showFrame(found >= 0 ? found : shown);
@@ -441,32 +391,16 @@
   if (player) {
     player.hidden = false;
     const slider = document.getElementById("slider");
-    const play = document.getElementById("play");
     slider.addEventListener("input", function () { showFrame(Number(slider.value)); writeLink(); });
-    play.addEventListener("click", function () {
-      if (timer) {
-        clearInterval(timer);
-        timer = null;
-        play.textContent = "Play";
-        writeLink();
-        return;
-      }
-      play.textContent = "Pause";
-      timer = setInterval(function () { showFrame((shown + 1) % reports.length); }, 30);
-    });
+    window.TovrelPage.player(document.getElementById("play"), 30,
+                             function () { showFrame((shown + 1) % reports.length); }, writeLink);
   }
   if (view) document.getElementById("view-section").hidden = false;
   window.addEventListener("hashchange", readLink);
   window.addEventListener("resize", function () { renderOverlay(reports[shown]); markSolids(); });
   readLink();
   // Where the picture and the 3-D view's drawing area sit in the page, for looking at a screenshot.
-  function contentBox(id) {
-    const shown = document.getElementById(id);
-    const box = shown.getBoundingClientRect();
-    return [box.left + shown.clientLeft, box.top + shown.clientTop, shown.clientWidth, shown.clientHeight]
-      .map(Math.round).join(" ");
-  }
-  document.body.dataset.picture = contentBox("picture");
-  document.body.dataset.view = contentBox("view");
+  document.body.dataset.picture = window.TovrelPage.contentBox("picture");
+  document.body.dataset.view = window.TovrelPage.contentBox("view");
   document.body.dataset.state = "ready";
 })();

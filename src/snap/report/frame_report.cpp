@@ -445,7 +445,8 @@ void PlaceChainInWorld(SolidReport* solid, const glm::dmat4& world_from_eye) {
 CheckReport AnimatedFact(bool posted_redisplay) {
     return {kAnimatedCheck, true,
             posted_redisplay ? "animated: it asks to be drawn again (glutPostRedisplay)"
-                             : "still: it does not ask to be drawn again"};
+                             : "still: it does not ask to be drawn again",
+            true};
 }
 
 // The projection, viewport, lights and clear colour the frame ended with, where they were read.

@@ -51,6 +51,7 @@ struct CheckReport {
     std::string name;
     bool ok = true;
     std::string detail;  // One line, no full stop.
+    bool fact = false;   // Always ok: something the frame shows about its scene, not a check it passes.
 };
 
 // A light left on at the end of the frame.

@@ -372,9 +372,8 @@ std::string ReportText(const FrameReport& report) {
     std::size_t name_width = 0;
     for (const CheckReport& check : report.checks) name_width = std::max(name_width, check.name.size() + 2);
     for (const CheckReport& check : report.checks) {
-        const bool fact = check.name == kAnimatedCheck;
         text += std::string("  ") +
-                (fact       ? "fact    "
+                (check.fact ? "fact    "
                  : check.ok ? "passed  "
                             : "FAILED  ") +
                 Padded(check.name, name_width) + check.detail + "\n";
@@ -426,7 +425,9 @@ std::string ReportJson(const FrameReport& report) {
     }
     document["checks"] = Json::array();
     for (const CheckReport& check : report.checks) {
-        document["checks"].push_back({{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}});
+        Json entry = {{"name", check.name}, {"ok", check.ok}, {"detail", check.detail}};
+        if (check.fact) entry["fact"] = true;
+        document["checks"].push_back(entry);
     }
     AddDrawingStatesJson(report.drawing, &document);  // Before "printed": a frame's line ends with it.
     document["printed"] = report.printed;

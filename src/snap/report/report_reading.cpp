@@ -271,8 +271,12 @@ FrameReport ReadFrame(const Json& frame) {
             if (check_name == nullptr || ok == nullptr || detail == nullptr) {
                 Fail(name, "has a check without its name, ok and detail");
             }
-            report.checks.push_back(
-                {Text(*check_name, name, "name"), Boolean(*ok, name, "ok"), Text(*detail, name, "detail")});
+            CheckReport read{Text(*check_name, name, "name"), Boolean(*ok, name, "ok"),
+                             Text(*detail, name, "detail")};
+            // Reports written before facts were marked name their one fact.
+            const Json* fact = Field(check, "fact");
+            read.fact = fact != nullptr ? Boolean(*fact, name, "fact") : read.name == kAnimatedCheck;
+            report.checks.push_back(read);
         }
     }
     if (const Json* printed = Field(frame, "printed")) report.printed = Text(*printed, name, "printed");

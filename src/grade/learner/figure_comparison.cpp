@@ -1,0 +1,168 @@
+#include "grade/learner/figure_comparison.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <sstream>
+
+#include "grade/learner/png_reading.h"
+#include "snap/command_line/options.h"
+#include "snap/comparison/compare_page_builder.h"
+#include "snap/comparison/compare_report.h"
+#include "snap/comparison/frame_comparison.h"
+#include "snap/comparison/saved_figures.h"
+
+namespace {
+
+// One frame's two pictures, read as files and decoded only when asked: the same encoder writes the
+// same file for the same picture, so equal files are equal pictures and most frames need no decoding.
+class FramePictures {
+public:
+    FramePictures(const PictureFolders& folders, int frame) {
+        const std::string name = std::to_string(frame) + ".png";
+        here_bytes_ = PictureFileBytes(folders.scratch, folders.here + "/" + name);
+        there_bytes_ = PictureFileBytes(folders.there, name);
+    }
+
+    bool SameFiles() const { return !there_bytes_.empty() && here_bytes_ == there_bytes_; }
+    bool BothPictures() { return !Here().rgb.empty() && !There().rgb.empty(); }
+
+    // A file that is not a picture is an empty one, which differs from every picture.
+    const Image& Here() { return Decoded(here_bytes_, here_, here_decoded_); }
+    const Image& There() { return Decoded(there_bytes_, there_, there_decoded_); }
+
+private:
+    static const Image& Decoded(const std::string& bytes, Image& image, bool& decoded) {
+        if (!decoded) {
+            image = ReadPngBytes(bytes).value_or(Image{});
+            decoded = true;
+        }
+        return image;
+    }
+
+    std::string here_bytes_;
+    std::string there_bytes_;
+    Image here_;
+    Image there_;
+    bool here_decoded_ = false;
+    bool there_decoded_ = false;
+};
+
+constexpr const char* kNoPicture = "no picture of the frame here (missing, not a plain file or not a PNG)";
+
+// The frame whose pictures differ in the most pixels, kept with its two pictures only.
+struct MostDiffering {
+    int frame = 0;
+    long long pixels = 0;
+    Image here;
+    Image there;
+    std::array<std::uint8_t, 3> here_background{};
+    std::array<std::uint8_t, 3> there_background{};
+};
+
+SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
+    SnapRequest request;
+    request.test_number = scenes.slot;
+    request.compare = true;
+    request.against_scene = scenes.against_scene;
+    request.against_file = scenes.reference_name;
+    request.tolerance = scenes.tolerance;
+    request.pixel_tolerance = scenes.pixel_tolerance;
+    request.any_order = scenes.any_order;
+    request.every_frame = scenes.every_frame;
+    request.json = json;
+    return request;
+}
+
+}  // namespace
+
+FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
+                                const std::vector<int>& frames, const ComparedScenes& scenes,
+                                const PictureFolders* pictures, const std::optional<RunEnd>& end,
+                                const std::string& diff_name) {
+    std::map<int, FrameReport> here;
+    if (!learner_figures.empty()) {
+        const SavedFigures learner(learner_figures);
+        learner.ForEachFrame([&](const FrameReport& report) {
+            if (std::binary_search(frames.begin(), frames.end(), report.frame))
+                here.emplace(report.frame, report);
+        });
+    }
+    const SavedFigures reference(reference_figures);
+    const SnapRequest json_request = ReportRequest(scenes, true);
+    const SnapRequest text_request = ReportRequest(scenes, false);
+    std::ostringstream json_out;
+    std::ostringstream text_out;
+    ComparisonReport json_report(json_out, json_request, scenes.reference_name);
+    ComparisonReport text_report(text_out, text_request, scenes.reference_name);
+    ComparePageBuilder page(scenes.pixel_tolerance);
+    page.SetTolerance(scenes.tolerance);
+    if (pictures != nullptr) page.SetPicturesCompared();
+    ComparisonSettings settings;
+    settings.tolerance = scenes.tolerance;
+    settings.there_name = "in " + scenes.reference_name;
+    settings.any_order = scenes.any_order;
+    FigureComparison result;
+    MostDiffering most;
+    reference.ForEachFrame([&](const FrameReport& expected) {
+        const auto mine = here.find(expected.frame);
+        if (mine == here.end()) return;  // Not asked for, or after the learner's run ended.
+        FrameVerdict verdict = CompareReports(mine->second, expected, settings);
+        std::optional<FramePictures> drawn;
+        if (pictures != nullptr) {
+            drawn.emplace(*pictures, expected.frame);
+            PixelComparison pixels;
+            const bool missing = !drawn->SameFiles() && drawn->Here().rgb.empty();
+            // A run that ended early may not have finished writing the pictures of its last frames,
+            // which are written beside the scene: those frames are compared by their figures only.
+            // Otherwise a picture missing differs everywhere, however well the figures agree.
+            if (!drawn->SameFiles() && !(end && missing))
+                pixels = ComparePixels(drawn->Here(), drawn->There(), scenes.pixel_tolerance);
+            if (!verdict.difference) verdict.difference = PixelDifference(pixels);
+            if (missing && verdict.difference && verdict.difference->what == "pixels")
+                verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
+            if (!missing && pixels.differing > most.pixels) {
+                most = MostDiffering{expected.frame, pixels.differing,           drawn->Here(),
+                                     drawn->There(), BackgroundOf(mine->second), BackgroundOf(expected)};
+            }
+        }
+        const std::optional<Difference>& difference = verdict.difference;
+        // The page keeps the pictures of a finding's first frame and of its largest difference.
+        const bool show = drawn && difference && drawn->BothPictures();
+        page.Add(expected.frame, difference, mine->second, expected, show ? &drawn->Here() : nullptr,
+                 show ? &drawn->There() : nullptr);
+        json_report.Add(expected.frame, difference, verdict.not_compared);
+        text_report.Add(expected.frame, difference, verdict.not_compared);
+        ++result.compared;
+        if (!difference) {
+            ++result.agree;
+        } else if (result.first_difference == 0) {
+            result.first_difference = expected.frame;
+            result.first_finding = difference->sentence;
+        }
+    });
+    std::optional<DiffPictureNote> note;
+    if (most.frame > 0) {
+        result.diff_picture = DiffPicture(most.here, most.there, scenes.pixel_tolerance, most.here_background,
+                                          most.there_background);
+        result.diff_frame = most.frame;
+        result.diff_pixels = most.pixels;
+        note = DiffPictureNote{diff_name, most.frame, most.pixels, false};
+    }
+    if (end) {
+        json_report.End(end->line, true, end->frame);
+        text_report.End(end->line, true, end->frame);
+    } else {
+        json_report.Finish(note);
+        text_report.Finish(note);
+    }
+    result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
+    result.text = text_out.str();
+    const ComparePageNames names{"Scene " + std::to_string(scenes.slot) + " against " + scenes.reference_name,
+                                 "scene " + std::to_string(scenes.slot), scenes.reference_name};
+    result.page = page.Page(text_report, names);
+    return result;
+}

@@ -1,0 +1,32 @@
+#include "grade/learner/grading_fingerprint.h"
+
+#include "grade/outputs/fingerprint.h"
+#include "tovrel_version.h"
+
+namespace {
+
+// What a grade compares and writes: a grade kept from other rules is made again.
+constexpr const char* kGradingRules = "every figure and pixel, findings, comparison page";
+
+std::string RangeText(const FrameRange& range) {
+    return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
+}
+
+}  // namespace
+
+std::string GradingFingerprint(const GradeContext& context, const std::string& build_folder) {
+    const GradeSettings& settings = context.settings;
+    Fingerprint fingerprint;
+    fingerprint.Add(TOVREL_VERSION).Add(std::to_string(settings.slot)).Add(context.reference_name);
+    fingerprint.Add(FileText(context.reference_figures));
+    fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
+    fingerprint.Add(kGradingRules);
+    fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
+    fingerprint.Add(std::to_string(settings.pixel_tolerance));
+    fingerprint.Add(settings.any_order ? "any order" : "drawing order");
+    fingerprint.Add(settings.every_frame ? "every frame" : "findings");
+    fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
+    fingerprint.Add(std::to_string(context.scratch_bytes)).Add(std::to_string(context.tmp_bytes));
+    fingerprint.Add(FileText(build_folder + "/tovrel-grade-build.json"));
+    return fingerprint.Hex();
+}

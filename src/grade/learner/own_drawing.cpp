@@ -1,0 +1,78 @@
+#include "grade/learner/own_drawing.h"
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "grade/learner/png_reading.h"
+#include "grade/learner/scene_functions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSceneFilePrefix[] = "src/scenes/display.cpp:";
+
+// The line of display.cpp a chain's call names, 0 for any other place.
+int SceneFileLine(const nlohmann::json& call) {
+    const auto source = call.find("source");
+    if (source == call.end() || !source->is_string()) return 0;
+    const std::string& text = source->get_ref<const std::string&>();
+    const std::string prefix = kSceneFilePrefix;
+    if (text.rfind(prefix, 0) != 0 || text.size() == prefix.size() || text.size() > prefix.size() + 9)
+        return 0;
+    const std::string digits = text.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoi(digits);
+}
+
+bool SamePicture(const std::string& here, const std::string& there) {
+    if (here == there) return true;
+    const std::optional<Image> written = ReadPngBytes(here);
+    const std::optional<Image> shown = ReadPngBytes(there);
+    return written && shown && written->width == shown->width && written->height == shown->height &&
+           written->rgb == shown->rgb;
+}
+
+}  // namespace
+
+std::optional<std::string> DrawnByAnotherScene(const std::string& figures_document, const std::string& source,
+                                               int slot) {
+    const nlohmann::json figures = nlohmann::json::parse(figures_document, nullptr, false);
+    if (!figures.is_object() || !figures.contains("frames") || !figures["frames"].is_array())
+        return std::nullopt;
+    const std::vector<FunctionSpan> spans = FunctionSpans(source);
+    for (const nlohmann::json& frame : figures["frames"]) {
+        if (!frame.is_object() || !frame.contains("solids") || !frame["solids"].is_array()) continue;
+        for (const nlohmann::json& solid : frame["solids"]) {
+            if (!solid.is_object() || !solid.contains("chain") || !solid["chain"].is_array()) continue;
+            for (const nlohmann::json& call : solid["chain"]) {
+                if (!call.is_object()) continue;
+                const int line = SceneFileLine(call);
+                if (line == 0) continue;
+                if (const std::optional<FunctionSpan> other = OtherScenesFunction(spans, slot, line)) {
+                    return "slot " + std::to_string(slot) + "'s solids are drawn by the lines of " +
+                           other->name + " (lines " + std::to_string(other->first_line) + " to " +
+                           std::to_string(other->last_line) + ")";
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+int FirstPictureNotOnScreen(const std::string& scratch, const std::string& written,
+                            const std::string& on_screen, const std::vector<int>& frames) {
+    const fs::path screen(on_screen);
+    for (const int frame : frames) {
+        const std::string name = std::to_string(frame) + ".png";
+        const std::string shown =
+            PictureFileBytes(screen.parent_path().string(), screen.filename().string() + "/" + name);
+        if (shown.empty()) continue;
+        std::string inside = written;
+        inside += "/";
+        inside += name;
+        if (!SamePicture(PictureFileBytes(scratch, inside), shown)) return frame;
+    }
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "grade/learner/screen_pictures.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <utility>
+
+#include "snap/image/png_writer.h"
+#include "snap/scene_run/frame_capture.h"
+#include "snap/scene_run/frame_hand_over.h"
+#include "tovrel.h"
+
+namespace {
+
+constexpr int kPollMilliseconds = 50;  // How soon the answering ends once the run has.
+
+bool MakeFolder(const std::string& path, mode_t mode, int user) {
+    if (mkdir(path.c_str(), mode) != 0) return false;
+    if (user < 0) return true;
+    return chown(path.c_str(), static_cast<uid_t>(user), static_cast<gid_t>(user)) == 0;
+}
+
+// A fifo the learner's run opens at its end, held open here at both ends, so that neither side's
+// open waits and a write never finds it without a reader.
+int MakeFifo(const std::string& path, int user) {
+    if (mkfifo(path.c_str(), 0600) != 0) return -1;
+    if (user >= 0 && chown(path.c_str(), static_cast<uid_t>(user), static_cast<gid_t>(user)) != 0) return -1;
+    return open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+}
+
+}  // namespace
+
+ScreenPictures::ScreenPictures(std::string folder, std::string hand_over, int user, FrameRange frames)
+    : folder_(std::move(folder)), hand_over_(std::move(hand_over)), user_(user), frames_(frames) {
+    cookie_ = hand_over_ + "/display-cookie";
+    pictures_ = folder_ + "/pictures";
+}
+
+ScreenPictures::~ScreenPictures() {
+    End();
+    if (frames_fifo_ >= 0) close(frames_fifo_);
+    if (answers_fifo_ >= 0) close(answers_fifo_);
+}
+
+std::optional<std::string> ScreenPictures::Begin() {
+    const std::string server_folder = folder_ + "/server";
+    if (!MakeFolder(server_folder, 0700, user_) || !MakeFolder(pictures_, 0700, -1) ||
+        !MakeFolder(hand_over_, 0700, user_)) {
+        return "cannot make the folders of the grader's display server in " + folder_;
+    }
+    std::string reason;
+    server_ = ScreenServer::Start(server_folder, user_, cookie_, &reason);
+    if (!server_) return reason;
+    frames_fifo_ = MakeFifo(hand_over_ + "/" + kHandOverFrames, user_);
+    answers_fifo_ = MakeFifo(hand_over_ + "/" + kHandOverAnswers, user_);
+    if (frames_fifo_ < 0 || answers_fifo_ < 0) return "cannot make the hand-over fifos in " + hand_over_;
+    answering_ = std::thread([this] { Answer(); });
+    return std::nullopt;
+}
+
+void ScreenPictures::End() {
+    ending_ = true;
+    if (!answering_.joinable()) return;
+    answering_.join();
+    // A frame never handed over is what the screen showed of it: nothing, its black background.
+    Image nothing;
+    nothing.width = window_width;
+    nothing.height = window_height;
+    nothing.rgb.assign(static_cast<std::size_t>(window_width) * static_cast<std::size_t>(window_height) * 3,
+                       0);
+    for (int index = taken_; index < frames_.Count(); ++index) {
+        try {
+            WritePng(pictures_ + "/" + std::to_string(frames_.At(index)) + ".png", nothing);
+        } catch (const std::exception&) {
+            return;  // Without its picture, a frame differs everywhere all the same.
+        }
+    }
+}
+
+void ScreenPictures::Answer() {
+    while (!ending_) {
+        pollfd ready{frames_fifo_, POLLIN, 0};
+        if (poll(&ready, 1, kPollMilliseconds) <= 0) continue;
+        char said[512];
+        const ssize_t got = read(frames_fifo_, said, sizeof said);
+        if (got <= 0) continue;
+        // Only the count of lines is read: what a line says is the learner's to choose.
+        for (ssize_t at = 0; at < got && !ending_; ++at) {
+            if (said[at] != '\n') continue;
+            std::optional<Image> picture;
+            const int index = taken_;
+            if (index < frames_.Count()) {
+                picture = server_->Grab(kWindowLeft, kWindowTop, window_width, window_height);
+                ++taken_;
+            }
+            const char answer = '\n';
+            const ssize_t ignored = write(answers_fifo_, &answer, 1);  // A full fifo: the run reads none.
+            static_cast<void>(ignored);
+            if (!picture) continue;
+            try {
+                WritePng(pictures_ + "/" + std::to_string(frames_.At(index)) + ".png", *picture);
+            } catch (const std::exception&) {
+                // A frame without its picture differs everywhere.
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#include "grade/outputs/class_tables.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string CsvField(const nlohmann::ordered_json& value) {
+    std::string text;
+    if (value.is_string()) {
+        text = value.get<std::string>();
+    } else {
+        text = value.dump();
+    }
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char character : text) {
+        if (character == '"') quoted += '"';
+        quoted += character;
+    }
+    return quoted + "\"";
+}
+
+std::string Xml(const std::string& text) {
+    std::string escaped;
+    for (const char character : text) {
+        switch (character) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                // XML 1.0 allows no other control characters.
+                if (static_cast<unsigned char>(character) >= 0x20 || character == '\n' || character == '\t') {
+                    escaped += character;
+                }
+        }
+    }
+    return escaped;
+}
+
+bool Graded(const GradeRow& row) { return row.built; }
+
+}  // namespace
+
+std::string GradesCsv(const std::vector<GradeRow>& rows) {
+    std::string text;
+    const nlohmann::ordered_json columns = RowJson(GradeRow{});
+    bool first = true;
+    for (const auto& item : columns.items()) {
+        text += (first ? "" : ",") + item.key();
+        first = false;
+    }
+    text += "\r\n";
+    for (const GradeRow& row : rows) {
+        first = true;
+        const nlohmann::ordered_json fields = RowJson(row);
+        for (const auto& item : fields.items()) {
+            text += (first ? "" : ",") + CsvField(item.value());
+            first = false;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string GradesJson(const std::vector<GradeRow>& rows) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const GradeRow& row : rows) list.push_back(RowJson(row));
+    return list.dump(2) + "\n";
+}
+
+std::string GradesJunit(const std::vector<GradeRow>& rows, const std::string& suite_name) {
+    int failures = 0;
+    int errors = 0;
+    std::string cases;
+    for (const GradeRow& row : rows) {
+        cases += "  <testcase classname=\"" + Xml(suite_name) + "\" name=\"" + Xml(row.learner) + "\">\n";
+        if (!Graded(row)) {
+            ++errors;
+            const std::string message = row.build_error.empty() ? row.status : row.build_error;
+            cases += "    <error message=\"" + Xml(message) + "\">" + Xml(row.status) + "</error>\n";
+        } else if (!row.Passed()) {
+            ++failures;
+            cases += "    <failure message=\"" + Xml(row.finding) + "\">" + Xml(row.status) + ": " +
+                     std::to_string(row.agree) + " of " + std::to_string(row.frames) +
+                     " frames agree</failure>\n";
+        }
+        cases += "  </testcase>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n<testsuite name=\"" + Xml(suite_name) +
+           "\" tests=\"" + std::to_string(rows.size()) + "\" failures=\"" + std::to_string(failures) +
+           "\" errors=\"" + std::to_string(errors) + "\">\n" + cases + "</testsuite>\n</testsuites>\n";
+}
