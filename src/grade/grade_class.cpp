@@ -252,7 +252,7 @@ GradeRow GradeOne(const GradeContext& context, const Submission& submission, int
         if (GradeIsCurrent(context, submission)) {
             std::ifstream file(folder / "grade.json");
             const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
-            return *RowFromJson(grade["row"]);
+            return *RowFromGradeFile(grade);
         }
         if (const std::optional<std::string> problem = UnwritableFolder(folder))
             return NotGraded(context, submission.learner, *problem);
@@ -289,8 +289,7 @@ std::vector<GradeRow> CollectRows(const std::string& out) {
         std::ifstream file(entry.path() / "grade.json");
         if (!file) continue;
         const nlohmann::json grade = nlohmann::json::parse(file, nullptr, false);
-        if (!grade.is_object() || !grade.contains("row")) continue;
-        if (std::optional<GradeRow> row = RowFromJson(grade["row"])) rows.push_back(*row);
+        if (std::optional<GradeRow> row = RowFromGradeFile(grade)) rows.push_back(*row);
     }
     return rows;
 }

@@ -65,6 +65,12 @@ std::vector<std::string> Grading(const std::string& out, const std::vector<std::
 
 const char* const kTables[] = {"grades.csv", "grades.json", "junit.xml", "index.html"};
 
+// A table as two runs of the same class write it alike: junit.xml's times are each run's own.
+std::string Table(const std::string& path) {
+    static const std::regex kTime(" time=\"[0-9.]+\"");
+    return std::regex_replace(ReadText(path), kTime, " time=\"\"");
+}
+
 // ---- Learners by index.
 
 TEST(GradeIndexTest, TasksAtOnceIntoOneFolderGiveTheOneRunsTablesAndAnIndexPastTheEndGradesNobody) {
@@ -114,7 +120,7 @@ TEST(GradeIndexTest, TasksAtOnceIntoOneFolderGiveTheOneRunsTablesAndAnIndexPastT
         RunProgram(TOVREL_GRADE, SnapRun{{"--collect", "--out", folder.File("spread")}, "", {}});
     EXPECT_EQ(collected.ending.status, 0) << collected.error;
     for (const char* table : kTables) {
-        EXPECT_EQ(ReadText(folder.File("spread/") + table), ReadText(folder.File("one/") + table)) << table;
+        EXPECT_EQ(Table(folder.File("spread/") + table), Table(folder.File("one/") + table)) << table;
     }
 }
 
@@ -205,7 +211,7 @@ TEST_P(GradeDocumentedParallelTest, GradesFilesAndFoldersAsOneRunDoes) {
                                          {}});
     ASSERT_EQ(one.ending.status, 0) << one.error;
     for (const char* table : kTables) {
-        EXPECT_EQ(ReadText(folder.File("grades/") + table), ReadText(folder.File("one/") + table)) << table;
+        EXPECT_EQ(Table(folder.File("grades/") + table), Table(folder.File("one/") + table)) << table;
     }
     EXPECT_NE(ReadText(folder.File("grades/grades.csv")).find("\nalice,true,,agrees,4,4,4,"),
               std::string::npos);

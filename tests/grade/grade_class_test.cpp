@@ -311,11 +311,13 @@ TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsF
     EXPECT_EQ(learners.size(), std::size(kMistakes)) << page.result.out;
     std::smatch link;
     ASSERT_TRUE(
-        std::regex_search(page.result.out, link, std::regex("href=\"(OffFromFrame20/page.html#frame=20)\"")))
+        std::regex_search(page.result.out, link,
+                          std::regex("href=\"(OffFromFrame20/page.html#frame=20)&amp;(solid=[1-9][0-9]*)\"")))
         << page.result.out;
     EXPECT_NE(page.result.out.find("data:image/gif;base64,"), std::string::npos) << "no thumbnail shown";
 
-    const BrowserRun learner = OpenPage("file://" + graded.out + "/" + link[1].str(), browser);
+    const BrowserRun learner =
+        OpenPage("file://" + graded.out + "/" + link[1].str() + "&" + link[2].str(), browser);
     ASSERT_EQ(learner.result.ending.status, 0) << learner.result.error;
     EXPECT_EQ(ConsoleLines(learner.result.error), std::vector<std::string>{})
         << "the learner's page's console";
@@ -324,10 +326,12 @@ TEST(GradeClassPageTest, OpensWithoutErrorAndARowsLinkOpensTheLearnersPageAtItsF
 
     // Beside it, the comparison page, at the section of the same frame with both pictures.
     std::smatch comparison;
-    ASSERT_TRUE(std::regex_search(page.result.out, comparison,
-                                  std::regex("href=\"(OffFromFrame20/compare.html#frame=20)\"")))
+    ASSERT_TRUE(std::regex_search(
+        page.result.out, comparison,
+        std::regex("href=\"(OffFromFrame20/compare.html#frame=20)&amp;" + link[2].str() + "\"")))
         << page.result.out;
-    const BrowserRun compared = OpenPage("file://" + graded.out + "/" + comparison[1].str(), browser);
+    const BrowserRun compared =
+        OpenPage("file://" + graded.out + "/" + comparison[1].str() + "&" + link[2].str(), browser);
     ASSERT_EQ(compared.result.ending.status, 0) << compared.result.error;
     EXPECT_EQ(ConsoleLines(compared.result.error), std::vector<std::string>{})
         << "the comparison page's console";

@@ -27,6 +27,9 @@
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/command_line/grade_options.h"
+#include "grade/outputs/grade_row.h"
+#include "grade/outputs/grade_score.h"
+#include "grade/learner/grader_paths.h"
 #include "grade/learner/grading_fingerprint.h"
 #include "grade/class/learner_folders.h"
 #include "grade/isolation/sandbox.h"
@@ -168,9 +171,11 @@ TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErro
     const std::string csv = GradesCsv({passed, differs, broken});
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               "learner,built,build_error,status,frames,compared,agree,first_difference,finding,page,"
-              "comparison,picture,passed");
-    EXPECT_NE(csv.find("bob,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,,false\r\n"),
-              std::string::npos)
+              "comparison,picture,passed,first_solid,share,findings,finding_kinds");
+    EXPECT_NE(
+        csv.find(
+            "bob,true,,differs,3,3,1,2,\"frame 2: 2.50 here, \"\"0.00\"\" there\",,,,false,,0.333,0,\r\n"),
+        std::string::npos)
         << csv;
     const nlohmann::json json = nlohmann::json::parse(GradesJson({passed, differs, broken}));
     ASSERT_EQ(json.size(), 3U);
@@ -179,6 +184,90 @@ TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErro
     const std::string junit = GradesJunit({passed, differs, broken}, "class");
     EXPECT_NE(junit.find("tests=\"3\" failures=\"1\" errors=\"1\""), std::string::npos) << junit;
     EXPECT_NE(junit.find("x &lt; y"), std::string::npos) << junit;
+}
+
+struct ShareCase {
+    const char* name;
+    const char* status;
+    int frames;
+    int agree;
+    const char* share;
+};
+TOVREL_PRINT_CASE_AS_NAME(ShareCase)
+
+const ShareCase kShareCases[] = {
+    {"EveryFrame", "agrees", 360, 360, "1.000"},
+    {"AllButOneRoundsDown", "differs", 360, 359, "0.997"},
+    {"NeverOneUnlessAll", "differs", 2000, 1999, "0.999"},
+    {"CrashedEarly", "ended the run", 360, 99, "0.275"},
+    {"NoFramesAsked", "not graded", 0, 0, "0.000"},
+    {"AnotherScenesLines", "draws another scene", 360, 360, "0.000"},
+    {"PicturesNotShown", "pictures not on screen", 360, 360, "0.000"},
+};
+
+class ShareTest : public testing::TestWithParam<ShareCase> {};
+
+// The share a grade book takes, the same in every table.
+TEST_P(ShareTest, IsTheFramesAskedForThatAgreeInThousandthsRoundedDown) {
+    GradeRow row;
+    row.learner = "alice";
+    row.built = true;
+    row.status = GetParam().status;
+    row.frames = GetParam().frames;
+    row.compared = GetParam().agree;
+    row.agree = GetParam().agree;
+    const std::string share = GetParam().share;
+    EXPECT_EQ(ShareText(row), share);
+    EXPECT_NE(GradesCsv({row}).find(",," + share + ",0,\r\n"), std::string::npos) << GradesCsv({row});
+    EXPECT_EQ(nlohmann::json::parse(GradesJson({row}))[0]["share"], share);
+    EXPECT_NE(GradesJunit({row}, "class").find("<property name=\"share\" value=\"" + share + "\"/>"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShareTest, testing::ValuesIn(kShareCases), CaseName());
+
+// A learner who crashed at frame 100 with every frame so far agreeing has no first difference: an
+// empty field, never frame 0; one who differs has it, with the findings by kind and the time taken.
+TEST(ClassTablesTest, FirstDifferenceIsEmptyForNoneAndFindingsAndTimeAreGiven) {
+    GradeRow crashed{"carol", true, "", "ended the run", 360, 99, 99, 0, "scene 10 ended during frame 100",
+                     "",      "",   ""};
+    crashed.seconds = 2.5;
+    GradeRow differs{
+        "dave", true, "", "differs", 4, 4, 1, 2, "frame 2: ...", "dave/page.html", "", "dave/compare.html"};
+    differs.first_solid = 3;
+    differs.finding_kinds = {{"leaked-calls", 2}, {"model matrix", 1}};
+    differs.seconds = 0.25;
+    const std::string csv = GradesCsv({crashed, differs});
+    EXPECT_NE(csv.find("\r\ncarol,true,,ended the run,360,99,99,,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",false,3,0.250,3,leaked-calls 2; model matrix 1\r\n"), std::string::npos) << csv;
+    const nlohmann::json json = nlohmann::json::parse(GradesJson({crashed, differs}));
+    EXPECT_TRUE(json[0]["first_difference"].is_null()) << json[0];
+    EXPECT_TRUE(json[0]["first_solid"].is_null()) << json[0];
+    EXPECT_EQ(json[1]["first_difference"], 2);
+    EXPECT_EQ(json[1]["findings"], 3);
+    EXPECT_EQ(json[1]["finding_kinds"], (nlohmann::json{{"leaked-calls", 2}, {"model matrix", 1}}));
+    const std::string junit = GradesJunit({crashed, differs}, "class");
+    EXPECT_NE(junit.find("errors=\"0\" time=\"2.750\">"), std::string::npos) << junit;
+    EXPECT_NE(junit.find("name=\"carol\" time=\"2.500\">"), std::string::npos) << junit;
+    EXPECT_NE(junit.find("<property name=\"first_difference\" value=\"\"/>"), std::string::npos) << junit;
+    EXPECT_NE(junit.find("<property name=\"finding_kinds\" value=\"leaked-calls 2; model matrix 1\"/>"),
+              std::string::npos)
+        << junit;
+    // The class page links both of dave's pages at the frame and the solid; carol's at no frame.
+    const std::string page = ClassPage({crashed, differs}, {"", ""}, "Grades");
+    EXPECT_NE(page.find("href=\"dave/page.html#frame=2&amp;solid=3\""), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"dave/compare.html#frame=2&amp;solid=3\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("#frame=0"), std::string::npos) << page;
+    // grade.json keeps all of it, the seconds beside the row, for --collect.
+    const std::optional<GradeRow> kept =
+        RowFromGradeFile(nlohmann::json::parse(GradeFileText("print", differs)));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(RowJson(*kept), RowJson(differs));
+    EXPECT_EQ(kept->seconds, 0.25);
+    const std::optional<GradeRow> none =
+        RowFromGradeFile(nlohmann::json::parse(GradeFileText("print", crashed)));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->first_difference, 0);
 }
 
 // What a learner wrote or caused, in every table and the class page, read as text and never as markup
@@ -216,6 +305,38 @@ TEST(ClassTablesTest, LearnersWordsStayInTheirFieldInEveryTable) {
     EXPECT_EQ(page.find("<img src=x"), std::string::npos) << "a finding read as markup";
     EXPECT_NE(page.find("&lt;script&gt;alert(1)"), std::string::npos) << page;
 }
+
+struct PathCase {
+    const char* name;
+    const char* text;
+    const char* shown;
+};
+TOVREL_PRINT_CASE_AS_NAME(PathCase)
+
+const PathCase kPathCases[] = {
+    {"SourcesRelative", "/home/t/tovrel/src/scenes/display.cpp:3: error", "src/scenes/display.cpp:3: error"},
+    {"SourcesThemselves", "cd /home/t/tovrel && make", "cd <source> && make"},
+    {"BuildInsideTheSources", "/home/t/tovrel/build/libtovrel_core.a", "<build>/libtovrel_core.a"},
+    {"ScratchInsideTheGradersFolder", "wrote /tmp/tovrel-grade.ab12/alice/page.html",
+     "wrote <scratch>/page.html"},
+    {"GradersFolderItself", "/tmp/tovrel-grade.ab12/reference.json", "<grader>/reference.json"},
+    {"OnlyWholeNames", "/tmp/tovrel-grade.ab12x/alice and /home/t/tovrel-old/",
+     "/tmp/tovrel-grade.ab12x/alice and /home/t/tovrel-old/"},
+    {"EveryTime", "/home/t/tovrel/build /home/t/tovrel/build: /home/t/tovrel/build",
+     "<build> <build>: <build>"},
+};
+
+class GraderPathsTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(GraderPathsTest, EachFolderTakesItsOwnNameAndOnlyWhole) {
+    const FolderNames names{{"/home/t/tovrel", ""},
+                            {"/home/t/tovrel/build/", "<build>"},
+                            {"/tmp/tovrel-grade.ab12/alice", "<scratch>"},
+                            {"/tmp/tovrel-grade.ab12", "<grader>"}};
+    EXPECT_EQ(WithoutGraderPaths(GetParam().text, names), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GraderPathsTest, testing::ValuesIn(kPathCases), CaseName());
 
 struct FolderCase {
     const char* name;

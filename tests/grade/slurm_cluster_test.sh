@@ -171,8 +171,10 @@ collect_job=$(echo "$jobs" | tail -1 | cut -d';' -f1)
 grep -q '^3 submissions graded, 1 agree' collect-*.log || fail "collected: $(cat collect-*.log)"
 [ "$(cat class.txt)" = "$(printf '%s\n' submissions/*)" ] || fail "class.txt: $(cat class.txt)"
 build/tovrel-grade --slot 10 --against arm.json --out local/ submissions/* > /dev/null
+# junit.xml's times are each run's own.
+untimed() { sed -E 's/ time="[0-9.]+"/ time=""/g' "$1"; }
 for table in grades.csv grades.json junit.xml index.html; do
-    cmp "grades/$table" "local/$table" || fail "$table of the array differs from one local run's"
+    cmp <(untimed "grades/$table") <(untimed "local/$table") || fail "$table of the array differs from one local run's"
 done
 echo "README's array and its collecting job: $array_seconds s, the tables of one local run"
 

@@ -5,11 +5,13 @@
 // covers another; the comparison page opens at the first frame that differs with both pictures side
 // by side, holds the pictures of the finding's largest difference (the tool's own pixels), ghosts only
 // what differs until asked for every solid, steps both chains on their own, and draws saved figures'
-// extreme rectangles without an SVG error; the class page reads at both widths. The grader's page
+// extreme rectangles without an SVG error; the class page reads at both widths, its rows a few lines
+// high for a class of a hundred. The grader's page
 // holds the largest difference's pictures too, and says pixels were compared when every frame agrees.
 // Catches a layout that overflows or pushes the view off screen, a page that opens at frame 1,
 // pictures of the first frame only, ghosts over what agrees, a hidden chosen solid, overlapping
-// numbers, a missing origin column, and the grader's page claiming saved figures.
+// numbers, a missing origin column, the grader's page claiming saved figures, and a class page whose
+// thumbnails make it many screens high.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -27,6 +29,8 @@
 #include "case_name.h"
 #include "grade/outputs/class_page.h"
 #include "grade/learner/figure_comparison.h"
+#include "snap/image/gif_writer.h"
+#include "snap/page/base64.h"
 #include "page_browser.h"
 #include "page_text.h"
 #include "snap_helpers.h"
@@ -120,6 +124,44 @@ LayoutFiles& Files() {
     std::ofstream(files.class_page, std::ios::binary)
         << ClassPage({agrees, differs, broken}, {"", "", ""}, "Scene 10 against scene 6");
     return files;
+}
+
+// A class of a hundred, each row with its thumbnail (a GIF of 160 x 120, as the grader writes it), a
+// finding of several lines and findings of several kinds.
+std::string HundredLearnersPage(const TemporaryFolder& folder) {
+    Image frame{160, 120, std::vector<std::uint8_t>(160 * 120 * 3, 200)};
+    const std::string gif = folder.File("thumbnail.gif");
+    GifWriter writer(gif, 3);
+    writer.AddFrame(frame);
+    writer.Finish();
+    const std::string bytes = ReadText(gif);
+    const std::string thumbnail =
+        "data:image/gif;base64," + Base64(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    std::vector<GradeRow> rows;
+    for (int learner = 0; learner < 100; ++learner) {
+        GradeRow row{
+            "learner-" + std::to_string(learner),
+            true,
+            "",
+            "differs",
+            60,
+            60,
+            1,
+            2,
+            "frames 2 to 60 (59 frames): solid 2 (sphere, radius 1): model matrix row 1, column 4 "
+            "differs, most at frame 60: 12.00 here and 6.18 in scene 15; here glTranslatef(12, 0, 0) "
+            "at src/scenes/display.cpp:301, the expected call differs",
+            "l/page.html",
+            "l/thumbnail.gif",
+            "l/compare.html"};
+        row.first_solid = 2;
+        row.finding_kinds = {{"leaked-calls", 2}, {"model matrix", 1}, {"pixels", 1}};
+        rows.push_back(row);
+    }
+    const std::string page = folder.File("hundred.html");
+    std::ofstream(page, std::ios::binary)
+        << ClassPage(rows, std::vector<std::string>(rows.size(), thumbnail), "Scene 10 against scene 6");
+    return page;
 }
 
 struct WidthCase {
@@ -345,6 +387,18 @@ TEST_P(PageLayoutTest, ClassPageReadsAtEveryWidth) {
     ExpectNoSidewaysScroll();
     EXPECT_TRUE(OnFirstScreen("#grades thead"));
     EXPECT_TRUE(OnFirstScreen("#grades tbody tr:last-child"));
+}
+
+// A class of a hundred reads as a list: each row a few lines high, its thumbnail beside its finding.
+TEST_P(PageLayoutTest, ClassPageOfAHundredKeepsItsRowsCompact) {
+    Open(HundredLearnersPage(own_folder_), "", "document.readyState === 'complete'");
+    ExpectNoSidewaysScroll();
+    const std::vector<double> rows = Box("#grades tbody");
+    const double row_height = (rows[3] - rows[1]) / 100;
+    RecordProperty("row_height", std::to_string(row_height));
+    EXPECT_LE(row_height, 64.0) << "the page is "
+                                << browser_->Evaluate("document.documentElement.scrollHeight")
+                                << " pixels high";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PageLayoutTest, testing::ValuesIn(kWidths), CaseName());

@@ -56,6 +56,9 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
     app.add_flag("--any-order", settings.any_order, "Match each frame's solids as a set, in any order");
     app.add_flag("--every-frame", settings.every_frame,
                  "findings.txt: a line for each differing frame rather than one for each finding");
+    app.add_flag("--hide-reference", settings.hide_reference,
+                 "Leave the reference's calls, source lines and checks' details out of what a learner is "
+                 "handed (findings.txt, findings.json, compare.html): a finding names their own call only");
     app.add_option("--out", settings.out, "The folder of the grades, one folder in it a learner")
         ->type_name("DIR")
         ->required();

@@ -16,9 +16,10 @@ struct GradeSettings {
     std::string against_file;
     std::optional<FrameRange> frames;  // Default: 1:360 against a scene, every saved frame otherwise.
     double tolerance = 1e-4;
-    int pixel_tolerance = 0;   // Against a scene only: saved figures hold no pictures.
-    bool any_order = false;    // Each frame's solids matched as a set.
-    bool every_frame = false;  // findings.txt's line per differing frame, not per finding.
+    int pixel_tolerance = 0;      // Against a scene only: saved figures hold no pictures.
+    bool any_order = false;       // Each frame's solids matched as a set.
+    bool every_frame = false;     // findings.txt's line per differing frame, not per finding.
+    bool hide_reference = false;  // What a learner is handed names none of the reference's calls or lines.
     int jobs = 1;
     double timeout = 30;       // Seconds, for each build step and each run.
     std::string only;          // One learner, writing only their folder.

@@ -13,6 +13,7 @@
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/comparison/hidden_reference.h"
 #include "snap/comparison/saved_figures.h"
 
 namespace {
@@ -111,6 +112,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         const auto mine = here.find(expected.frame);
         if (mine == here.end()) return;  // Not asked for, or after the learner's run ended.
         FrameVerdict verdict = CompareReports(mine->second, expected, settings);
+        if (verdict.difference && scenes.hide_reference)
+            HideReference(*verdict.difference, mine->second, settings.there_name);
         std::optional<FramePictures> drawn;
         if (pictures != nullptr) {
             drawn.emplace(*pictures, expected.frame);
@@ -132,8 +135,9 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();
-        page.Add(expected.frame, difference, mine->second, expected, show ? &drawn->Here() : nullptr,
-                 show ? &drawn->There() : nullptr);
+        page.Add(expected.frame, difference, mine->second,
+                 scenes.hide_reference ? WithoutReferenceCode(expected) : expected,
+                 show ? &drawn->Here() : nullptr, show ? &drawn->There() : nullptr);
         json_report.Add(expected.frame, difference, verdict.not_compared);
         text_report.Add(expected.frame, difference, verdict.not_compared);
         ++result.compared;
@@ -141,6 +145,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             ++result.agree;
         } else if (result.first_difference == 0) {
             result.first_difference = expected.frame;
+            result.first_solid = difference->solid;
             result.first_finding = difference->sentence;
         }
     });
@@ -161,6 +166,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     }
     result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
     result.text = text_out.str();
+    result.finding_kinds = text_report.FindingKinds();
     const ComparePageNames names{"Scene " + std::to_string(scenes.slot) + " against " + scenes.reference_name,
                                  "scene " + std::to_string(scenes.slot), scenes.reference_name};
     result.page = page.Page(text_report, names);

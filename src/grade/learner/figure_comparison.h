@@ -4,6 +4,7 @@
 // ComparisonReport, ComparePageBuilder), so that a teacher reads one format.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ struct ComparedScenes {
     double tolerance = 1e-4;
     int pixel_tolerance = 0;
     bool any_order = false;
-    bool every_frame = false;  // The text's line per differing frame, not per finding.
+    bool every_frame = false;     // The text's line per differing frame, not per finding.
+    bool hide_reference = false;  // No call, source line or check's detail of the reference is shown.
 };
 
 // Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's
@@ -44,8 +46,10 @@ struct FigureComparison {
     std::string page;      // The comparison page, as --against --html writes it.
     int compared = 0;
     int agree = 0;
-    int first_difference = 0;   // 0 when none differs.
-    std::string first_finding;  // The first difference's sentence.
+    int first_difference = 0;                  // 0 when none differs.
+    int first_solid = 0;                       // The solid the first difference is about, from 1; 0 for none.
+    std::string first_finding;                 // The first difference's sentence.
+    std::map<std::string, int> finding_kinds;  // As ComparisonReport::FindingKinds.
     // The frame where the most pixels differ, its differing pixels marked; nothing when none do.
     std::optional<Image> diff_picture;
     int diff_frame = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/outputs/grade_file.h"
+#include "grade/learner/grader_paths.h"
 #include "grade/isolation/learner_files.h"
 #include "grade/isolation/limited_process.h"
 #include "grade/isolation/memory_group.h"
@@ -422,6 +424,7 @@ private:
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
         scenes.any_order = context_.settings.any_order;
         scenes.every_frame = context_.settings.every_frame;
+        scenes.hide_reference = context_.settings.hide_reference;
         const fs::path screen(learner_pictures_);
         const PictureFolders folders{screen.parent_path().string(), screen.filename().string(),
                                      context_.reference_pictures};
@@ -432,6 +435,8 @@ private:
             row_.compared = comparison.compared;
             row_.agree = comparison.agree;
             row_.first_difference = comparison.first_difference;
+            row_.first_solid = comparison.first_solid;
+            row_.finding_kinds = comparison.finding_kinds;
             WriteText((folder_ / "findings.json").string(), comparison.document);
             WriteText((folder_ / "findings.txt").string(), comparison.text);
             WriteText((folder_ / "compare.html").string(), comparison.page);
@@ -508,7 +513,31 @@ private:
         return true;
     }
 
+    // What the learner reads names none of the grader's folders: their logs, findings and row.
+    void HideGraderPaths() {
+        FolderNames names{{context_.recipe.source_directory, ""},
+                          {context_.recipe.binary_directory, "<build>"},
+                          {scratch_.string(), "<scratch>"},
+                          {context_.scratch_base, "<grader>"},
+                          {folder_.string(), "."},
+                          {context_.settings.out, "<out>"},
+                          {fs::absolute(context_.settings.out).string(), "<out>"}};
+        if (submission_.scene_file)
+            names.emplace_back(fs::absolute(*submission_.scene_file).parent_path().string(), "<handed-in>");
+        for (const std::string& hidden : context_.hidden) names.emplace_back(hidden, "<reference>");
+        for (const char* log : {"build.log", "run.log", "findings.txt", "findings.json"}) {
+            const fs::path path = folder_ / log;
+            std::error_code error;
+            if (!fs::is_regular_file(path, error)) continue;
+            WriteText(path.string(), WithoutGraderPaths(FileText(path.string()), names));
+        }
+        row_.build_error = WithoutGraderPaths(row_.build_error, names);
+        row_.finding = WithoutGraderPaths(row_.finding, names);
+    }
+
     GradeRow Finish() {
+        HideGraderPaths();
+        row_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         if (row_.page.empty() && fs::exists(folder_ / "findings.txt"))
             row_.page = submission_.learner + "/findings.txt";
         // A grade the grader could not finish is kept for the tables, never as current: it is made again.
@@ -528,6 +557,7 @@ private:
     std::string learner_pictures_;      // The pictures compared: the screen's, as the grader took them.
     ProcessLimits limits_;
     GradeRow row_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ std::string GradingFingerprint(const GradeContext& context, const std::string& b
     fingerprint.Add(std::to_string(settings.pixel_tolerance));
     fingerprint.Add(settings.any_order ? "any order" : "drawing order");
     fingerprint.Add(settings.every_frame ? "every frame" : "findings");
+    fingerprint.Add(settings.hide_reference ? "reference hidden" : "reference shown");
     fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
     fingerprint.Add(std::to_string(context.scratch_bytes)).Add(std::to_string(context.tmp_bytes));
     fingerprint.Add(FileText(build_folder + "/tovrel-grade-build.json"));

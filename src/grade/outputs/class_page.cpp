@@ -1,6 +1,8 @@
 #include "grade/outputs/class_page.h"
 
 #include "grade/outputs/class_page_assets.h"
+#include "grade/outputs/grade_score.h"
+#include "snap/page/compare_page.h"
 #include "snap/page/page_parts.h"
 #include "snap/page/template.h"
 
@@ -8,18 +10,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Where a row's link goes: the learner's page at the frame named, or their findings.
-std::string RowLink(const GradeRow& row) {
-    if (row.page.empty()) return "";
-    if (row.first_difference > 0) return row.page + "#frame=" + std::to_string(row.first_difference);
-    return row.page;
-}
-
-// Their comparison page at the section of the frame named.
-std::string ComparisonLink(const GradeRow& row) {
-    if (row.comparison.empty()) return "";
-    if (row.first_difference > 0) return row.comparison + "#frame=" + std::to_string(row.first_difference);
-    return row.comparison;
+// A page of the learner's at the frame named and the solid its difference is about.
+std::string AtFirstDifference(const std::string& page, const GradeRow& row) {
+    if (page.empty() || row.first_difference <= 0) return page;
+    return page + "#" + CompareLink(row.first_difference, row.first_solid);
 }
 
 }  // namespace
@@ -36,8 +30,11 @@ std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const GradeRow& row = rows[index];
         Json entry = RowJson(row);
-        entry["link"] = RowLink(row);
-        entry["comparison_link"] = ComparisonLink(row);
+        entry["link"] = AtFirstDifference(row.page, row);  // Their page, or their findings.
+        entry["comparison_link"] = AtFirstDifference(row.comparison, row);
+        entry["share_text"] = ShareText(row);
+        entry["finding_count"] = FindingCount(row);
+        entry["kinds_text"] = FindingKindsText(row);
         entry["thumbnail"] = index < thumbnails.size() ? thumbnails[index] : "";
         entry["frame_text"] = row.first_difference > 0 ? std::to_string(row.first_difference) : "";
         context["rows"].push_back(entry);

@@ -2,13 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
+#include "grade/outputs/grade_score.h"
+
 namespace {
+
+// An object of counts as one field: "leaked-calls 2; pixels 1".
+std::string CountsText(const nlohmann::ordered_json& counts) {
+    std::string text;
+    for (const auto& item : counts.items())
+        text += (text.empty() ? "" : "; ") + item.key() + " " + item.value().dump();
+    return text;
+}
 
 std::string CsvField(const nlohmann::ordered_json& value) {
     std::string text;
     if (value.is_string()) {
         text = value.get<std::string>();
-    } else {
+    } else if (value.is_object()) {
+        text = CountsText(value);
+    } else if (!value.is_null()) {  // Null is a number there is none of: an empty field.
         text = value.dump();
     }
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -51,6 +65,28 @@ std::string Xml(const std::string& text) {
 
 bool Graded(const GradeRow& row) { return row.built; }
 
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+// The score of a test case as its properties, each number empty when there is none.
+std::string ScoreProperties(const GradeRow& row) {
+    const std::pair<const char*, std::string> properties[] = {
+        {"compared", std::to_string(row.compared)},
+        {"agree", std::to_string(row.agree)},
+        {"share", ShareText(row)},
+        {"first_difference", row.first_difference > 0 ? std::to_string(row.first_difference) : ""},
+        {"findings", std::to_string(FindingCount(row))},
+        {"finding_kinds", FindingKindsText(row)},
+    };
+    std::string text = "    <properties>\n";
+    for (const auto& [name, value] : properties)
+        text += "      <property name=\"" + std::string(name) + "\" value=\"" + Xml(value) + "\"/>\n";
+    return text + "    </properties>\n";
+}
+
 }  // namespace
 
 std::string GradesCsv(const std::vector<GradeRow>& rows) {
@@ -83,9 +119,12 @@ std::string GradesJson(const std::vector<GradeRow>& rows) {
 std::string GradesJunit(const std::vector<GradeRow>& rows, const std::string& suite_name) {
     int failures = 0;
     int errors = 0;
+    double seconds = 0.0;
     std::string cases;
     for (const GradeRow& row : rows) {
-        cases += "  <testcase classname=\"" + Xml(suite_name) + "\" name=\"" + Xml(row.learner) + "\">\n";
+        seconds += row.seconds;
+        cases += "  <testcase classname=\"" + Xml(suite_name) + "\" name=\"" + Xml(row.learner) +
+                 "\" time=\"" + SecondsText(row.seconds) + "\">\n" + ScoreProperties(row);
         if (!Graded(row)) {
             ++errors;
             const std::string message = row.build_error.empty() ? row.status : row.build_error;
@@ -100,5 +139,6 @@ std::string GradesJunit(const std::vector<GradeRow>& rows, const std::string& su
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n<testsuite name=\"" + Xml(suite_name) +
            "\" tests=\"" + std::to_string(rows.size()) + "\" failures=\"" + std::to_string(failures) +
-           "\" errors=\"" + std::to_string(errors) + "\">\n" + cases + "</testsuite>\n</testsuites>\n";
+           "\" errors=\"" + std::to_string(errors) + "\" time=\"" + SecondsText(seconds) + "\">\n" + cases +
+           "</testsuite>\n</testsuites>\n";
 }

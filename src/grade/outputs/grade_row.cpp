@@ -1,20 +1,35 @@
 #include "grade/outputs/grade_row.h"
 
+#include "grade/outputs/grade_score.h"
+
 nlohmann::ordered_json RowJson(const GradeRow& row) {
-    return {{"learner", row.learner},
-            {"built", row.built},
-            {"build_error", row.build_error},
-            {"status", row.status},
-            {"frames", row.frames},
-            {"compared", row.compared},
-            {"agree", row.agree},
-            {"first_difference", row.first_difference},
-            {"finding", row.finding},
-            {"page", row.page},
-            {"comparison", row.comparison},
-            {"picture", row.picture},
-            {"passed", row.Passed()}};
+    nlohmann::ordered_json json = {
+        {"learner", row.learner},
+        {"built", row.built},
+        {"build_error", row.build_error},
+        {"status", row.status},
+        {"frames", row.frames},
+        {"compared", row.compared},
+        {"agree", row.agree},
+        {"first_difference",
+         row.first_difference > 0 ? nlohmann::ordered_json(row.first_difference) : nullptr},
+        {"finding", row.finding},
+        {"page", row.page},
+        {"comparison", row.comparison},
+        {"picture", row.picture},
+        {"passed", row.Passed()},
+        {"first_solid", row.first_solid > 0 ? nlohmann::ordered_json(row.first_solid) : nullptr}};
+    const nlohmann::ordered_json score = ScoreColumns(row);
+    for (const auto& column : score.items()) json[column.key()] = column.value();
+    return json;
 }
+
+namespace {
+
+// A frame or solid number that the tables leave empty (null) for none.
+int NumberOrNone(const nlohmann::json& value) { return value.is_null() ? 0 : value.get<int>(); }
+
+}  // namespace
 
 std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
     try {
@@ -26,11 +41,13 @@ std::optional<GradeRow> RowFromJson(const nlohmann::json& json) {
         row.frames = json.at("frames").get<int>();
         row.compared = json.at("compared").get<int>();
         row.agree = json.at("agree").get<int>();
-        row.first_difference = json.at("first_difference").get<int>();
+        row.first_difference = NumberOrNone(json.at("first_difference"));
         row.finding = json.at("finding").get<std::string>();
         row.page = json.at("page").get<std::string>();
         row.comparison = json.at("comparison").get<std::string>();
         row.picture = json.at("picture").get<std::string>();
+        row.first_solid = NumberOrNone(json.at("first_solid"));
+        row.finding_kinds = json.at("finding_kinds").get<std::map<std::string, int>>();
         return row;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -41,5 +58,14 @@ std::string GradeFileText(const std::string& fingerprint, const GradeRow& row) {
     nlohmann::ordered_json grade;
     grade["fingerprint"] = fingerprint;
     grade["row"] = RowJson(row);
+    grade["seconds"] = row.seconds;
     return grade.dump(2) + "\n";
+}
+
+std::optional<GradeRow> RowFromGradeFile(const nlohmann::json& grade) {
+    if (!grade.is_object() || !grade.contains("row")) return std::nullopt;
+    std::optional<GradeRow> row = RowFromJson(grade["row"]);
+    const auto seconds = grade.find("seconds");
+    if (row && seconds != grade.end() && seconds->is_number()) row->seconds = seconds->get<double>();
+    return row;
 }

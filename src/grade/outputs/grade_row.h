@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -15,11 +16,17 @@ struct GradeRow {
     int frames = 0;            // Frames asked for.
     int compared = 0;          // Frames the learner's scene reached and that were compared,
     int agree = 0;             // and of those the frames that agree.
-    int first_difference = 0;  // 0 when none.
+    int first_difference = 0;  // 0 when none: the tables leave it empty.
     std::string finding;       // The first finding in words, or why there is none.
     std::string page;          // The learner's page, relative to the output folder; empty for none.
     std::string picture;       // A small picture of the frame named, relative too; empty for none.
     std::string comparison;    // Their comparison page with the reference, relative too; empty for none.
+    int first_solid = 0;       // The solid the first difference is about, from 1; 0 when none or no solid's.
+    // The comparison's findings by kind: a mistake's code ("leaked-calls"), or else what differs
+    // ("model matrix", "pixels").
+    std::map<std::string, int> finding_kinds{};
+    double seconds =
+        0.0;  // How long the learner took to grade, wall time; grade.json keeps it beside the row.
 
     bool Passed() const { return status == "agrees" && compared == frames && frames > 0; }
 };
@@ -47,5 +54,7 @@ nlohmann::ordered_json RowJson(const GradeRow& row);
 // The row back from RowJson's form; nothing when a field is missing or of the wrong type.
 std::optional<GradeRow> RowFromJson(const nlohmann::json& json);
 
-// grade.json of a learner's folder: the fingerprint of what was graded, and the row.
+// grade.json of a learner's folder: the fingerprint of what was graded, the row and its seconds.
 std::string GradeFileText(const std::string& fingerprint, const GradeRow& row);
+// The row of a grade.json, with its seconds; nothing when the row is not whole.
+std::optional<GradeRow> RowFromGradeFile(const nlohmann::json& grade);

@@ -185,6 +185,15 @@ std::vector<std::pair<int, std::string>> ComparisonReport::FindingLines() const 
     return lines;
 }
 
+std::map<std::string, int> ComparisonReport::FindingKinds() const {
+    std::map<std::string, int> kinds;
+    for (const Finding& finding : findings_) {
+        const std::optional<Mistake>& mistake = finding.first_difference.mistake;
+        ++kinds[mistake ? MistakeOf(*mistake).code : finding.largest.what];
+    }
+    return kinds;
+}
+
 void ComparisonReport::WriteNotCompared() {
     if (request_.json) return;
     for (const std::string& note : NotComparedNotes()) out_ << Line(note);

@@ -6,6 +6,7 @@
 // that a scene ends still finishes its document, with what ended it.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -46,6 +47,9 @@ public:
     std::vector<std::string> NotComparedNotes() const;
     std::vector<std::pair<int, std::string>> FindingLines() const;
     long long FindingsLeftOut() const { return findings_left_out_; }
+    // Once finished, the findings kept by kind: a mistake's code ("leaked-calls"), or else what differs
+    // ("model matrix", "pixels"), as the JSON's findings name them.
+    std::map<std::string, int> FindingKinds() const;
 
 private:
     struct Finding {
