@@ -227,7 +227,8 @@ struct SetCall {
 
 struct Setters {
     std::map<std::string, SetCall, std::less<>> last;
-    SetCall restored;  // The last glPopAttrib: what no call set since is its.
+    SetCall restored;                 // The last glPopAttrib: what no call set since is its.
+    bool translucent_colour = false;  // A colour with alpha below 1 given since last asked.
 };
 
 Setters& KnownSetters() {
@@ -342,6 +343,45 @@ void AddLights(DrawState* state) {
     }
 }
 
+// Whether every colour the drawing writes has alpha 1: no texture or smoothing changes it, and the
+// colour (unlit) or the diffuse material of each face lit (lit) is opaque.
+bool DrawsOpaque(unsigned int drawn, bool translucent_colours) {
+    if (translucent_colours || On(GL_TEXTURE_1D) || On(GL_TEXTURE_2D)) return false;
+    const bool smoothed = ((drawn & kFaces) != 0 && On(GL_POLYGON_SMOOTH)) ||
+                          ((drawn & kLines) != 0 && On(GL_LINE_SMOOTH)) ||
+                          ((drawn & kPoints) != 0 && On(GL_POINT_SMOOTH));
+    if (smoothed) return false;  // Coverage goes into the alpha.
+    std::array<GLfloat, 4> colour{};
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    if (!On(GL_LIGHTING)) return colour[3] >= 1.0f;
+    GLint two_sided = 0;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &two_sided);
+    for (const GLenum face : {GLenum{GL_FRONT}, GLenum{GL_BACK}}) {
+        if (face == GL_BACK && two_sided == 0) continue;
+        std::array<GLfloat, 4> diffuse{};
+        glGetMaterialfv(face, GL_DIFFUSE, diffuse.data());
+        const GLfloat alpha = DrivenByColour(face, GL_DIFFUSE) ? colour[3] : diffuse[3];
+        if (alpha < 1.0f) return false;
+    }
+    return true;
+}
+
+// Whether blending that is on can give a pixel another colour than the one drawn: not when the
+// colour drawn is taken whole and what is there not at all.
+bool BlendingChangesColours(unsigned int drawn, bool translucent_colours) {
+    GLint equation = 0;
+    GLint source = 0;
+    GLint destination = 0;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    if (equation != GL_FUNC_ADD && equation != GL_FUNC_SUBTRACT) return true;
+    if (source == GL_ONE && destination == GL_ZERO) return false;
+    const bool by_alpha = (source == GL_ONE || source == GL_SRC_ALPHA) &&
+                          (destination == GL_ZERO || destination == GL_ONE_MINUS_SRC_ALPHA);
+    return !by_alpha || !DrawsOpaque(drawn, translucent_colours);
+}
+
 unsigned int DrawnBits(DrawnAs drawn_as) {
     switch (drawn_as) {
         case DrawnAs::kLines:
@@ -364,12 +404,19 @@ unsigned int DrawnBits(DrawnAs drawn_as) {
 
 }  // namespace
 
-DrawState ReadDrawState(DrawnAs drawn_as) {
+DrawState ReadDrawState(DrawnAs drawn_as, bool translucent_colours) {
     DrawState state;
     const unsigned int drawn = DrawnBits(drawn_as);
+    const bool blending_idle = On(GL_BLEND) && !BlendingChangesColours(drawn, translucent_colours);
+    // A switch on without effect is compared as off: what it decides over is left out, as for one off.
+    const auto in_effect = [&](GLenum cap) { return On(cap) && !(cap == GL_BLEND && blending_idle); };
     for (const Setting& setting : kSettings) {
-        if ((setting.drawn & drawn) == 0 || !On(setting.only_when[0]) || !On(setting.only_when[1])) continue;
+        if ((setting.drawn & drawn) == 0 || !in_effect(setting.only_when[0]) ||
+            !in_effect(setting.only_when[1]))
+            continue;
         AddTableSetting(setting, &state);
+        if (setting.reading == Reading::kSwitch && setting.query == GL_BLEND)
+            state.back().no_effect = blending_idle;
     }
     if (On(GL_LIGHTING)) {
         AddMaterials(&state);
@@ -397,6 +444,17 @@ void NoteStateRestored(std::string call, const void* return_address) {
     Setters& setters = KnownSetters();
     setters.last.clear();
     setters.restored = {std::move(call), CallSite(return_address)};
+}
+
+void NoteColourAlpha(double alpha) {
+    if (!(alpha >= 1.0)) KnownSetters().translucent_colour = true;
+}
+
+bool TakeTranslucentColourNoted() {
+    Setters& setters = KnownSetters();
+    const bool noted = setters.translucent_colour;
+    setters.translucent_colour = false;
+    return noted;
 }
 
 std::vector<std::string> SwitchSettings(unsigned int cap) {

@@ -17,6 +17,7 @@ struct StateEntry {
     std::vector<double> numbers;  // A setting that is numbers: line width, colours, positions.
     std::string set_by;           // "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)"; empty: none seen.
     std::uintptr_t address = 0;   // Inside the instruction that made that call; 0 when unknown.
+    bool no_effect = false;       // A switch that is on where what it does cannot change a pixel.
 };
 
 using DrawState = std::vector<StateEntry>;
@@ -25,8 +26,9 @@ using DrawState = std::vector<StateEntry>;
 enum class DrawnAs { kFaces, kLines, kPoints };
 
 // The state in force now for a drawing of this kind. Needs a current GL context, outside any
-// glBegin/glEnd block.
-DrawState ReadDrawState(DrawnAs drawn_as);
+// glBegin/glEnd block. Blending that leaves every colour as it is drawn is on without effect: with
+// `translucent_colours`, the drawing's colours are not all those GL holds now and may be translucent.
+DrawState ReadDrawState(DrawnAs drawn_as, bool translucent_colours = false);
 
 // A solid of this kind ("wire cube", "sphere") is drawn as lines or faces.
 DrawnAs SolidDrawnAs(std::string_view kind);
@@ -37,6 +39,10 @@ DrawnAs BlockDrawnAs(unsigned int mode);
 // address. A glPopAttrib restores what it saved: every setting is then its own until set again.
 void NoteStateCall(const std::vector<std::string>& names, std::string call, const void* return_address);
 void NoteStateRestored(std::string call, const void* return_address);
+// The colour wrappers' side: a colour or diffuse material of this alpha was given. Whether one below 1
+// was given since the last time asked.
+void NoteColourAlpha(double alpha);
+bool TakeTranslucentColourNoted();
 
 // The names of the settings a call sets: the switch glEnable and glDisable turn, the settings read with
 // these queries (glDepthFunc sets what GL_DEPTH_FUNC reads), the polygon modes of a face, and the

@@ -41,6 +41,8 @@ std::string Values(const Value* values, GLenum parameter) {
     return text + "}";
 }
 
+bool SetsDiffuse(GLenum parameter) { return parameter == GL_DIFFUSE || parameter == GL_AMBIENT_AND_DIFFUSE; }
+
 std::string CallText(const char* name, std::initializer_list<std::string> arguments) {
     std::string text = std::string(name) + "(";
     bool first = true;
@@ -209,6 +211,7 @@ void __wrap_glMateriali(GLenum face, GLenum parameter, GLint value) {
 }
 void __real_glMaterialfv(GLenum face, GLenum parameter, const GLfloat* values);
 void __wrap_glMaterialfv(GLenum face, GLenum parameter, const GLfloat* values) {
+    if (values != nullptr && SetsDiffuse(parameter)) NoteColourAlpha(static_cast<double>(values[3]));
     NoteStateCall(
         MaterialSettings(face, parameter),
         CallText("glMaterialfv", {GlEnumName(face), GlEnumName(parameter), Values(values, parameter)}),
@@ -217,6 +220,8 @@ void __wrap_glMaterialfv(GLenum face, GLenum parameter, const GLfloat* values) {
 }
 void __real_glMaterialiv(GLenum face, GLenum parameter, const GLint* values);
 void __wrap_glMaterialiv(GLenum face, GLenum parameter, const GLint* values) {
+    if (values != nullptr && SetsDiffuse(parameter))
+        NoteColourAlpha(static_cast<double>(values[3]) / 2147483647.0);
     NoteStateCall(
         MaterialSettings(face, parameter),
         CallText("glMaterialiv", {GlEnumName(face), GlEnumName(parameter), Values(values, parameter)}),
@@ -278,6 +283,87 @@ void __wrap_glFogiv(GLenum parameter, const GLint* values) {
                   CallText("glFogiv", {GlEnumName(parameter), Values(values, parameter)}),
                   __builtin_return_address(0));
     __real_glFogiv(parameter, values);
+}
+// A colour's alpha is noted: blending by it changes nothing where every colour drawn is opaque.
+void __real_glColor4b(GLbyte red, GLbyte green, GLbyte blue, GLbyte alpha);
+void __wrap_glColor4b(GLbyte red, GLbyte green, GLbyte blue, GLbyte alpha) {
+    NoteColourAlpha(static_cast<double>(alpha) / 127.0);
+    __real_glColor4b(red, green, blue, alpha);
+}
+void __real_glColor4bv(const GLbyte* colour);
+void __wrap_glColor4bv(const GLbyte* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]) / 127.0);
+    __real_glColor4bv(colour);
+}
+void __real_glColor4d(GLdouble red, GLdouble green, GLdouble blue, GLdouble alpha);
+void __wrap_glColor4d(GLdouble red, GLdouble green, GLdouble blue, GLdouble alpha) {
+    NoteColourAlpha(static_cast<double>(alpha));
+    __real_glColor4d(red, green, blue, alpha);
+}
+void __real_glColor4dv(const GLdouble* colour);
+void __wrap_glColor4dv(const GLdouble* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]));
+    __real_glColor4dv(colour);
+}
+void __real_glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void __wrap_glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    NoteColourAlpha(static_cast<double>(alpha));
+    __real_glColor4f(red, green, blue, alpha);
+}
+void __real_glColor4fv(const GLfloat* colour);
+void __wrap_glColor4fv(const GLfloat* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]));
+    __real_glColor4fv(colour);
+}
+void __real_glColor4i(GLint red, GLint green, GLint blue, GLint alpha);
+void __wrap_glColor4i(GLint red, GLint green, GLint blue, GLint alpha) {
+    NoteColourAlpha(static_cast<double>(alpha) / 2147483647.0);
+    __real_glColor4i(red, green, blue, alpha);
+}
+void __real_glColor4iv(const GLint* colour);
+void __wrap_glColor4iv(const GLint* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]) / 2147483647.0);
+    __real_glColor4iv(colour);
+}
+void __real_glColor4s(GLshort red, GLshort green, GLshort blue, GLshort alpha);
+void __wrap_glColor4s(GLshort red, GLshort green, GLshort blue, GLshort alpha) {
+    NoteColourAlpha(static_cast<double>(alpha) / 32767.0);
+    __real_glColor4s(red, green, blue, alpha);
+}
+void __real_glColor4sv(const GLshort* colour);
+void __wrap_glColor4sv(const GLshort* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]) / 32767.0);
+    __real_glColor4sv(colour);
+}
+void __real_glColor4ub(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha);
+void __wrap_glColor4ub(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha) {
+    NoteColourAlpha(static_cast<double>(alpha) / 255.0);
+    __real_glColor4ub(red, green, blue, alpha);
+}
+void __real_glColor4ubv(const GLubyte* colour);
+void __wrap_glColor4ubv(const GLubyte* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]) / 255.0);
+    __real_glColor4ubv(colour);
+}
+void __real_glColor4ui(GLuint red, GLuint green, GLuint blue, GLuint alpha);
+void __wrap_glColor4ui(GLuint red, GLuint green, GLuint blue, GLuint alpha) {
+    NoteColourAlpha(static_cast<double>(alpha) / 4294967295.0);
+    __real_glColor4ui(red, green, blue, alpha);
+}
+void __real_glColor4uiv(const GLuint* colour);
+void __wrap_glColor4uiv(const GLuint* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]) / 4294967295.0);
+    __real_glColor4uiv(colour);
+}
+void __real_glColor4us(GLushort red, GLushort green, GLushort blue, GLushort alpha);
+void __wrap_glColor4us(GLushort red, GLushort green, GLushort blue, GLushort alpha) {
+    NoteColourAlpha(static_cast<double>(alpha) / 65535.0);
+    __real_glColor4us(red, green, blue, alpha);
+}
+void __real_glColor4usv(const GLushort* colour);
+void __wrap_glColor4usv(const GLushort* colour) {
+    if (colour != nullptr) NoteColourAlpha(static_cast<double>(colour[3]) / 65535.0);
+    __real_glColor4usv(colour);
 }
 void __real_glPopAttrib();
 void __wrap_glPopAttrib() {

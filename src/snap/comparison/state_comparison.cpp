@@ -53,9 +53,17 @@ const StateSetting* SettingNamed(const DrawingState& state, const std::string& n
     return found == state.end() ? nullptr : &*found;
 }
 
+// What a setting does: a switch on without effect does what one off does.
+std::string ValueInEffect(const StateSetting& setting) { return setting.no_effect ? "off" : setting.value; }
+
+std::string ValueShown(const StateSetting* setting) {
+    if (setting == nullptr) return "not in force";
+    return setting->no_effect ? setting->value + " but changes no pixel" : setting->value;
+}
+
 bool SameSetting(const StateSetting& a, const StateSetting& b, double tolerance) {
     if (a.numbers.empty() || b.numbers.empty())
-        return a.numbers.empty() == b.numbers.empty() && a.value == b.value;
+        return a.numbers.empty() == b.numbers.empty() && ValueInEffect(a) == ValueInEffect(b);
     if (a.numbers.size() != b.numbers.size()) return false;
     for (std::size_t i = 0; i < a.numbers.size(); ++i) {
         if (!(std::fabs(a.numbers[i] - b.numbers[i]) <= tolerance)) return false;
@@ -75,8 +83,8 @@ Difference SettingDifference(const std::string& subject, const std::string& name
     Difference difference;
     difference.what = "drawing state";
     difference.state = name;
-    difference.here = a != nullptr ? a->value : "not in force";
-    difference.there = b != nullptr ? b->value : "not in force";
+    difference.here = ValueShown(a);
+    difference.there = ValueShown(b);
     if (a != nullptr && b != nullptr && a->numbers.size() == 1 && b->numbers.size() == 1) {
         difference.here_number = a->numbers.front();
         difference.there_number = b->numbers.front();

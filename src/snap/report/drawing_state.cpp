@@ -23,6 +23,7 @@ DrawingState FromLog(const DrawState& logged,
         setting.numbers = entry.numbers;
         setting.value = entry.numbers.empty() ? entry.value : StateNumbersText(entry.numbers);
         setting.set_by = entry.set_by;
+        setting.no_effect = entry.no_effect;
         if (source_of && entry.address != 0) setting.source = source_of(entry.address);
         state.push_back(std::move(setting));
     }
@@ -33,7 +34,7 @@ bool SameState(const DrawingState& a, const DrawingState& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const StateSetting& x, const StateSetting& y) {
                           return x.name == y.name && x.value == y.value && x.numbers == y.numbers &&
-                                 x.set_by == y.set_by && x.source == y.source;
+                                 x.set_by == y.set_by && x.source == y.source && x.no_effect == y.no_effect;
                       });
 }
 
@@ -75,6 +76,7 @@ Json SettingJson(const StateSetting& setting) {
     Json entry = {{"value", value}};
     if (!setting.set_by.empty()) entry["set_by"] = setting.set_by;  // Left out: no call seen.
     if (setting.source) entry["source"] = *setting.source;
+    if (setting.no_effect) entry["no_effect"] = true;  // Left out: the switch does what it says.
     return entry;
 }
 
@@ -117,6 +119,14 @@ bool ReadSetting(const std::string& name, const Json& entry, StateSetting* setti
             return false;
         }
         setting->source = source->get<std::string>();
+    }
+    const auto no_effect = entry.find("no_effect");
+    if (no_effect != entry.end() && !no_effect->is_null()) {
+        if (!no_effect->is_boolean()) {
+            *wrong = what + "whose \"no_effect\" is not true or false";
+            return false;
+        }
+        setting->no_effect = no_effect->get<bool>();
     }
     return true;
 }

@@ -21,6 +21,7 @@ struct StateSetting {
     std::vector<double> numbers;        // A setting that is numbers; empty for a name or a switch.
     std::string set_by;                 // "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)"; empty: no call seen.
     std::optional<std::string> source;  // Where that call was made: "src/shell/shell.cpp:57".
+    bool no_effect = false;             // A switch on where it cannot change a pixel: compared as off.
 };
 
 using DrawingState = std::vector<StateSetting>;
