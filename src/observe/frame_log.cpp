@@ -197,6 +197,8 @@ void ObserveBegin(void (*real)(unsigned int), unsigned int mode) {
         block.mode = mode;
         block.solids_before = State().solids_drawn();
         state.log.blocks.push_back(block);
+        TakeTranslucentColourNoted();  // The colour in force now is read; only those given inside count.
+        state.log.block_states.push_back(ReadDrawState(BlockDrawnAs(mode)));
     }
     state.in_block = true;
     real(mode);
@@ -215,6 +217,9 @@ void ObserveEnd(void (*real)()) {
     if (!state.active || state.log.blocks.empty() || state.log.blocks.back().closed) return;
     PrimitiveBlock& block = state.log.blocks.back();
     block.closed = true;
+    // GL's state cannot change inside the block but for its colours: read again knowing of them.
+    if (TakeTranslucentColourNoted() && state.log.block_states.size() == state.log.blocks.size())
+        state.log.block_states.back() = ReadDrawState(BlockDrawnAs(block.mode), true);
     std::string name = "glBegin(" + PrimitiveModeName(block.mode) + ") ... glEnd";
     CollectErrors(block.nested_begin ? "in " + name + ", which holds a second glBegin" : "in " + name);
     state.previous = name;
@@ -275,6 +280,12 @@ void ObserveClear(void (*real)(unsigned int), unsigned int mask) {
     FrameLog& log = State().log;
     log.clears.push_back({mask, State().solids_drawn(), log.blocks.size()});
     FinishObserved("glClear");
+}
+
+void ObserveSolidState(std::string_view kind) {
+    LogState& state = State();
+    if (!state.active) return;
+    state.log.solid_states.push_back(state.in_block ? DrawState{} : ReadDrawState(SolidDrawnAs(kind)));
 }
 
 std::string GlErrorName(unsigned int code) {

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "observe/draw_state.h"
 
 // One glBegin ... glEnd block.
 struct PrimitiveBlock {
@@ -86,6 +89,10 @@ struct FrameLog {
     std::optional<std::array<float, 4>> clear_colour;  // GL_COLOR_CLEAR_VALUE at the end.
     bool began_inside_block = false;  // A block left open by an earlier frame: nothing read at the start.
     bool ended_inside_block = false;
+    // The state each solid and each block was drawn with, in drawing order, one a solid and one a
+    // block; empty for one drawn inside a block, where GL cannot be asked.
+    std::vector<DrawState> solid_states;
+    std::vector<DrawState> block_states;
 };
 
 // How many solids the frame has drawn so far, for placing blocks and clears among them.
@@ -108,6 +115,9 @@ void ObserveEnd(void (*real)());
 void ObserveVertex();
 void ObserveMatrixStack(void (*real)(), bool push, const void* return_address);
 void ObserveClear(void (*real)(unsigned int), unsigned int mask);
+// Notes the state a solid of this kind is drawn with, while a frame is logged: the solid recorder
+// calls it for each solid it records.
+void ObserveSolidState(std::string_view kind);
 
 // The other matrix calls, in two halves around the real call, so that a frame not logged costs no
 // copy of the arguments: StartMatrixCall before it, and FinishMatrixCall after it when observed.

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "observe/frame_log.h"
+
 namespace {
 
 std::vector<SolidCall>& Solids() {
@@ -36,5 +38,6 @@ void RecordSolid(std::string kind, std::vector<SolidParameter> parameters) {
     glGetIntegerv(GL_VIEWPORT, call.viewport->data());
     glGetFloatv(GL_CURRENT_COLOR, call.colour.data());
     call.lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    ObserveSolidState(call.kind);
     Solids().push_back(std::move(call));
 }

@@ -115,13 +115,21 @@ const FindingCase kFindingCases[] = {
     {"OtherShadingOnly",
      {"18", "--frames", "1:3", "--against", "6"},
      3,
+     "frames 1 to 3 (3 frames): solid 1 (cube, edge 2): shade model is GL_FLAT here, set by "
+     "glShadeModel(GL_FLAT) at tests/scenes/trusted_compare_scenes.cpp:80; GL_SMOOTH in scene 6, set by "
+     "glShadeModel(GL_SMOOTH) at src/shell/shell.cpp:42",
+     "drawing state"},
+    {"OtherAxisColoursOnly",
+     {"20", "--frames", "1:3", "--against", "6"},
+     3,
      "frames 1 to 3 (3 frames): solids agree; pixels differ, most at frame ",
      "pixels"},
-    {"OtherShadingWithinPixelTolerance",
-     {"18", "--frames", "1:3", "--against", "6", "--pixel-tolerance", "255"},
+    {"OtherAxisColoursWithinPixelTolerance",
+     {"20", "--frames", "1:3", "--against", "6", "--pixel-tolerance", "255"},
      0,
      "",
      ""},
+    {"BlendingThatKeepsEveryColour", {"21", "--frames", "1:3", "--against", "6"}, 0, "", ""},
 };
 
 class CompareFindingTest : public testing::TestWithParam<FindingCase> {};
@@ -186,8 +194,10 @@ TEST(CompareFindingTest, EveryFrameGivesALinePerDifferingFrame) {
     EXPECT_EQ(run.status, 3);
     std::string expected;
     for (int frame = 1; frame <= 3; ++frame) {
-        expected +=
-            "frame " + std::to_string(frame) + ": light 0 position x is 150.00 here and -150.00 in scene 6\n";
+        expected += "frame " + std::to_string(frame) +
+                    ": light 0 position x is 150.00 here and -150.00 in scene 6; here glLightfv(GL_LIGHT0, "
+                    "GL_POSITION, {150, -150, 300, 1}) at tests/scenes/trusted_compare_scenes.cpp:77, there "
+                    "glLightfv(GL_LIGHT0, GL_POSITION, {-150, 150, 300, 1}) at src/shell/shell.cpp:48\n";
     }
     expected += "Scene 12 against scene 6: 3 frames compared, 0 agree; the first that differs is frame 1.\n";
     EXPECT_EQ(run.out, expected);
@@ -387,6 +397,8 @@ TEST(CompareDiffPictureTest, MarksPixelsOnlyHereOnlyThereAndBothInTheirColours) 
 }
 
 TEST(CompareDiffPictureTest, ShowsTheFrameWhereTheMostPixelsDiffer) {
+    // Scene 18's finding is its shade model; each frame's differing pixels are counted by a run of
+    // its own.
     const TemporaryFolder folder;
     const std::string diff = folder.File("diff.png");
     const ToolRun run = Scenes({"18", "--frames", "1:7:3", "--against", "6", "--diff", diff, "--json"});
@@ -394,10 +406,13 @@ TEST(CompareDiffPictureTest, ShowsTheFrameWhereTheMostPixelsDiffer) {
     const Json document = Document(run);
     long long most = -1;
     int most_at = 0;
-    for (const Json& difference : document.value("differences", Json::array())) {
-        if (difference.value("pixels", 0LL) > most) {
-            most = difference.value("pixels", 0LL);
-            most_at = difference.value("frame", 0);
+    for (const int frame : {1, 4, 7}) {
+        const ToolRun alone = Scenes({"18", "--frame", std::to_string(frame), "--against", "6", "--diff",
+                                      folder.File("alone.png"), "--json"});
+        const long long pixels = Document(alone).value("diff_pixels", 0LL);
+        if (pixels > most) {
+            most = pixels;
+            most_at = frame;
         }
     }
     EXPECT_EQ(document.value("diff_frame", 0), most_at) << run.out;

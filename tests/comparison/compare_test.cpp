@@ -320,7 +320,9 @@ TEST(ComparePixelsTest, MovedLightIsNamedOtherColourOrLightingInTheSolid) {
     const ToolRun unlit_arm = TestScenes({"16", "--against", "6"});
     EXPECT_EQ(unlit_arm.status, 3);
     EXPECT_EQ(unlit_arm.out.substr(0, unlit_arm.out.find('\n')),
-              "frame 1: solid 2 (cube, edge 2): lighting is off here and on in scene 6");
+              "frame 1: solid 2 (cube, edge 2): lighting is off here and on in scene 6; here "
+              "glDisable(GL_LIGHTING) at src/shell/shell.cpp:36, there glEnable(GL_LIGHTING) at "
+              "src/shell/shell.cpp:43");
 
     const ToolRun blue_arm = TestScenes({"13", "--against", "6"});
     EXPECT_EQ(blue_arm.status, 3);

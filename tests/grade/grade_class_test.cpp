@@ -57,6 +57,21 @@ std::string ArmScene(const std::string& tilt, bool lift_first = true, bool base_
 const std::string kCorrect = ArmScene("30.0f");
 const std::string kScene6Again = "{\n" + kCorrect + "\n}";
 
+// Scene 6 with its axes drawn as DrawAxes draws them, each in a darker colour: the same blocks and
+// state, other pixels.
+std::string DarkAxesScene() {
+    const std::string start = "StartStandardFrame();\n";
+    const std::string dark_axes =
+        "glClear(GL_COLOR_BUFFER_BIT | "
+        "GL_DEPTH_BUFFER_BIT);\nglMatrixMode(GL_MODELVIEW);\nglLoadIdentity();\n"
+        "gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);\nDisableLighting();\nglLineWidth(2.0f);\n"
+        "glBegin(GL_LINES);\nglColor3f(0.5f, 0.0f, 0.0f);\nglVertex3f(0.0f, 0.0f, 0.0f);\n"
+        "glVertex3f(20.0f, 0.0f, 0.0f);\nglColor3f(0.0f, 0.5f, 0.0f);\nglVertex3f(0.0f, 0.0f, 0.0f);\n"
+        "glVertex3f(0.0f, 20.0f, 0.0f);\nglColor3f(0.0f, 0.0f, 0.5f);\nglVertex3f(0.0f, 0.0f, 0.0f);\n"
+        "glVertex3f(0.0f, 0.0f, 20.0f);\nglEnd();\nEnableLighting();\nglColor3f(1.0f, 0.0f, 0.0f);\n";
+    return dark_axes + kCorrect.substr(start.size());
+}
+
 struct Grader {
     SnapResult result;
     std::map<std::string, Json> rows;  // grades.json by learner.
@@ -125,7 +140,10 @@ const MistakeCase kMistakes[] = {
               "glMatrixMode(GL_MODELVIEW);\n"),
      "differs", "^frame 1: modelling calls made with the projection current: .*\\[projection-mode\\]", 0},
     {"FlatShading", ArmScene("30.0f", true, true, "glShadeModel(GL_FLAT);\n"), "differs",
-     "^frame 1: solids agree; [0-9]+ pixels differ", 0, false, true},
+     "^frame 1: solid 1 \\(cube, edge 2\\): shade model is GL_FLAT here, set by glShadeModel\\(GL_FLAT\\) at "
+     "src/scenes/display\\.cpp:[0-9]+; GL_SMOOTH ",
+     0},
+    {"DarkAxes", DarkAxesScene(), "differs", "^frame 1: solids agree; [0-9]+ pixels differ", 0, false, true},
     {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
      "differs", "^frame 20: ", 19},
     {"CrashAtFrame40",
@@ -377,8 +395,8 @@ TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
     const std::string csv = ReadText(graded.out + "/grades.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(std::size(kMistakes)) + 1) << csv;
     const std::string junit = ReadText(graded.out + "/junit.xml");
-    EXPECT_NE(junit.find("tests=\"11\" failures=\"9\" errors=\"1\""), std::string::npos) << junit;
-    EXPECT_NE(graded.grader.result.out.find("11 submissions graded, 1 agree"), std::string::npos)
+    EXPECT_NE(junit.find("tests=\"12\" failures=\"10\" errors=\"1\""), std::string::npos) << junit;
+    EXPECT_NE(graded.grader.result.out.find("12 submissions graded, 1 agree"), std::string::npos)
         << graded.grader.result.out;
 }
 

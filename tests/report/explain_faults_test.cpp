@@ -126,8 +126,13 @@ TEST(ExplainFaultsTest, ProjectionLeftDeeperFailsStacksBalanced) {
 
 TEST(ExplainFaultsTest, ModePastTheNamedOnesIsGivenByItsNumber) {
     const ExplainRun run = Explain(13);
-    EXPECT_EQ(run.report.value("primitives", Json()),
-              Json::parse(R"([{"mode":"GL_LINES","vertices":6},{"mode":"0x000A","vertices":4}])"));
+    Json blocks = run.report.value("primitives", Json());
+    const std::size_t states = run.report.value("states", Json::array()).size();
+    for (Json& block : blocks) {
+        EXPECT_LT(block.value("state", states), states) << "each block points at its drawing state";
+        block.erase("state");
+    }
+    EXPECT_EQ(blocks, Json::parse(R"([{"mode":"GL_LINES","vertices":6},{"mode":"0x000A","vertices":4}])"));
 }
 
 TEST(ExplainFaultsTest, ListRunAsItIsCompiledIsInTheChain) {

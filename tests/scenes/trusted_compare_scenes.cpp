@@ -1,7 +1,7 @@
-// Learners' takes on scene 6 for the comparison's findings, put into the open slots 10 to 18 of a copy
-// of tovrel-snap that links with -Wl,--wrap for Display10 ... Display18 (their mangled names): each
-// differs from scene 6 in one way a grader must hear of, or in none but its drawing order, or ends
-// the run at frame 40.
+// Learners' takes on scene 6 for the comparison's findings, put into the open slots 10 to 21 of a copy
+// of tovrel-snap that links with -Wl,--wrap for Display10 ... Display21 (their mangled names): each
+// differs from scene 6 in one way a grader must hear of, or in none but its drawing order or in a
+// setting that changes no pixel, or ends the run at frame 40.
 #include <csignal>
 #include <cstdlib>
 
@@ -79,6 +79,32 @@ void MoveLight() {
 
 void FlatShading() { glShadeModel(GL_FLAT); }
 
+// Blending that mixes in the colour already there by one minus the alpha drawn: every colour of
+// scene 6 is opaque, so it keeps none.
+void OpaqueBlending() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The axes as DrawAxes draws them, each in a darker colour: the same blocks, other pixels.
+void DarkAxes() {
+    DisableLighting();
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    glColor3f(0.5f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(20.0f, 0.0f, 0.0f);
+    glColor3f(0.0f, 0.5f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 20.0f, 0.0f);
+    glColor3f(0.0f, 0.0f, 0.5f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(0.0f, 0.0f, 20.0f);
+    glEnd();
+    EnableLighting();
+    glColor3f(1.0f, 0.0f, 0.0f);
+}
+
 }  // namespace
 
 // The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
@@ -152,5 +178,21 @@ void __wrap__Z9Display19v() {
     OwnArm(false);
     Finish();
 }
+
+// Scene 6 with darker axes: the same figures and state, other pixels.
+void __wrap__Z9Display20v() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    DarkAxes();
+    Base();
+    glTranslatef(0.0f, 3.0f, 0.0f);
+    Arm1();
+    Finish();
+}
+
+// Scene 6 blended, each colour opaque: the same picture.
+void __wrap__Z9Display21v() { SceneSix(OpaqueBlending); }
 }
 // NOLINTEND(readability-identifier-naming)

@@ -31,6 +31,8 @@ void AddPlace(const Difference& difference, Json* entry) {
         out["there_solid"] = difference.there_solid;
     if (difference.light >= 0) out["light"] = difference.light;
     if (!difference.check.empty()) out["check"] = difference.check;
+    if (!difference.state.empty()) out["state"] = difference.state;
+    if (difference.block > 0) out["block"] = difference.block;
     if (difference.row > 0) out["row"] = difference.row;
     if (difference.column > 0) out["column"] = difference.column;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "snap/comparison/state_comparison.h"
 #include "snap/report/report_format.h"
 
 namespace {
@@ -571,7 +572,8 @@ bool SameFinding(const Difference& a, const Difference& b) {
     // A turn that is off makes a different element differ first from frame to frame: one finding
     // still, whichever element of the matrix (or axis of the light) it is.
     return a.what == b.what && a.solid == b.solid && a.there_solid == b.there_solid &&
-           (a.row > 0) == (b.row > 0) && a.light == b.light && a.check == b.check;
+           (a.row > 0) == (b.row > 0) && a.light == b.light && a.check == b.check && a.state == b.state &&
+           a.block == b.block;
 }
 
 FindingStep NextFindingStep(const Difference* open, const std::optional<Difference>& difference) {
@@ -591,6 +593,7 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
     if (!there.viewport) verdict.not_compared.emplace_back("viewport");
     if (!there.lights) verdict.not_compared.emplace_back("lights");
     if (!there.clear_colour) verdict.not_compared.emplace_back("clear colour");
+    if (DrawingStateNotCompared(here, there)) verdict.not_compared.emplace_back("drawing state");
     std::vector<SolidPair> pairs;
     if (settings.any_order) {
         verdict.difference = MatchAsSet(here, there, tolerance, there_name, &pairs);
@@ -600,6 +603,7 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
             pairs.push_back({static_cast<int>(i + 1), static_cast<int>(i + 1)});
     }
     if (verdict.difference) {
+        AddSettingCalls(here, there, &*verdict.difference);
         AddOneSidedCheck(here, there, &*verdict.difference);
         return verdict;
     }
@@ -614,9 +618,17 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
     if (!verdict.difference && here.clear_colour && there.clear_colour)
         verdict.difference =
             ClearColourDifference(*here.clear_colour, *there.clear_colour, tolerance, there_name);
+    if (!verdict.difference) {
+        std::vector<std::pair<int, int>> solid_pairs;
+        for (const SolidPair& pair : pairs) solid_pairs.emplace_back(pair.here, pair.there);
+        verdict.difference = DrawingDifference(here, there, solid_pairs, settings);
+    }
     if (!verdict.difference) verdict.difference = ScreenDifference(here, there, pairs, there_name);
     if (!verdict.difference) verdict.difference = CheckDifference(here, there, there_name);
-    if (verdict.difference) AddOneSidedCheck(here, there, &*verdict.difference);
+    if (verdict.difference) {
+        AddSettingCalls(here, there, &*verdict.difference);
+        AddOneSidedCheck(here, there, &*verdict.difference);
+    }
     return verdict;
 }
 

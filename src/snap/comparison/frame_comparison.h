@@ -21,11 +21,14 @@
 struct Difference {
     std::string what;     // "solid count", "unmatched solid", "kind", a parameter ("size", ...), "colour",
                           // "lighting", "model matrix", "camera", "projection", "viewport", "light",
-                          // "clear colour", "screen", "check" or "pixels".
+                          // "clear colour", "blocks", "block", "drawing state", "screen", "check" or
+                          // "pixels".
     int solid = 0;        // Counted from 1; 0 when the difference is not one solid's.
     int there_solid = 0;  // With solids matched as a set: the solid there it was compared with.
     int light = -1;       // The light, 0 for GL_LIGHT0, when the difference is a light's.
     std::string check;    // The check's name, when the difference is a check's.
+    std::string state;    // The setting's name, when the difference is a "drawing state".
+    int block = 0;        // The glBegin/glEnd block, from 1, when the difference is one block's.
     int row = 0;          // The model matrix element, from 1.
     int column = 0;
     std::optional<double> here_number;  // The two values, when they are numbers,

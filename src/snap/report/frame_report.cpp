@@ -707,6 +707,7 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
     for (const PrimitiveBlock& block : log.blocks) {
         report.primitives.push_back({PrimitiveModeName(block.mode), block.vertices});
     }
+    report.drawing = BuildDrawingStates(log, solids.size(), source_of);
     report.checks = {StacksCheck(log, facts, source_of),
                      ErrorCheck(log),
                      ClearCheck(log, solids.size()),

@@ -14,6 +14,7 @@
 
 #include "observe/frame_log.h"
 #include "observe/solid_call.h"
+#include "snap/report/drawing_state.h"
 #include "snap/report/matrix_chain.h"
 
 // A pixel rectangle in the window, origin at the top left, right and bottom exclusive.
@@ -125,6 +126,7 @@ struct FrameReport {
     std::vector<CheckReport> checks;
     std::vector<UnpoppedPush> unpopped_pushes;
     std::vector<FoundMistake> mistakes;  // Found by the comparison stage's catalogue; empty until then.
+    DrawingStates drawing;  // The state each solid and block was drawn with.
     int window_width = 800;
     int window_height = 600;
     bool line_information = true;  // False: the build has none, and no chain entry has a source.

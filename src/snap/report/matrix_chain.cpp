@@ -127,7 +127,7 @@ glm::dmat4 CallMatrix(const std::string& call, const std::vector<double>& argume
 
 std::string MatrixModeName(unsigned int mode) {
     constexpr std::pair<unsigned int, const char*> kNames[] = {
-        {0x1700, "GL_MODELVIEW"}, {0x1701, "GL_PROJECTION"}, {0x1702, "GL_TEXTURE"}, {0x1800, "GL_COLOR"}};
+        {kModelviewMode, "GL_MODELVIEW"}, {kProjectionMode, "GL_PROJECTION"}, {0x1702, "GL_TEXTURE"}, {0x1800, "GL_COLOR"}};
     for (const auto& [code, name] : kNames) {
         if (code == mode) return name;
     }

@@ -436,6 +436,7 @@ std::string ReportJson(const FrameReport& report) {
                                             {"solids", mistake.solids}});
         }
     }
+    AddDrawingStatesJson(report.drawing, &document);  // Before "printed": a frame's line ends with it.
     document["printed"] = report.printed;
     // The scene's printing need not be UTF-8: a byte that is not becomes U+FFFD.
     return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

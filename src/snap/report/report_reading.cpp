@@ -339,6 +339,8 @@ FrameReport ReadFrame(const Json& frame) {
             report.mistakes.push_back(ReadMistake(mistake, name, report.solids.size()));
     }
     if (const Json* printed = Field(frame, "printed")) report.printed = Text(*printed, name, "printed");
+    std::string wrong;
+    if (!ReadDrawingStates(frame, &report.drawing, &wrong)) Fail(name, wrong);
     return report;
 }
 
