@@ -18,6 +18,7 @@ struct ComparedScenes {
     double tolerance = 1e-4;
     int pixel_tolerance = 0;
     bool any_order = false;
+    bool accept_frame_shift = false;
     bool every_frame = false;  // The text's line per differing frame, not per finding.
 };
 

@@ -421,6 +421,7 @@ private:
         scenes.tolerance = context_.settings.tolerance;
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
         scenes.any_order = context_.settings.any_order;
+        scenes.accept_frame_shift = context_.settings.accept_frame_shift;
         scenes.every_frame = context_.settings.every_frame;
         const fs::path screen(learner_pictures_);
         const PictureFolders folders{screen.parent_path().string(), screen.filename().string(),

@@ -54,6 +54,8 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
                    "agree (default 0)")
         ->type_name("P");
     app.add_flag("--any-order", settings.any_order, "Match each frame's solids as a set, in any order");
+    app.add_flag("--accept-frame-shift", settings.accept_frame_shift,
+                 "A frame that matches the reference's next one agrees (an animation one frame ahead)");
     app.add_flag("--every-frame", settings.every_frame,
                  "findings.txt: a line for each differing frame rather than one for each finding");
     app.add_option("--out", settings.out, "The folder of the grades, one folder in it a learner")

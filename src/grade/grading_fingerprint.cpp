@@ -24,6 +24,7 @@ std::string GradingFingerprint(const GradeContext& context, const std::string& b
     fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
     fingerprint.Add(std::to_string(settings.pixel_tolerance));
     fingerprint.Add(settings.any_order ? "any order" : "drawing order");
+    if (settings.accept_frame_shift) fingerprint.Add("frame shift accepted");
     fingerprint.Add(settings.every_frame ? "every frame" : "findings");
     fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
     fingerprint.Add(std::to_string(context.scratch_bytes)).Add(std::to_string(context.tmp_bytes));

@@ -1,8 +1,8 @@
-// Learners' takes on scene 6 for the comparison of cameras, put into the open slots 10 to 13 of a copy
-// of tovrel-snap that links with -Wl,--wrap for Display10 ... Display13 (their mangled names): the
-// camera set by glLoadMatrixf, of scene 6's matrix or of another; every solid placed by a
-// glLoadMatrixf of its own, right or with the base too high. The camera's own glLoadMatrixf is made
-// at one line, which the findings name.
+// Learners' takes on scene 6 for the comparison of cameras and of frames, put into the open slots 10
+// to 16 of a copy of tovrel-snap that links with -Wl,--wrap for Display10 ... Display16 (their mangled
+// names): the camera set by glLoadMatrixf, of scene 6's matrix or of another; every solid placed by a
+// glLoadMatrixf of its own, right or with the base too high; the arm's counter advanced before it
+// draws; and two spinning pillars, right and with one of them a frame ahead.
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -65,6 +65,48 @@ void EachSolidLoaded(float base_lift) {
     Finish();
 }
 
+// Scene 6 whose arm's counter is increased before it is used: the first frame turns it 1 degree.
+void ArmAheadOfItsFrame() {
+    static int theta = 0;
+    StandardStart();
+    Base();
+    glTranslatef(0.0f, 3.0f, 0.0f);
+    theta = AdvanceDegrees(theta, 1);
+    glRotatef(static_cast<GLfloat>(theta), 0.0f, 1.0f, 0.0f);
+    glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+    glScalef(1.0f, 5.0f, 1.0f);
+    glTranslatef(0.0f, 1.0f, 0.0f);
+    glutSolidCube(2.0);
+    Finish();
+}
+
+// A pillar at x turned by `degrees` about y.
+void Pillar(float x, int degrees) {
+    glPushMatrix();
+    {
+        glTranslatef(x, 0.0f, 0.0f);
+        glRotatef(static_cast<GLfloat>(degrees), 0.0f, 1.0f, 0.0f);
+        glScalef(1.0f, 5.0f, 1.0f);
+        glTranslatef(0.0f, 1.0f, 0.0f);
+        glutSolidCube(2.0);
+    }
+    glPopMatrix();
+}
+
+// Two pillars spinning 1 and 3 degrees a frame; with `right_ahead` the right one's counter is
+// increased before it is used.
+void TwoPillars(bool right_ahead) {
+    static int left = 0;
+    static int right = 0;
+    StandardStart();
+    Pillar(-5.0f, left);
+    left = AdvanceDegrees(left, 1);
+    if (right_ahead) right = AdvanceDegrees(right, 3);
+    Pillar(5.0f, right);
+    if (!right_ahead) right = AdvanceDegrees(right, 3);
+    Finish();
+}
+
 }  // namespace
 
 // The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
@@ -82,6 +124,12 @@ void __wrap__Z9Display12v() { EachSolidLoaded(0.0f); }
 
 // Every solid placed by its own glLoadMatrixf, the base one unit too high.
 void __wrap__Z9Display13v() { EachSolidLoaded(1.0f); }
+
+void __wrap__Z9Display14v() { ArmAheadOfItsFrame(); }
+
+void __wrap__Z9Display15v() { TwoPillars(true); }
+
+void __wrap__Z9Display16v() { TwoPillars(false); }
 
 }  // extern "C"
 // NOLINTEND(readability-identifier-naming)
