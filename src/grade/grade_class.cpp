@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <limits>
 #include <numeric>
 #include <set>
 #include <system_error>
@@ -151,9 +152,12 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         ProcessLimits limits;
         limits.seconds = settings.timeout;
         // The reference's pictures too, drawn once for every learner: their pixels are compared with it.
+        // One frame more than compared, which a learner's scene one frame ahead matches at the last.
+        FrameRange drawn = range;
+        if (range.step == 1 && range.last < std::numeric_limits<int>::max()) drawn.last += 1;
         const ProcessEnd end =
             RunLimited({context.recipe.snap, std::to_string(*settings.against_scene), "--explain", "--frames",
-                        RangeText(range), "--json", "--quiet", "--pictures", pictures},
+                        RangeText(drawn), "--json", "--quiet", "--pictures", pictures},
                        context.reference_figures, log, limits);
         if (!end.exited || (end.status != 0 && end.status != kFoundFaultStatus)) {
             std::ifstream said(log);

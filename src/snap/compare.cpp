@@ -9,16 +9,20 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exit_status.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/comparison/frame_shift.h"
 #include "snap/comparison/frame_mistakes.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/output_file.h"
@@ -124,6 +128,54 @@ private:
     std::array<std::uint8_t, 3> there_background_{};
 };
 
+// The scene compared with, read a frame ahead: each frame compared comes with the frame after it,
+// which a scene one frame ahead matches. Those frames are planned beside the frames compared; a scene
+// that cannot draw one of them (it is still, or it ends) leaves it unknown, and what stopped it
+// stops the run only when a frame compared is wanted.
+class SceneAhead {
+public:
+    SceneAhead(SceneStream& stream, const FramePlan& compared) : stream_(stream), plan_(compared) {
+        std::vector<int> frames;
+        for (int frame = compared.After(0); frame != 0; frame = compared.After(frame)) {
+            if (frames.empty() || frames.back() != frame) frames.push_back(frame);
+            if (frame < std::numeric_limits<int>::max()) frames.push_back(frame + 1);
+            plan_.shown_through = frame;  // A still scene, or one that stops, ends only the frames after.
+        }
+        plan_.listed = frames;
+    }
+
+    const FramePlan& Plan() const { return plan_; }
+
+    StreamedFrame Frame(int frame) {
+        if (ahead_ && ahead_->figures.frame == frame) {
+            StreamedFrame held = std::move(*ahead_);
+            ahead_.reset();
+            return held;
+        }
+        ahead_.reset();
+        if (stopped_) throw *stopped_;
+        return stream_.Next();
+    }
+
+    // The frame after the one Frame last gave; nothing when it is not known.
+    const StreamedFrame* After(int frame) {
+        if (stopped_ || frame == std::numeric_limits<int>::max()) return nullptr;
+        try {
+            ahead_ = stream_.Next();
+        } catch (const SnapError& error) {
+            stopped_ = error;
+            return nullptr;
+        }
+        return &*ahead_;
+    }
+
+private:
+    SceneStream& stream_;
+    FramePlan plan_;
+    std::optional<StreamedFrame> ahead_;
+    std::optional<SnapError> stopped_;
+};
+
 // The comparison; a run that a scene ended, with a page to write, gives its error in `ended` and
 // returns, so that the page, written with the frames before it, is put in place as the run unwinds
 // normally.
@@ -154,9 +206,13 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     // Each side's figures are its --explain report, mistakes and all, for the page.
     SceneStream here(request.test_number, pictures, FindFrameMistakes);
     std::unique_ptr<SceneStream> there;
-    if (pictures) there = std::make_unique<SceneStream>(*request.against_scene, true, FindFrameMistakes);
+    std::unique_ptr<SceneAhead> there_ahead;
+    if (pictures) {
+        there = std::make_unique<SceneStream>(*request.against_scene, true, FindFrameMistakes);
+        there_ahead = std::make_unique<SceneAhead>(*there, plan);
+    }
     here.Start(plan);
-    if (there) there->Start(plan);
+    if (there) there->Start(there_ahead->Plan());
 
     ComparisonReport report(out, shown, there_name);
     DiffChoice diff_choice(request);
@@ -166,18 +222,26 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     settings.tolerance = request.tolerance;
     settings.there_name = "in " + there_name;
     settings.any_order = request.any_order;
+    settings.accept_frame_shift = request.accept_frame_shift;
+    settings.there_title = there_name;
     // The children draw no progress line of their own: two processes would fight over one line.
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
                            request.quiet);
     int compared = 0;
+    // `after` is the frame after `expected` there, when it is known.
     const auto compare = [&](const StreamedFrame& frame, const FrameReport& expected,
-                             const StreamedFrame* other) {
+                             const StreamedFrame* other, const FrameReport* after,
+                             const StreamedFrame* other_after) {
         FrameVerdict verdict = CompareReports(frame.figures, expected, settings);
         if (other != nullptr) {
             const PixelComparison pixels = ComparePixels(frame.picture, other->picture, PixelRuleOf(request));
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
             diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }
+        const FrameAfter next{after, other_after != nullptr ? &other_after->picture : nullptr,
+                              other_after != nullptr ? &frame.picture : nullptr};
+        verdict.difference =
+            WithFrameShift(verdict.difference, frame.figures, next, settings, PixelRuleOf(request));
         if (page_file) {
             page.Add(frame.figures.frame, verdict.difference, frame.figures, expected,
                      other != nullptr ? &frame.picture : nullptr,
@@ -198,22 +262,35 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         page_file->Commit();
     };
     int waited_for = 0;  // The frame the scenes are drawing.
+    // A saved frame is compared once the file's next frame is read, which may be the frame after it.
+    std::optional<std::pair<StreamedFrame, FrameReport>> pending;
+    const auto compare_pending = [&](const FrameReport* after) {
+        if (!pending) return;
+        const auto [mine, expected] = std::move(*pending);
+        pending.reset();
+        compare(mine, expected, nullptr, after, nullptr);
+    };
     try {
         if (there) {
             for (int frame = plan.After(0); frame != 0; frame = plan.After(frame)) {
                 waited_for = frame;
                 const StreamedFrame mine = here.Next();
-                const StreamedFrame theirs = there->Next();
-                compare(mine, theirs.figures, &theirs);
+                const StreamedFrame theirs = there_ahead->Frame(frame);
+                const StreamedFrame* after = there_ahead->After(frame);
+                compare(mine, theirs.figures, &theirs, after != nullptr ? &after->figures : nullptr, after);
             }
         } else {
             saved->ForEachFrame([&](const FrameReport& expected) {
+                const bool follows = pending && expected.frame == pending->second.frame + 1;
+                compare_pending(follows ? &expected : nullptr);
                 if (!std::binary_search(plan.listed.begin(), plan.listed.end(), expected.frame)) return;
                 waited_for = expected.frame;
-                compare(here.Next(), expected, nullptr);
+                pending.emplace(here.Next(), expected);
             });
+            compare_pending(nullptr);
         }
     } catch (const SnapError& error) {
+        compare_pending(nullptr);
         EndReport(report, error, waited_for);
         if (!page_file || error.ExitStatus() != kSceneEndedStatus) throw;
         write_page();

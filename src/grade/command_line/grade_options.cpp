@@ -61,6 +61,8 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
                    "touching pixels differ or more than N stand alone (default 10; 0 counts every one)")
         ->type_name("N");
     app.add_flag("--any-order", settings.any_order, "Match each frame's solids as a set, in any order");
+    app.add_flag("--accept-frame-shift", settings.accept_frame_shift,
+                 "A frame that matches the reference's next one agrees (an animation one frame ahead)");
     app.add_flag("--every-frame", settings.every_frame,
                  "findings.txt: a line for each differing frame rather than one for each finding");
     app.add_flag("--hide-reference", settings.hide_reference,

@@ -29,6 +29,8 @@ struct GradeSettings {
     bool collect = false;
     bool sandbox = true;
     std::string build;  // The build whose objects a learner's build reuses.
+    // A frame that matches the reference's next one agrees: a learner one frame ahead.
+    bool accept_frame_shift = false;
 };
 
 struct GradeCommandLine {

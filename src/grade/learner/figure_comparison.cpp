@@ -13,6 +13,7 @@
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/comparison/frame_shift.h"
 #include "snap/comparison/hidden_reference.h"
 #include "snap/comparison/saved_figures.h"
 
@@ -22,10 +23,12 @@ namespace {
 // same file for the same picture, so equal files are equal pictures and most frames need no decoding.
 class FramePictures {
 public:
-    FramePictures(const PictureFolders& folders, int frame) {
+    // The reference's picture of `there_frame`, the frame after when given.
+    FramePictures(const PictureFolders& folders, int frame, int there_frame = 0) {
         const std::string name = std::to_string(frame) + ".png";
         here_bytes_ = PictureFileBytes(folders.scratch, folders.here + "/" + name);
-        there_bytes_ = PictureFileBytes(folders.there, name);
+        there_bytes_ =
+            PictureFileBytes(folders.there, std::to_string(there_frame > 0 ? there_frame : frame) + ".png");
     }
 
     bool SameFiles() const { return !there_bytes_.empty() && here_bytes_ == there_bytes_; }
@@ -74,6 +77,7 @@ SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
     request.pixel_tolerance = scenes.pixel_tolerance;
     request.pixel_specks = scenes.pixel_specks;
     request.any_order = scenes.any_order;
+    request.accept_frame_shift = scenes.accept_frame_shift;
     request.every_frame = scenes.every_frame;
     request.json = json;
     return request;
@@ -108,11 +112,13 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     settings.tolerance = scenes.tolerance;
     settings.there_name = "in " + scenes.reference_name;
     settings.any_order = scenes.any_order;
+    settings.accept_frame_shift = scenes.accept_frame_shift;
+    settings.there_title = scenes.reference_name;
     FigureComparison result;
     MostDiffering most;
-    reference.ForEachFrame([&](const FrameReport& expected) {
+    // `after` is the reference's frame after `expected`, when it holds it.
+    const auto compare = [&](const FrameReport& expected, const FrameReport* after) {
         const auto mine = here.find(expected.frame);
-        if (mine == here.end()) return;  // Not asked for, or after the learner's run ended.
         FrameVerdict verdict = CompareReports(mine->second, expected, settings);
         if (verdict.difference && scenes.hide_reference)
             HideReference(*verdict.difference, mine->second, settings.there_name);
@@ -134,6 +140,14 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
                                      drawn->There(), BackgroundOf(mine->second), BackgroundOf(expected)};
             }
         }
+        std::optional<FramePictures> drawn_after;
+        if (after != nullptr && verdict.difference && drawn && drawn->BothPictures())
+            drawn_after.emplace(*pictures, expected.frame, after->frame);
+        const bool pictures_after = drawn_after && drawn_after->BothPictures();
+        const FrameAfter next{after, pictures_after ? &drawn_after->There() : nullptr,
+                              pictures_after ? &drawn_after->Here() : nullptr};
+        verdict.difference =
+            WithFrameShift(verdict.difference, mine->second, next, settings, pixel_rule);
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();
@@ -150,7 +164,16 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             result.first_solid = difference->solid;
             result.first_finding = difference->sentence;
         }
+    };
+    // A frame is compared once the reference's next is read, which may be the frame after it.
+    std::optional<FrameReport> pending;
+    reference.ForEachFrame([&](const FrameReport& expected) {
+        if (pending) compare(*pending, expected.frame == pending->frame + 1 ? &expected : nullptr);
+        pending.reset();
+        // Not asked for, or after the learner's run ended: not compared.
+        if (here.count(expected.frame) > 0) pending = expected;
     });
+    if (pending) compare(*pending, nullptr);
     std::optional<DiffPictureNote> note;
     if (most.frame > 0) {
         result.diff_picture =

@@ -21,8 +21,9 @@ struct ComparedScenes {
     int pixel_tolerance = 0;
     int pixel_specks = 10;
     bool any_order = false;
-    bool every_frame = false;     // The text's line per differing frame, not per finding.
-    bool hide_reference = false;  // No call, source line or check's detail of the reference is shown.
+    bool accept_frame_shift = false;  // A frame that matches the reference's next frame agrees.
+    bool every_frame = false;         // The text's line per differing frame, not per finding.
+    bool hide_reference = false;      // No call, source line or check's detail of the reference is shown.
 };
 
 // Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's

@@ -425,6 +425,7 @@ private:
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
         scenes.pixel_specks = context_.settings.pixel_specks;
         scenes.any_order = context_.settings.any_order;
+        scenes.accept_frame_shift = context_.settings.accept_frame_shift;
         scenes.every_frame = context_.settings.every_frame;
         scenes.hide_reference = context_.settings.hide_reference;
         const fs::path screen(learner_pictures_);

@@ -6,7 +6,9 @@
 namespace {
 
 // What a grade compares and writes: a grade kept from other rules is made again.
-constexpr const char* kGradingRules = "every figure and pixel, findings, comparison page";
+constexpr const char* kGradingRules =
+    "every figure, drawing state and pixel by the speck rule, the camera as a matrix, findings, score, "
+    "comparison page";
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -24,6 +26,7 @@ std::string GradingFingerprint(const GradeContext& context, const std::string& b
     fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
     fingerprint.Add(std::to_string(settings.pixel_tolerance)).Add(std::to_string(settings.pixel_specks));
     fingerprint.Add(settings.any_order ? "any order" : "drawing order");
+    if (settings.accept_frame_shift) fingerprint.Add("frame shift accepted");
     fingerprint.Add(settings.every_frame ? "every frame" : "findings");
     fingerprint.Add(settings.hide_reference ? "reference hidden" : "reference shown");
     fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");

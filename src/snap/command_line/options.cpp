@@ -95,6 +95,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     std::string diff_path;
     std::string diff_frame_text;
     bool any_order_flag = false;
+    bool accept_frame_shift_flag = false;
     bool every_frame_flag = false;
     bool quiet_flag = false;
     std::string pictures_path;
@@ -147,6 +148,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
                                              "With --diff: the frame to mark instead, one of those compared");
     CLI::Option* any_order = app.add_flag("--any-order", any_order_flag,
                                           "With --against: match each frame's solids as a set, in any order");
+    CLI::Option* accept_frame_shift =
+        app.add_flag("--accept-frame-shift", accept_frame_shift_flag,
+                     "With --against: a frame that matches the next one there agrees (an animation "
+                     "one frame ahead)");
     CLI::Option* every_frame =
         app.add_flag("--every-frame", every_frame_flag,
                      "With --against: a line for each differing frame rather than one for each finding");
@@ -228,6 +233,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     diff->needs(against);
     diff_frame->needs(diff);
     any_order->needs(against);
+    accept_frame_shift->needs(against);
     every_frame->needs(against);
 
     // CLI11 reads -o=FILE as the file "=FILE", which no one means.
@@ -329,6 +335,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             request.diff_frame = *number;
         }
         request.any_order = any_order_flag;
+        request.accept_frame_shift = accept_frame_shift_flag;
         request.every_frame = every_frame_flag;
         if (html->count() > 0) {
             if (html_path.empty()) return Refused("the --html file name is empty");

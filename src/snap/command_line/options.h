@@ -38,6 +38,8 @@ struct SnapRequest {
     std::string compare_page;        // --html with --against: the comparison page to write; empty for none.
     std::string pictures;            // --pictures DIR with --explain --frames: each frame as DIR/N.png.
     std::string hand_over;           // --hand-over DIR with --explain --frames: its fifos, for a grader.
+    // --accept-frame-shift with --against: a frame that matches the next one there agrees.
+    bool accept_frame_shift = false;
 
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
     bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.

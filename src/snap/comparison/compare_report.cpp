@@ -105,6 +105,7 @@ void ComparisonReport::WriteHead() {
     head["pixel_tolerance"] = request_.pixel_tolerance;
     head["pixel_specks"] = request_.pixel_specks;
     head["any_order"] = request_.any_order;
+    if (request_.accept_frame_shift) head["accept_frame_shift"] = true;
     std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
     text.pop_back();  // The closing brace: the differences and the summary follow.
     out_ << text << ",\"differences\":[";

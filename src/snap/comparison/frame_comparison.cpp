@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "snap/comparison/camera_placement.h"
 #include "snap/comparison/state_comparison.h"
 #include "snap/report/report_format.h"
 
@@ -243,9 +244,12 @@ const LightReport* LightNumbered(const std::vector<LightReport>& lights, int num
     return nullptr;
 }
 
+// With `by_distance`, a position's tolerance grows with its distance from the origin: a light placed
+// through two cameras made apart (gluLookAt's and a learner's matrix) carries their float rounding
+// times that distance, hundreds of units for the standard light.
 std::optional<Difference> LightDifference(const std::vector<LightReport>& here,
                                           const std::vector<LightReport>& there, double tolerance,
-                                          const std::string& there_name) {
+                                          const std::string& there_name, bool by_distance = false) {
     constexpr int kLights = 8;
     constexpr const char* kAxes[] = {"x", "y", "z", "w"};
     for (int number = 0; number < kLights; ++number) {
@@ -263,8 +267,11 @@ std::optional<Difference> LightDifference(const std::vector<LightReport>& here,
             difference.subject.clear();
             return difference;
         }
+        const double distance =
+            std::max(glm::length(glm::dvec3(a->position)), glm::length(glm::dvec3(b->position)));
+        const double position_tolerance = by_distance ? tolerance * std::max(1.0, distance) : tolerance;
         for (int axis = 0; axis < 4; ++axis) {
-            if (Near(a->position[axis], b->position[axis], tolerance)) continue;
+            if (Near(a->position[axis], b->position[axis], position_tolerance)) continue;
             Difference difference = NumberDifference("light", 0, a->position[axis], b->position[axis]);
             difference.light = number;
             difference.row = axis + 1;
@@ -584,8 +591,11 @@ FindingStep NextFindingStep(const Difference* open, const std::optional<Differen
     return SameFinding(*open, *difference) ? FindingStep::kGoesOn : FindingStep::kEnds;
 }
 
-FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
-                            const ComparisonSettings& settings) {
+namespace {
+
+// `cameras_apart`: the two sides' cameras are made in different ways.
+FrameVerdict CompareAsGiven(const FrameReport& here, const FrameReport& there,
+                            const ComparisonSettings& settings, bool cameras_apart = false) {
     FrameVerdict verdict;
     const double tolerance = settings.tolerance;
     const std::string& there_name = settings.there_name;
@@ -614,7 +624,8 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
     if (!verdict.difference && here.viewport && there.viewport)
         verdict.difference = ViewportDifference(*here.viewport, *there.viewport, there_name);
     if (!verdict.difference && here.lights && there.lights)
-        verdict.difference = LightDifference(*here.lights, *there.lights, tolerance, there_name);
+        verdict.difference =
+            LightDifference(*here.lights, *there.lights, tolerance, there_name, cameras_apart);
     if (!verdict.difference && here.clear_colour && there.clear_colour)
         verdict.difference =
             ClearColourDifference(*here.clear_colour, *there.clear_colour, tolerance, there_name);
@@ -629,6 +640,53 @@ FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
         AddSettingCalls(here, there, &*verdict.difference);
         AddOneSidedCheck(here, there, &*verdict.difference);
     }
+    return verdict;
+}
+
+// A camera difference of a frame whose camera a matrix call sets says which call: the learner reads
+// "the camera is set by glLoadMatrixf at display.cpp:12", not a model matrix's element.
+void SayCameraLoad(const ChainEntry& load, bool is_here, const std::string& there_name,
+                   Difference* difference) {
+    if (difference->what != "camera" || difference->row == 0) return;
+    std::string subject = "the camera is set by " + load.call;
+    if (load.source) subject += " at " + *load.source;
+    subject += is_here ? " here" : " " + there_name;
+    subject += "; " + difference->subject;
+    difference->sentence = IsHereAndThere(subject, *difference, there_name);
+}
+
+// A solid's matrix compared in eye space is named so: it is no model matrix of the world.
+void SayEyeSpace(const FrameReport& here, const std::string& there_name, Difference* difference) {
+    if (difference->what != "model matrix" || difference->subject.empty() || difference->solid < 1) return;
+    const SolidReport& solid = here.solids[static_cast<std::size_t>(difference->solid - 1)];
+    const std::string subject = "solid " + std::to_string(difference->solid) + " (" + Label(solid) +
+                                "): eye-space matrix row " + std::to_string(difference->row) + ", column " +
+                                std::to_string(difference->column);
+    difference->sentence = IsHereAndThere(subject, *difference, there_name) + difference->tail;
+}
+
+}  // namespace
+
+FrameVerdict CompareReports(const FrameReport& here, const FrameReport& there,
+                            const ComparisonSettings& settings) {
+    if (here.camera.has_value() == there.camera.has_value()) return CompareAsGiven(here, there, settings);
+    // One side looks with gluLookAt and the other does not: what the solids land on, in eye space,
+    // decides whether they agree, however each camera was made.
+    const FrameReport here_eye = InEyeSpace(here);
+    FrameVerdict verdict = CompareAsGiven(here_eye, InEyeSpace(there), settings, true);
+    if (!verdict.difference) return verdict;
+    // A camera set as a matrix is compared as that matrix, and the solids in the world beyond it.
+    const bool here_loads = !here.camera;
+    if (const std::optional<ChainEntry> load = CameraLoad(here_loads ? here : there)) {
+        verdict = here_loads ? CompareAsGiven(PlacedByCamera(here, *load), there, settings, true)
+                             : CompareAsGiven(here, PlacedByCamera(there, *load), settings, true);
+        if (verdict.difference) SayCameraLoad(*load, here_loads, settings.there_name, &*verdict.difference);
+        return verdict;
+    }
+    // Solids placed as in the world with no camera at all: the camera is what is missing.
+    FrameVerdict as_given = CompareAsGiven(here, there, settings);
+    if (as_given.difference && as_given.difference->what == "camera") return as_given;
+    SayEyeSpace(here_eye, settings.there_name, &*verdict.difference);
     return verdict;
 }
 

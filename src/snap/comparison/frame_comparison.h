@@ -21,8 +21,8 @@
 struct Difference {
     std::string what;     // "solid count", "unmatched solid", "kind", a parameter ("size", ...), "colour",
                           // "lighting", "model matrix", "camera", "projection", "viewport", "light",
-                          // "clear colour", "blocks", "block", "drawing state", "screen", "check" or
-                          // "pixels".
+                          // "clear colour", "blocks", "block", "drawing state", "screen", "check",
+                          // "pixels" or "frame shift".
     int solid = 0;        // Counted from 1; 0 when the difference is not one solid's.
     int there_solid = 0;  // With solids matched as a set: the solid there it was compared with.
     int light = -1;       // The light, 0 for GL_LIGHT0, when the difference is a light's.
@@ -73,6 +73,10 @@ struct ComparisonSettings {
     double tolerance = 1e-4;
     std::string there_name;  // Ends a sentence: "in scene 6", "in expected.json".
     bool any_order = false;  // Match the solids as a set rather than in drawing order.
+    // A frame that agrees with the next one there agrees: a scene one frame ahead.
+    bool accept_frame_shift = false;
+    // What it is compared with, as a sentence begins with it: "scene 6", "expected.json".
+    std::string there_title{};
 };
 
 // What two frames' comparison found: the first difference, and the figures "there" lacks, which are

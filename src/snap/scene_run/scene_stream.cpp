@@ -102,12 +102,15 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
         std::int32_t range[3] = {0, 0, 0};
         if (!ReadAll(descriptor, range, sizeof range)) return std::nullopt;
         plan.range = FrameRange{range[0], range[1], range[2]};
-        return plan;
+    } else {
+        std::uint32_t count = 0;
+        if (!ReadAll(descriptor, &count, sizeof count)) return std::nullopt;
+        plan.listed.resize(count);
+        if (!ReadAll(descriptor, plan.listed.data(), count * sizeof(int))) return std::nullopt;
     }
-    std::uint32_t count = 0;
-    if (!ReadAll(descriptor, &count, sizeof count)) return std::nullopt;
-    plan.listed.resize(count);
-    if (!ReadAll(descriptor, plan.listed.data(), count * sizeof(int))) return std::nullopt;
+    std::int32_t shown_through = 0;
+    if (!ReadAll(descriptor, &shown_through, sizeof shown_through)) return std::nullopt;
+    plan.shown_through = shown_through;
     return plan;
 }
 
@@ -216,6 +219,8 @@ void SceneStream::Start(const FramePlan& plan) {
         WriteNumber(to_child_, static_cast<std::uint32_t>(plan.listed.size()));
         WriteAll(to_child_, plan.listed.data(), plan.listed.size() * sizeof(int));
     }
+    const std::int32_t shown_through = plan.shown_through;
+    WriteAll(to_child_, &shown_through, sizeof shown_through);
     sigaction(SIGPIPE, &old, nullptr);
     CloseToChild();
 }

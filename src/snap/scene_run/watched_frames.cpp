@@ -58,8 +58,9 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
     std::optional<StackDepths> first_end;
     int next = plan.After(0);
     const int last = plan.listed.empty() ? plan.range.At(plan.range.Count() - 1) : plan.listed.back();
+    const int wanted = plan.shown_through > 0 ? plan.shown_through : last;
     const auto check_there_is_another_frame = [&](const SceneCapture::Call& call, int frame) {
-        if (!plan.past_the_last_shown) CheckThereIsAnotherFrame(call, test_number, frame, last);
+        if (!plan.past_the_last_shown) CheckThereIsAnotherFrame(call, test_number, frame, wanted);
     };
     FrameProgress progress(last, !plan.progress);
     std::unique_ptr<FrameHandOver> hand_over;

@@ -27,6 +27,9 @@ struct FramePlan {
     // Frames after the last the program shows (a still scene's frame 1) are run and reported too, as
     // --explain does; otherwise they are refused as the pictures refuse them.
     bool past_the_last_shown = false;
+    // The last frame the scene must show, when the plan goes beyond it: later frames are run as far as
+    // the scene goes, and a scene still before them is no error. 0: the plan's last.
+    int shown_through = 0;
     // A folder of hand-over fifos (frame_hand_over.h): each planned frame, once on the screen, is
     // handed over there before the next is drawn. Empty for none.
     std::string hand_over;
