@@ -72,6 +72,45 @@ std::string DarkAxesScene() {
     return dark_axes + kCorrect.substr(start.size());
 }
 
+// Scene 6 with its camera loaded as the matrix gluLookAt makes (worked out by hand, as a learner
+// might), then the axes and the arm as scene 6 draws them.
+std::string CameraByMatrixScene() {
+    const std::string start = "StartStandardFrame();\n";
+    return "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);\nglMatrixMode(GL_MODELVIEW);\n"
+           "static const GLfloat camera[16] = {0.99503719f, -0.0194211373f, 0.0975900073f, 0.0f, 0.0f,\n"
+           "    0.980767435f, 0.195180015f, 0.0f, -0.099503719f, -0.194211373f, 0.975900073f, 0.0f, 0.0f,\n"
+           "    0.0f, -51.2347538f, 1.0f};\nglLoadMatrixf(camera);\nDrawAxes();\n" +
+           kCorrect.substr(start.size());
+}
+
+// Scene 6 with its tilt multiplied in as the rotation's matrix: the same chain written another way.
+std::string TiltByMatrixScene() {
+    std::string scene = kCorrect;
+    const std::string tilt = "glRotatef(30.0f, 0.0f, 0.0f, 1.0f);";
+    return scene.replace(
+        scene.find(tilt), tilt.size(),
+        "static const GLfloat tilt[16] = {0.866025404f, 0.5f, 0.0f, 0.0f, -0.5f, 0.866025404f, "
+        "0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};\nglMultMatrixf(tilt);");
+}
+
+// Scene 6 whose counter is advanced before it draws: each frame is scene 6's next one.
+std::string CounterFirstScene() {
+    std::string scene = kCorrect;
+    const std::string advance = "theta = AdvanceDegrees(theta, 1);\n";
+    scene.erase(scene.find(advance), advance.size());
+    const std::string counter = "static int theta = 0;\n";
+    return scene.insert(scene.find(counter) + counter.size(), advance);
+}
+
+// Scene 6 without its axes, the lighting and colour they leave set all the same.
+std::string NoAxesScene() {
+    const std::string start = "StartStandardFrame();\n";
+    return "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);\nglMatrixMode(GL_MODELVIEW);\n"
+           "glLoadIdentity();\ngluLookAt(5.0, 10.0, 50.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);\n"
+           "EnableLighting();\nglColor3f(1.0f, 0.0f, 0.0f);\n" +
+           kCorrect.substr(start.size());
+}
+
 struct Grader {
     SnapResult result;
     std::map<std::string, Json> rows;  // grades.json by learner.
@@ -144,6 +183,14 @@ const MistakeCase kMistakes[] = {
      "src/scenes/display\\.cpp:[0-9]+; GL_SMOOTH ",
      0},
     {"DarkAxes", DarkAxesScene(), "differs", "^frame 1: solids agree; [0-9]+ pixels differ", 0, false, true},
+    {"CameraByMatrix", CameraByMatrixScene(), "agrees", "^all 60 frames agree$", 60},
+    {"TiltByMatrix", TiltByMatrixScene(), "agrees", "^all 60 frames agree$", 60},
+    {"CounterFirst", CounterFirstScene(), "differs", "^frame 1: matches .*one frame later", 0},
+    {"Outlines", ArmScene("30.0f", true, true, "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);\n"), "differs",
+     "^frame 1: solid 1 \\(cube, edge 2\\): front polygon mode is GL_LINE here, set by "
+     "glPolygonMode\\(GL_FRONT_AND_BACK, GL_LINE\\) at src/scenes/display\\.cpp:[0-9]+",
+     0},
+    {"NoAxes", NoAxesScene(), "differs", "^frame 1: no glBegin/glEnd block here, 1 ", 0},
     {"OffFromFrame20", "static int frame = 0;\n++frame;\n" + ArmScene("frame >= 20 ? 31.0f : 30.0f"),
      "differs", "^frame 20: ", 19},
     {"CrashAtFrame40",
@@ -394,9 +441,23 @@ TEST(GradeClassTest, TablesAndJunitHoldOneRowPerLearner) {
     const MistakesClass& graded = MistakesClass::Get(Reference::kScene);
     const std::string csv = ReadText(graded.out + "/grades.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(std::size(kMistakes)) + 1) << csv;
+    // Against the scene: a learner who does not build is an error, one who agrees none.
+    long agree = 0;
+    long errors = 0;
+    for (const MistakeCase& row : kMistakes) {
+        agree += std::string(row.status) == "agrees" ? 1 : 0;
+        errors += std::string(row.status) == "does not compile" ? 1 : 0;
+    }
+    const long learners = static_cast<long>(std::size(kMistakes));
     const std::string junit = ReadText(graded.out + "/junit.xml");
-    EXPECT_NE(junit.find("tests=\"12\" failures=\"10\" errors=\"1\""), std::string::npos) << junit;
-    EXPECT_NE(graded.grader.result.out.find("12 submissions graded, 1 agree"), std::string::npos)
+    EXPECT_NE(junit.find("tests=\"" + std::to_string(learners) + "\" failures=\"" +
+                         std::to_string(learners - agree - errors) + "\" errors=\"" + std::to_string(errors) +
+                         "\""),
+              std::string::npos)
+        << junit;
+    EXPECT_NE(graded.grader.result.out.find(std::to_string(learners) + " submissions graded, " +
+                                            std::to_string(agree) + " agree"),
+              std::string::npos)
         << graded.grader.result.out;
 }
 
