@@ -225,8 +225,8 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std
         const Submission& first = found[shared->first];
         const Submission& second = found[shared->second];
         throw CannotGrade{kBadInputStatus, ShownText(first.handed_in) + " and " +
-                                                    ShownText(second.handed_in) + " would share the folder " +
-                                                    second.learner + ": rename one of them"};
+                                               ShownText(second.handed_in) + " would share the folder " +
+                                               second.learner + ": rename one of them"};
     }
     return found;
 }
@@ -410,6 +410,7 @@ int Collect(const GradeSettings& settings, const std::vector<std::string>& seen,
             std::ostream& error) {
     const std::map<std::string, Submission> learners = CollectedLearners(settings, seen);
     std::vector<std::string> expected;
+    expected.reserve(learners.size());
     for (const auto& [learner, submission] : learners) expected.push_back(learner);
     std::vector<GradeRow> rows = CollectRows(settings.out);
     const auto outside = [&](const GradeRow& row) { return learners.count(row.learner) == 0; };

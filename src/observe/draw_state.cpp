@@ -275,7 +275,9 @@ void AddTableSetting(const Setting& setting, DrawState* state) {
         case Reading::kName: {
             std::array<GLint, 4> values{};
             glGetIntegerv(setting.query, values.data());
-            AddSetting(setting.name, GlEnumName(static_cast<unsigned int>(values[setting.count])), {}, state);
+            AddSetting(setting.name,
+                       GlEnumName(static_cast<unsigned int>(values[static_cast<std::size_t>(setting.count)])),
+                       {}, state);
             return;
         }
         case Reading::kNumbers:
@@ -435,7 +437,8 @@ DrawnAs BlockDrawnAs(unsigned int mode) {
     return DrawnAs::kFaces;
 }
 
-void NoteStateCall(const std::vector<std::string>& names, std::string call, const void* return_address) {
+void NoteStateCall(const std::vector<std::string>& names, const std::string& call,
+                   const void* return_address) {
     Setters& setters = KnownSetters();
     for (const std::string& name : names) setters.last[name] = {call, CallSite(return_address)};
 }

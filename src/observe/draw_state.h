@@ -37,7 +37,8 @@ DrawnAs BlockDrawnAs(unsigned int mode);
 
 // The setter wrappers' side: the settings a call sets, with its text and the wrapper's return
 // address. A glPopAttrib restores what it saved: every setting is then its own until set again.
-void NoteStateCall(const std::vector<std::string>& names, std::string call, const void* return_address);
+void NoteStateCall(const std::vector<std::string>& names, const std::string& call,
+                   const void* return_address);
 void NoteStateRestored(std::string call, const void* return_address);
 // The colour wrappers' side: a colour or diffuse material of this alpha was given. Whether one below 1
 // was given since the last time asked.

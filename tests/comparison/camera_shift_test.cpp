@@ -36,13 +36,13 @@ constexpr const char* kCompared = "1:3";
 class CameraShiftTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<TemporaryFolder>();
+        shared_folder = std::make_unique<TemporaryFolder>();
         Save(SnapProgram(), "6", "1:4");
         for (const char* slot : {"14", "15", "16"}) Save(TOVREL_CAMERA_SHIFT_SCENES, slot, kCompared);
     }
-    static void TearDownTestSuite() { folder_.reset(); }
+    static void TearDownTestSuite() { shared_folder.reset(); }
 
-    static std::string Saved(const std::string& slot) { return folder_->File(slot + ".json"); }
+    static std::string Saved(const std::string& slot) { return shared_folder->File(slot + ".json"); }
 
 private:
     static void Save(const char* tool, const std::string& slot, const char* frames) {
@@ -51,9 +51,9 @@ private:
         std::ofstream(Saved(slot)) << saved.out;
     }
 
-    static std::unique_ptr<TemporaryFolder> folder_;
+    static std::unique_ptr<TemporaryFolder> shared_folder;
 };
-std::unique_ptr<TemporaryFolder> CameraShiftTest::folder_;
+std::unique_ptr<TemporaryFolder> CameraShiftTest::shared_folder;
 
 struct SavedCase {
     const char* name;

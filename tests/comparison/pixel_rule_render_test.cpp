@@ -38,31 +38,31 @@ Image AsImage(const Frame& frame) {
 class RenderedFrames : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<TemporaryFolder>();
+        shared_folder = std::make_unique<TemporaryFolder>();
         // Frames 1 and 133 of the pillars; 48 and 50 of the arms.
         const std::pair<const char*, const char*> runs[] = {
             {"4", "1:133:132"}, {"10", "1:133:132"}, {"12", "1:133:132"}, {"13", "1:133:132"},
             {"6", "48:50:2"},   {"11", "48:50:2"},   {"14", "48:50:2"}};
         for (const auto& [scene, frames] : runs) {
-            const std::string pictures = folder_->File(scene);
+            const std::string pictures = shared_folder->File(scene);
             ASSERT_TRUE(std::filesystem::create_directory(pictures));
             const ToolRun run =
                 RasterScenes({scene, "--explain", "--frames", frames, "--pictures", pictures});
             ASSERT_EQ(run.status, 0) << run.error;
         }
     }
-    static void TearDownTestSuite() { folder_.reset(); }
+    static void TearDownTestSuite() { shared_folder.reset(); }
 
     static Image Picture(const std::string& scene, int frame) {
         const std::optional<Frame> read =
-            ReadPng(folder_->File(scene) + "/" + std::to_string(frame) + ".png");
+            ReadPng(shared_folder->File(scene) + "/" + std::to_string(frame) + ".png");
         EXPECT_TRUE(read) << "scene " << scene << ", frame " << frame;
         return read ? AsImage(*read) : Image{};
     }
 
-    static std::unique_ptr<TemporaryFolder> folder_;
+    static std::unique_ptr<TemporaryFolder> shared_folder;
 };
-std::unique_ptr<TemporaryFolder> RenderedFrames::folder_;
+std::unique_ptr<TemporaryFolder> RenderedFrames::shared_folder;
 
 struct RenderCase {
     const char* name;

@@ -30,10 +30,10 @@ Image Square() {
     Image image;
     image.width = kSide;
     image.height = kSide;
-    image.rgb.assign(static_cast<std::size_t>(kSide * kSide * 3), 255);
+    image.rgb.assign(static_cast<std::size_t>(kSide) * kSide * 3, 255);
     for (int y = kSquareFirst; y <= kSquareLast; ++y) {
         for (int x = kSquareFirst; x <= kSquareLast; ++x) {
-            const std::size_t at = static_cast<std::size_t>((y * kSide + x) * 3);
+            const std::size_t at = (static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 3;
             image.rgb[at + 1] = 0;
             image.rgb[at + 2] = 0;
         }
@@ -45,7 +45,7 @@ Image Square() {
 Image Flipped(const Pixels& pixels) {
     Image image = Square();
     for (const auto& [x, y] : pixels) {
-        const std::size_t at = static_cast<std::size_t>((y * kSide + x) * 3);
+        const std::size_t at = (static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 3;
         image.rgb[at + 1] = static_cast<std::uint8_t>(255 - image.rgb[at + 1]);
         image.rgb[at + 2] = static_cast<std::uint8_t>(255 - image.rgb[at + 2]);
     }
@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SpeckTest, testing::ValuesIn(kSpeckCases), Ca
 Image ShadedAt(const Pixels& pixels, int red) {
     Image image = Square();
     for (const auto& [x, y] : pixels)
-        image.rgb[static_cast<std::size_t>((y * kSide + x) * 3)] = static_cast<std::uint8_t>(red);
+        image.rgb[(static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 3] =
+            static_cast<std::uint8_t>(red);
     return image;
 }
 
@@ -120,7 +121,7 @@ TEST(PixelRuleTest, GroupsOnlyPixelsBeyondTheTolerance) {
     // Three touching pixels: two shaded far off, the one between them within a tolerance of 20.
     const Pixels row = {{9, 9}, {10, 9}, {11, 9}};
     Image here = ShadedAt(row, 100);
-    here.rgb[static_cast<std::size_t>((9 * kSide + 10) * 3)] = 240;
+    here.rgb[(std::size_t{9} * kSide + 10) * 3] = 240;
     EXPECT_EQ(ComparePixels(here, Square(), {0, 10}).differing, 3);
     const PixelComparison tolerant = ComparePixels(here, Square(), {20, 10});
     EXPECT_EQ(tolerant.differing, 0) << "the two left apart are lone specks";
@@ -138,7 +139,7 @@ TEST(PixelRuleTest, PixelsAtThePicturesCornersGroupWithoutReachingOutside) {
 }
 
 std::array<std::uint8_t, 3> At(const Image& image, int x, int y) {
-    const std::size_t at = static_cast<std::size_t>((y * kSide + x) * 3);
+    const std::size_t at = (static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 3;
     return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
 }
 

@@ -110,7 +110,7 @@ const StateCase kStateCases[] = {
 class StateFindingTest : public testing::TestWithParam<StateCase> {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::make_unique<TemporaryFolder>();
+        shared_folder = std::make_unique<TemporaryFolder>();
         const ToolRun saved = Scenes({"6", "--frames", "1:2", "--explain", "--json"});
         ASSERT_EQ(saved.status, 0) << saved.error;
         std::ofstream(Saved()) << saved.out;
@@ -122,9 +122,9 @@ protected:
         }
         std::ofstream(SavedBefore()) << old.dump();
     }
-    static void TearDownTestSuite() { folder_.reset(); }
-    static std::string Saved() { return folder_->File("scene6.json"); }
-    static std::string SavedBefore() { return folder_->File("scene6-before.json"); }
+    static void TearDownTestSuite() { shared_folder.reset(); }
+    static std::string Saved() { return shared_folder->File("scene6.json"); }
+    static std::string SavedBefore() { return shared_folder->File("scene6-before.json"); }
 
     // Compares the case's scene with `against` and checks its one finding, or that all agree.
     static void ExpectFinding(const StateCase& row, const std::string& against, const std::string& there) {
@@ -155,9 +155,9 @@ protected:
     }
 
 private:
-    static std::unique_ptr<TemporaryFolder> folder_;
+    static std::unique_ptr<TemporaryFolder> shared_folder;
 };
-std::unique_ptr<TemporaryFolder> StateFindingTest::folder_;
+std::unique_ptr<TemporaryFolder> StateFindingTest::shared_folder;
 
 TEST_P(StateFindingTest, AgainstTheSceneNamesTheSettingAndItsCalls) {
     ExpectFinding(GetParam(), "6", "scene 6");

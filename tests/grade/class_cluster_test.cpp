@@ -67,8 +67,8 @@ const char* const kTables[] = {"grades.csv", "grades.json", "junit.xml", "index.
 
 // A table as two runs of the same class write it alike: junit.xml's times are each run's own.
 std::string Table(const std::string& path) {
-    static const std::regex kTime(" time=\"[0-9.]+\"");
-    return std::regex_replace(ReadText(path), kTime, " time=\"\"");
+    static const std::regex time_attribute(" time=\"[0-9.]+\"");
+    return std::regex_replace(ReadText(path), time_attribute, " time=\"\"");
 }
 
 // ---- Learners by index.

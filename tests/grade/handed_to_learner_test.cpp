@@ -95,10 +95,10 @@ TEST(HandedToLearnerTest, NoFileNamesAPathOfTheTeachersOrTheGraders) {
 
 // The source lines a document of figures names ("src/scenes/display.cpp:137").
 std::set<std::string> SourceLines(const std::string& text) {
-    static const std::regex kLine("src/scenes/display\\.cpp:[0-9]+");
+    static const std::regex source_line("src/scenes/display\\.cpp:[0-9]+");
     std::set<std::string> lines;
-    for (auto line = std::sregex_iterator(text.begin(), text.end(), kLine); line != std::sregex_iterator();
-         ++line)
+    for (auto line = std::sregex_iterator(text.begin(), text.end(), source_line);
+         line != std::sregex_iterator(); ++line)
         lines.insert(line->str());
     return lines;
 }

@@ -206,8 +206,9 @@ TEST_P(LearnerNamesTest, EachLearnerKeepsAFolderAndARowOfTheirOwn) {
     EXPECT_EQ(table, expected);
     // The same column in the other tables and on the class page.
     for (const auto& [learner, path] : expected) {
-        EXPECT_NE(ReadText(folder_.File("g/grades.csv")).find("\r\n" + learner + "," + path + ","),
-                  std::string::npos);
+        std::string csv_line = "\r\n";
+        csv_line.append(learner).append(",").append(path).append(",");
+        EXPECT_NE(ReadText(folder_.File("g/grades.csv")).find(csv_line), std::string::npos);
         EXPECT_NE(ReadText(folder_.File("g/junit.xml")).find("<property name=\"handed_in\" value=\"" + path),
                   std::string::npos);
         EXPECT_NE(ReadText(folder_.File("g/index.html")).find("<td>" + path + "</td>"), std::string::npos);

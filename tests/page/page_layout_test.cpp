@@ -129,7 +129,7 @@ LayoutFiles& Files() {
 // A class of a hundred, each row with its thumbnail (a GIF of 160 x 120, as the grader writes it), a
 // finding of several lines and findings of several kinds.
 std::string HundredLearnersPage(const TemporaryFolder& folder) {
-    Image frame{160, 120, std::vector<std::uint8_t>(160 * 120 * 3, 200)};
+    Image frame{160, 120, std::vector<std::uint8_t>(std::size_t{160} * 120 * 3, 200)};
     const std::string gif = folder.File("thumbnail.gif");
     GifWriter writer(gif, 3);
     writer.AddFrame(frame);
@@ -158,7 +158,7 @@ std::string HundredLearnersPage(const TemporaryFolder& folder) {
         row.finding_kinds = {{"leaked-calls", 2}, {"model matrix", 1}, {"pixels", 1}};
         rows.push_back(row);
     }
-    const std::string page = folder.File("hundred.html");
+    std::string page = folder.File("hundred.html");
     std::ofstream(page, std::ios::binary)
         << ClassPage(rows, std::vector<std::string>(rows.size(), thumbnail), "Scene 10 against scene 6");
     return page;

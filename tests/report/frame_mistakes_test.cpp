@@ -71,7 +71,7 @@ TEST(FrameMistakesTest, SolidsPlacedInProjectionModeAreReportedWhereTheyLand) {
     ASSERT_EQ(solids.size(), 2u);
     for (const auto& [index, moves] : {std::pair{0, left}, std::pair{1, right}}) {
         const glm::dvec3 expected = Landed(moves);
-        const glm::dvec3 seen = Centre(solids.at(index));
+        const glm::dvec3 seen = Centre(solids.at(static_cast<std::size_t>(index)));
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(seen[axis], expected[axis], 1e-3) << "solid " << index + 1 << " axis " << axis;
     }
@@ -131,7 +131,10 @@ glm::dvec2 CyanMiddle(const Image& picture) {
     int count = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* rgb = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+            const std::uint8_t* rgb =
+                &picture.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                              static_cast<std::size_t>(x)) *
+                             3];
             if (rgb[0] > 8 || rgb[1] < 247 || rgb[2] < 247) continue;
             sum += glm::dvec2(x, y);
             ++count;

@@ -24,11 +24,11 @@ std::string PictureBytes(const PagePictures& pictures, int frame) {
 // it wrote a picture leaves it cut short, and the page would show it broken. Decoding every frame
 // would cost more than the frame did.
 bool WholePng(const std::string& bytes) {
-    static const std::string kSignature = "\x89PNG\r\n\x1a\n";
-    static const std::string kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-    return bytes.size() > kSignature.size() + kEnd.size() &&
-           bytes.compare(0, kSignature.size(), kSignature) == 0 &&
-           bytes.compare(bytes.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+    static const std::string png_signature = "\x89PNG\r\n\x1a\n";
+    static const std::string png_end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return bytes.size() > png_signature.size() + png_end.size() &&
+           bytes.compare(0, png_signature.size(), png_signature) == 0 &&
+           bytes.compare(bytes.size() - png_end.size(), png_end.size(), png_end) == 0;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 // The most an "ended" object takes as tovrel-snap writes it: two texts of kEndingTextBytes, each of
 // whose bytes JSON may write as six, and the rest.
-constexpr std::size_t kMostEndedBytes = 2 * 6 * kEndingTextBytes + 256;
+constexpr std::size_t kMostEndedBytes = std::size_t{2} * 6 * kEndingTextBytes + 256;
 
 std::optional<int> Number(const nlohmann::json& object, const char* key) {
     const auto field = object.find(key);

@@ -35,8 +35,7 @@ std::string HandedInName(const std::string& path) {
     const std::size_t end = path.find_last_not_of('/');
     if (end == std::string::npos) return path;
     const std::size_t start = path.find_last_of('/', end);
-    const std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
-    return name;
+    return path.substr(start == std::string::npos ? 0 : start + 1);
 }
 
 // A grade kept before rows said what was handed in holds none: empty, and the grade still whole.

@@ -631,6 +631,7 @@ FrameVerdict CompareAsGiven(const FrameReport& here, const FrameReport& there,
             ClearColourDifference(*here.clear_colour, *there.clear_colour, tolerance, there_name);
     if (!verdict.difference) {
         std::vector<std::pair<int, int>> solid_pairs;
+        solid_pairs.reserve(pairs.size());
         for (const SolidPair& pair : pairs) solid_pairs.emplace_back(pair.here, pair.there);
         verdict.difference = DrawingDifference(here, there, solid_pairs, settings);
     }
