@@ -18,7 +18,6 @@
 #include "snap/command_line/quoted_text.h"
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
-    if (request.range) return ExplainFrames(request, out);
     const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
     std::unique_ptr<OutputFile> picture;
     if (!request.output.empty()) {

@@ -28,7 +28,7 @@ constexpr int kGifDelayCentiseconds = 3;  // 33 frames a second.
 
 // The frames a request keeps, in order.
 FrameRange KeptFrames(const SnapRequest& request) {
-    return request.gif ? request.frames : FrameRange{request.frame, request.frame, 1};
+    return request.mode == SnapMode::kGif ? request.frames : FrameRange{request.frame, request.frame, 1};
 }
 
 bool IsKept(const FrameRange& range, int frame) {
@@ -97,7 +97,7 @@ int WriteSnapshot(const SnapRequest& request) {
             frame == 1 ? FirstFrame(capture, request, keep) : capture.NextFrame(keep);
         CheckThereIsAnotherFrame(call, request.test_number, frame, kept.last);
         if (keep) CheckKeptFrameSwapped(call, request, frame);
-        if (keep && request.gif) {
+        if (keep && request.mode == SnapMode::kGif) {
             WriteOrFail(request.output, [&] {
                 if (!gif) gif = std::make_unique<GifWriter>(output.TemporaryPath(), kGifDelayCentiseconds);
                 gif->AddFrame(Downscale(capture.Kept(), request.scale));
