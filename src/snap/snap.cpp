@@ -9,14 +9,13 @@
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/scene_run/annotate.h"
-#include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/report/frame_report.h"
 #include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
 #include "snap/image/resample.h"
 #include "snap/output/output_file.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 #include "snap/scene_run/watched_frames.h"
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
@@ -79,11 +78,9 @@ void WriteOrFail(const std::string& final_path, const Write& write) {
 }  // namespace
 
 int WriteSnapshot(const SnapRequest& request) {
-    const SceneGuard guard(request.test_number, ScenePrinting::kToStandardError);
-    OutputFile output(request.output);
-    DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kThrow);
+    RunSetup run(request.test_number, ScenePrinting::kToStandardError, {{request.output, ""}});
+    OutputFile& output = *run.File();
+    SceneCapture& capture = run.StartCapture(DrawingFromEnvironment(), SceneCapture::OnDrawnOver::kThrow);
     const FrameRange kept = KeptFrames(request);
     std::unique_ptr<GifWriter> gif;
     // Frame 1 records its solids to tell whether it drew; with --annotate, the kept frames for the overlay.
