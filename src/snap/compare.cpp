@@ -8,13 +8,13 @@
 #include <iostream>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "exit_status.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
@@ -108,7 +108,8 @@ public:
             WritePng(file.TemporaryPath(),
                      DiffPicture(here_, there_, PixelRuleOf(request_), here_background_, there_background_));
         } catch (const std::runtime_error& error) {
-            throw SnapError(kCannotRunStatus, "cannot write \"" + request_.diff + "\": " + error.what());
+            throw SnapError(kCannotRunStatus,
+                            "cannot write " + QuotedInput(request_.diff) + ": " + error.what());
         }
         return DiffPictureNote{request_.diff, frame_, best_pixels_, request_.diff_frame.has_value()};
     }
@@ -188,10 +189,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         const ComparePageNames names{
             "Scene " + std::to_string(request.test_number) + " against " + there_name,
             "scene " + std::to_string(request.test_number), there_name};
-        std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
-        page_out << page.Page(report, names);
-        page_out.close();
-        if (!page_out) throw SnapError(kCannotRunStatus, "cannot write \"" + request.compare_page + "\"");
+        page_file->WriteText(page.Page(report, names));
         page_file->Commit();
     };
     int waited_for = 0;  // The frame the scenes are drawing.

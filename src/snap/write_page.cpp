@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -100,11 +99,7 @@ int WriteReportPage(const SnapRequest& request) {
             encodings.Add(*kept);
         });
     encodings.Finish();
-    const std::string text = page.Page();
-    std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(request.output));
+    output.WriteText(page.Page());
     output.Commit();
     return 0;
 }
