@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/comparison/frame_mistakes.h"
 #include "snap/explain.h"
 #include "snap/scene_run/frame_capture.h"
@@ -58,7 +59,7 @@ private:
     void Collect() {
         const std::string failed = running_.front().get();
         running_.pop_front();
-        if (!failed.empty()) throw SnapError(kCannotRunStatus, "cannot write \"" + failed + "\"");
+        if (!failed.empty()) throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(failed));
     }
 
     std::string folder_;

@@ -180,7 +180,8 @@ int WriteSteps(const SnapRequest& request) {
         if (corrected) AddChainPictures(gif, chosen->view, *corrected, reading, "Corrected:  ", false);
         gif.Finish();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRunStatus, "cannot write \"" + request.output + "\": " + error.what());
+        throw SnapError(kCannotRunStatus,
+                        "cannot write " + QuotedInput(request.output) + ": " + error.what());
     }
     output.Commit();
     return 0;
