@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
-#include "snap/scene_run/display_server.h"
 #include "snap/comparison/frame_comparison.h"
 #include "snap/comparison/frame_shift.h"
 #include "snap/comparison/frame_mistakes.h"
@@ -30,7 +30,7 @@
 #include "snap/comparison/saved_figures.h"
 #include "snap/scene_run/scene_stream.h"
 #include "snap/output/snap_error.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ public:
             WritePng(file.TemporaryPath(),
                      DiffPicture(here_, there_, PixelRuleOf(request_), here_background_, there_background_));
         } catch (const std::runtime_error& error) {
-            throw SnapError(kCannotRunStatus, "cannot write \"" + request_.diff + "\": " + error.what());
+            throw SnapError(kCannotRunStatus,
+                            "cannot write " + QuotedInput(request_.diff) + ": " + error.what());
         }
         return DiffPictureNote{request_.diff, frame_, best_pixels_, request_.diff_frame.has_value()};
     }
@@ -180,13 +181,11 @@ private:
 // returns, so that the page, written with the frames before it, is put in place as the run unwinds
 // normally.
 int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapError>& ended) {
-    std::unique_ptr<OutputFile> diff;
-    if (!request.diff.empty()) {
-        diff = std::make_unique<OutputFile>(request.diff);
-        diff->RefuseStandardOutputBeside("the comparison's report");
-    }
-    std::unique_ptr<OutputFile> page_file;
-    if (!request.compare_page.empty()) page_file = std::make_unique<OutputFile>(request.compare_page);
+    // The scenes draw in child processes, each guarded there.
+    RunSetup run(request.test_number, std::nullopt,
+                 {{request.diff, "the comparison's report"}, {request.compare_page, ""}});
+    OutputFile* const diff = run.File(0);
+    OutputFile* const page_file = run.File(1);
     const SnapRequest shown = request.json ? AsJsonNames(request) : request;
     const std::string there_name =
         request.against_scene ? "scene " + std::to_string(*request.against_scene) : shown.against_file;
@@ -200,7 +199,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         plan.listed = FramesToCompare(*saved, request);
         SayFarFrames(*saved, request);
     }
-    const DisplayServer display;
+    run.StartDisplay();
     // Saved figures have no pixels: only a scene is drawn in full.
     const bool pictures = request.against_scene.has_value();
     // Each side's figures are its --explain report, mistakes and all, for the page.
@@ -255,10 +254,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         const ComparePageNames names{
             "Scene " + std::to_string(request.test_number) + " against " + there_name,
             "scene " + std::to_string(request.test_number), there_name};
-        std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
-        page_out << page.Page(report, names);
-        page_out.close();
-        if (!page_out) throw SnapError(kCannotRunStatus, "cannot write \"" + request.compare_page + "\"");
+        page_file->WriteText(page.Page(report, names));
         page_file->Commit();
     };
     int waited_for = 0;  // The frame the scenes are drawing.

@@ -1,33 +1,27 @@
 #include "snap/explain.h"
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "snap/comparison/frame_mistakes.h"
 #include "exit_status.h"
-#include "snap/scene_run/display_server.h"
 #include "snap/explain_range.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/output_file.h"
 #include "snap/report/report_format.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 #include "snap/output/snap_error.h"
 #include "snap/scene_run/watched_frames.h"
 #include "snap/command_line/quoted_text.h"
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
-    if (request.range) return ExplainFrames(request, out);
-    const SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
-    std::unique_ptr<OutputFile> picture;
-    if (!request.output.empty()) {
-        picture = std::make_unique<OutputFile>(request.output);
-        picture->RefuseStandardOutputBeside("the report");
-    }
-    DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(picture ? SceneCapture::OnDrawnOver::kThrow : SceneCapture::OnDrawnOver::kIgnore);
+    RunSetup run(request.test_number, ScenePrinting::kCaptured, {{request.output, "the report"}});
+    const SceneGuard& guard = run.Guard();
+    OutputFile* const picture = run.File();
+    SceneCapture& capture =
+        run.StartCapture(DrawingFromEnvironment(),
+                         picture ? SceneCapture::OnDrawnOver::kThrow : SceneCapture::OnDrawnOver::kIgnore);
     FramePlan plan;
     plan.range = FrameRange{request.frame, request.frame, 1};
     plan.progress = !request.quiet;

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "snap/scene_run/display_server.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/comparison/frame_mistakes.h"
 #include "snap/explain.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/report_format.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 #include "snap/scene_run/watched_frames.h"
 
 namespace {
@@ -59,7 +59,7 @@ private:
     void Collect() {
         const std::string failed = running_.front().get();
         running_.pop_front();
-        if (!failed.empty()) throw SnapError(kCannotRunStatus, "cannot write \"" + failed + "\"");
+        if (!failed.empty()) throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(failed));
     }
 
     std::string folder_;
@@ -73,13 +73,12 @@ RunEnding ExplainEnding(const SnapError& error) {
 }
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
-    SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
-    DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number),
-                         request.hand_over.empty() ? DrawingFromEnvironment() : Drawing::kShownKept);
+    RunSetup run(request.test_number, ScenePrinting::kCaptured, {});
+    SceneGuard& guard = run.Guard();
     const bool keep_pictures = !request.pictures.empty();
-    capture.SetOnDrawnOver(keep_pictures ? SceneCapture::OnDrawnOver::kWarn
-                                         : SceneCapture::OnDrawnOver::kIgnore);
+    SceneCapture& capture = run.StartCapture(
+        request.hand_over.empty() ? DrawingFromEnvironment() : Drawing::kShownKept,
+        keep_pictures ? SceneCapture::OnDrawnOver::kWarn : SceneCapture::OnDrawnOver::kIgnore);
     PictureFiles pictures(request.pictures);
     FramePlan plan;
     plan.range = request.frames;

@@ -3,10 +3,12 @@
 // and, for --explain, in explain.cpp; --against in compare.cpp.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "snap/output/cleanup.h"
 #include "snap/compare.h"
 #include "snap/explain.h"
+#include "snap/explain_range.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/command_line/options.h"
 #include "snap/command_line/quoted_text.h"
@@ -49,6 +52,24 @@ int ExplainMistake(const std::string& code) {
     return kBadInputStatus;
 }
 
+int ExplainOne(const SnapRequest& request) { return ExplainFrame(request, StandardOutput()); }
+int ExplainEach(const SnapRequest& request) { return ExplainFrames(request, StandardOutput()); }
+int Compare(const SnapRequest& request) { return CompareFrames(request, StandardOutput()); }
+
+// Each mode's run. A report goes to standard output; a run that writes a file says its path there.
+struct ModeRun {
+    SnapMode mode;
+    int (*run)(const SnapRequest& request);
+    bool says_its_file;
+};
+
+constexpr ModeRun kModeRuns[] = {
+    {SnapMode::kPicture, WriteSnapshot, true}, {SnapMode::kGif, WriteSnapshot, true},
+    {SnapMode::kExplain, ExplainOne, false},   {SnapMode::kExplainRange, ExplainEach, false},
+    {SnapMode::kCompare, Compare, false},      {SnapMode::kPage, WriteReportPage, true},
+    {SnapMode::kSteps, WriteSteps, true},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,16 +89,11 @@ int main(int argc, char** argv) {
     const char* display_variable = std::getenv("DISPLAY");  // A private server's replaces it.
     const std::optional<std::string> display =
         display_variable != nullptr ? std::optional<std::string>(display_variable) : std::nullopt;
+    const ModeRun& mode = *std::find_if(std::begin(kModeRuns), std::end(kModeRuns),
+                                        [&](const ModeRun& entry) { return entry.mode == request.mode; });
+    int status = 0;
     try {
-        if (request.explain) return EndWith(ExplainFrame(request, StandardOutput()));
-        if (request.compare) return EndWith(CompareFrames(request, StandardOutput()));
-        if (request.steps) {
-            WriteSteps(request);
-        } else if (request.html) {
-            WriteReportPage(request);
-        } else {
-            WriteSnapshot(request);
-        }
+        status = mode.run(request);
     } catch (const SnapError& error) {
         std::cerr << "tovrel-snap: " << OneLine(error.what()) << std::endl;
         return error.ExitStatus();
@@ -97,6 +113,6 @@ int main(int argc, char** argv) {
                   << std::endl;
         return kCannotRunStatus;
     }
-    if (!picture_on_standard_output) StandardOutput() << request.output << '\n';
-    return EndWith(0);
+    if (mode.says_its_file && !picture_on_standard_output) StandardOutput() << request.output << '\n';
+    return EndWith(status);
 }

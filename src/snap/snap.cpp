@@ -9,14 +9,13 @@
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/scene_run/annotate.h"
-#include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/report/frame_report.h"
 #include "snap/image/gif_writer.h"
 #include "snap/image/png_writer.h"
 #include "snap/image/resample.h"
 #include "snap/output/output_file.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 #include "snap/scene_run/watched_frames.h"
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
@@ -28,7 +27,7 @@ constexpr int kGifDelayCentiseconds = 3;  // 33 frames a second.
 
 // The frames a request keeps, in order.
 FrameRange KeptFrames(const SnapRequest& request) {
-    return request.gif ? request.frames : FrameRange{request.frame, request.frame, 1};
+    return request.mode == SnapMode::kGif ? request.frames : FrameRange{request.frame, request.frame, 1};
 }
 
 bool IsKept(const FrameRange& range, int frame) {
@@ -79,11 +78,9 @@ void WriteOrFail(const std::string& final_path, const Write& write) {
 }  // namespace
 
 int WriteSnapshot(const SnapRequest& request) {
-    const SceneGuard guard(request.test_number, ScenePrinting::kToStandardError);
-    OutputFile output(request.output);
-    DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kThrow);
+    RunSetup run(request.test_number, ScenePrinting::kToStandardError, {{request.output, ""}});
+    OutputFile& output = *run.File();
+    SceneCapture& capture = run.StartCapture(DrawingFromEnvironment(), SceneCapture::OnDrawnOver::kThrow);
     const FrameRange kept = KeptFrames(request);
     std::unique_ptr<GifWriter> gif;
     // Frame 1 records its solids to tell whether it drew; with --annotate, the kept frames for the overlay.
@@ -97,7 +94,7 @@ int WriteSnapshot(const SnapRequest& request) {
             frame == 1 ? FirstFrame(capture, request, keep) : capture.NextFrame(keep);
         CheckThereIsAnotherFrame(call, request.test_number, frame, kept.last);
         if (keep) CheckKeptFrameSwapped(call, request, frame);
-        if (keep && request.gif) {
+        if (keep && request.mode == SnapMode::kGif) {
             WriteOrFail(request.output, [&] {
                 if (!gif) gif = std::make_unique<GifWriter>(output.TemporaryPath(), kGifDelayCentiseconds);
                 gif->AddFrame(Downscale(capture.Kept(), request.scale));

@@ -19,9 +19,8 @@
 #include "snap/output/snap_error.h"
 #include "snap/report/chain_steps.h"
 #include "snap/report/frame_report.h"
-#include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 #include "snap/scene_run/step_pictures.h"
 #include "snap/scene_run/watched_frames.h"
 
@@ -156,11 +155,9 @@ void AddChainPictures(GifWriter& gif, const StepView& view, const ChainSteps& st
 
 int WriteSteps(const SnapRequest& request) {
     if (request.corrected_mistake) CheckCorrectable(*request.corrected_mistake);
-    const SceneGuard guard(request.test_number, ScenePrinting::kToStandardError);
-    OutputFile output(request.output);
-    DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kIgnore);
+    RunSetup run(request.test_number, ScenePrinting::kToStandardError, {{request.output, ""}});
+    OutputFile& output = *run.File();
+    SceneCapture& capture = run.StartCapture(DrawingFromEnvironment(), SceneCapture::OnDrawnOver::kIgnore);
     FramePlan plan;
     plan.range = FrameRange{request.frame, request.frame, 1};
     plan.progress = !request.quiet;
@@ -183,7 +180,8 @@ int WriteSteps(const SnapRequest& request) {
         if (corrected) AddChainPictures(gif, chosen->view, *corrected, reading, "Corrected:  ", false);
         gif.Finish();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRunStatus, "cannot write \"" + request.output + "\": " + error.what());
+        throw SnapError(kCannotRunStatus,
+                        "cannot write " + QuotedInput(request.output) + ": " + error.what());
     }
     output.Commit();
     return 0;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -14,7 +13,6 @@
 
 #include "snap/comparison/frame_mistakes.h"
 #include "exit_status.h"
-#include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/report/frame_report.h"
 #include "snap/image/png_writer.h"
@@ -22,7 +20,7 @@
 #include "snap/page/document.h"
 #include "snap/page/page_frame.h"
 #include "snap/report/report_format.h"
-#include "snap/scene_run/scene_guard.h"
+#include "snap/scene_run/run_setup.h"
 #include "snap/output/snap_error.h"
 #include "snap/scene_run/watched_frames.h"
 #include "snap/command_line/quoted_text.h"
@@ -76,11 +74,9 @@ private:
 }  // namespace
 
 int WriteReportPage(const SnapRequest& request) {
-    const SceneGuard guard(request.test_number, ScenePrinting::kToStandardError);
-    OutputFile output(request.output);
-    DisplayServer display;
-    SceneCapture capture(SceneForNumber(request.test_number), DrawingFromEnvironment());
-    capture.SetOnDrawnOver(SceneCapture::OnDrawnOver::kThrow);
+    RunSetup run(request.test_number, ScenePrinting::kToStandardError, {{request.output, ""}});
+    OutputFile& output = *run.File();
+    SceneCapture& capture = run.StartCapture(DrawingFromEnvironment(), SceneCapture::OnDrawnOver::kThrow);
     const auto count = static_cast<std::size_t>(request.frames.Count());
     const std::size_t held = PageSolidsPerFrame(count);
     ReportPageBuilder page(count);
@@ -103,11 +99,7 @@ int WriteReportPage(const SnapRequest& request) {
             encodings.Add(*kept);
         });
     encodings.Finish();
-    const std::string text = page.Page();
-    std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(request.output));
+    output.WriteText(page.Page());
     output.Commit();
     return 0;
 }

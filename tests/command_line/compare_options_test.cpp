@@ -89,8 +89,7 @@ TEST_P(CompareCommandLineTest, BecomesTheRequest) {
     const CommandLine parsed = Parse(row.arguments);
     ASSERT_TRUE(parsed.request) << "refused: " << parsed.error;
     const SnapRequest& request = *parsed.request;
-    EXPECT_TRUE(request.compare);
-    EXPECT_FALSE(request.explain);
+    EXPECT_EQ(request.mode, SnapMode::kCompare);
     EXPECT_EQ(request.against_scene, row.scene);
     EXPECT_EQ(request.against_file, row.file);
     EXPECT_EQ(request.every_saved_frame, row.every_saved_frame);
@@ -120,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CompareCommandLineTest, testing::ValuesIn(kC
 TEST(ExplainRangeCommandLineTest, FramesGoWithExplainButOutputDoesNot) {
     const CommandLine range = Parse({"9", "--frames", "1:12:2", "--explain", "--json"});
     ASSERT_TRUE(range.request) << range.error;
-    EXPECT_TRUE(range.request->explain && range.request->range && range.request->json);
+    EXPECT_TRUE(range.request->mode == SnapMode::kExplainRange && range.request->json);
     EXPECT_EQ(range.request->frames.Count(), 6);
     const CommandLine one = Parse({"9", "--frame", "3", "--explain"});
     ASSERT_TRUE(one.request);
-    EXPECT_FALSE(one.request->range);
+    EXPECT_EQ(one.request->mode, SnapMode::kExplain);
     const CommandLine with_picture = Parse({"9", "--frames", "1:3", "--explain", "-o", "a.png"});
     EXPECT_EQ(with_picture.status, 2);
     EXPECT_NE(with_picture.error.find("--frames"), std::string::npos) << with_picture.error;
@@ -198,7 +197,7 @@ TEST(CompareCommandLineTest, OrderFindingsAndDiffFrameBecomeTheRequest) {
     const CommandLine page = Parse({"10", "--against", "6", "--html", "c.html"});
     ASSERT_TRUE(page.request) << page.error;
     EXPECT_EQ(page.request->compare_page, "c.html");
-    EXPECT_FALSE(page.request->html) << "the comparison's page, not the report page";
+    EXPECT_EQ(page.request->mode, SnapMode::kCompare) << "the comparison's page, not the report page";
     const CommandLine file = Parse({"10", "--against", "e.json", "--any-order"});
     ASSERT_TRUE(file.request) << file.error;
     EXPECT_TRUE(file.request->any_order);

@@ -210,7 +210,7 @@ struct RequestCase {
     const char* name;
     std::vector<std::string> arguments;
     int test_number;
-    bool gif;
+    SnapMode mode;
     int frame;
     FrameRange frames;
     double scale;
@@ -226,9 +226,9 @@ TEST_P(SnapCommandLineTest, BecomesTheRequest) {
     ASSERT_TRUE(parsed.request) << "refused: " << parsed.error;
     const SnapRequest& request = *parsed.request;
     EXPECT_EQ(request.test_number, row.test_number);
-    EXPECT_EQ(request.gif, row.gif);
+    EXPECT_EQ(request.mode, row.mode);
     EXPECT_EQ(request.output, row.output);
-    if (row.gif) {
+    if (row.mode == SnapMode::kGif) {
         EXPECT_EQ(request.frames.first, row.frames.first);
         EXPECT_EQ(request.frames.last, row.frames.last);
         EXPECT_EQ(request.frames.step, row.frames.step);
@@ -243,20 +243,42 @@ const FrameRange kNoRange{};
 INSTANTIATE_TEST_SUITE_P(
     Arguments, SnapCommandLineTest,
     testing::Values(
-        RequestCase{"DefaultFrameAndName", {"3"}, 3, false, 1, kNoRange, 1.0, "tovrel-3-1.png"},
+        RequestCase{"DefaultFrameAndName", {"3"}, 3, SnapMode::kPicture, 1, kNoRange, 1.0, "tovrel-3-1.png"},
+        RequestCase{"FrameInTheName",
+                    {"9", "--frame", "150"},
+                    9,
+                    SnapMode::kPicture,
+                    150,
+                    kNoRange,
+                    1.0,
+                    "tovrel-9-150.png"},
+        RequestCase{"NumberAsConverted",
+                    {"07x", "--frame", "02"},
+                    7,
+                    SnapMode::kPicture,
+                    2,
+                    kNoRange,
+                    1.0,
+                    "tovrel-7-2.png"},
         RequestCase{
-            "FrameInTheName", {"9", "--frame", "150"}, 9, false, 150, kNoRange, 1.0, "tovrel-9-150.png"},
+            "LettersAreTheDefaultScene", {"abc"}, 0, SnapMode::kPicture, 1, kNoRange, 1.0, "tovrel-0-1.png"},
+        RequestCase{"NegativeNumber", {"-3"}, -3, SnapMode::kPicture, 1, kNoRange, 1.0, "tovrel--3-1.png"},
+        RequestCase{"AfterTheOptions",
+                    {"--frame", "5", "4"},
+                    4,
+                    SnapMode::kPicture,
+                    5,
+                    kNoRange,
+                    1.0,
+                    "tovrel-4-5.png"},
         RequestCase{
-            "NumberAsConverted", {"07x", "--frame", "02"}, 7, false, 2, kNoRange, 1.0, "tovrel-7-2.png"},
-        RequestCase{"LettersAreTheDefaultScene", {"abc"}, 0, false, 1, kNoRange, 1.0, "tovrel-0-1.png"},
-        RequestCase{"NegativeNumber", {"-3"}, -3, false, 1, kNoRange, 1.0, "tovrel--3-1.png"},
-        RequestCase{"AfterTheOptions", {"--frame", "5", "4"}, 4, false, 5, kNoRange, 1.0, "tovrel-4-5.png"},
-        RequestCase{"OutputNamed", {"2", "-o", "pillar.png"}, 2, false, 1, kNoRange, 1.0, "pillar.png"},
-        RequestCase{"LongOutput", {"2", "--output=a b.png"}, 2, false, 1, kNoRange, 1.0, "a b.png"},
+            "OutputNamed", {"2", "-o", "pillar.png"}, 2, SnapMode::kPicture, 1, kNoRange, 1.0, "pillar.png"},
+        RequestCase{
+            "LongOutput", {"2", "--output=a b.png"}, 2, SnapMode::kPicture, 1, kNoRange, 1.0, "a b.png"},
         RequestCase{"Gif",
                     {"3", "--frames", "1:360:4", "--gif", "t.gif"},
                     3,
-                    true,
+                    SnapMode::kGif,
                     1,
                     FrameRange{1, 360, 4},
                     1.0,
@@ -264,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"ScaledGif",
                     {"9", "--gif", "w.gif", "--scale", "0.5", "--frames", "61:240"},
                     9,
-                    true,
+                    SnapMode::kGif,
                     1,
                     FrameRange{61, 240, 1},
                     0.5,
@@ -272,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"MostGifFrames",
                     {"3", "--frames", "1:3600", "--gif", "t.gif"},
                     3,
-                    true,
+                    SnapMode::kGif,
                     1,
                     FrameRange{1, 3600, 1},
                     1.0,
@@ -336,13 +358,13 @@ TEST(SnapCommandLineTest, AnnotatesOrWritesAPage) {
     const CommandLine annotated = Parse({"9", "--frame", "150", "--annotate"});
     ASSERT_TRUE(annotated.request) << annotated.error;
     EXPECT_TRUE(annotated.request->annotate);
-    EXPECT_FALSE(annotated.request->html);
+    EXPECT_EQ(annotated.request->mode, SnapMode::kPicture);
     EXPECT_EQ(annotated.request->frame, 150);
     EXPECT_EQ(annotated.request->output, "tovrel-9-150.png");
 
     const CommandLine one = Parse({"9", "--frame", "45", "--html", "walk.html"});
     ASSERT_TRUE(one.request) << one.error;
-    EXPECT_TRUE(one.request->html);
+    EXPECT_EQ(one.request->mode, SnapMode::kPage);
     EXPECT_FALSE(one.request->annotate);
     EXPECT_EQ(one.request->output, "walk.html");
     EXPECT_EQ(one.request->frames.first, 45);
@@ -350,12 +372,46 @@ TEST(SnapCommandLineTest, AnnotatesOrWritesAPage) {
 
     const CommandLine range = Parse({"9", "--frames", "1:360:2", "--html", "walk.html"});
     ASSERT_TRUE(range.request) << range.error;
-    EXPECT_TRUE(range.request->html);
-    EXPECT_FALSE(range.request->gif);
+    EXPECT_EQ(range.request->mode, SnapMode::kPage);
     EXPECT_EQ(range.request->frames.first, 1);
     EXPECT_EQ(range.request->frames.last, 360);
     EXPECT_EQ(range.request->frames.step, 2);
 }
+
+// A command line names one mode, whichever options it adds: --html with --against is the comparison's
+// page, --frames makes --explain a report of each frame, --annotate and -o stay options of their mode.
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    SnapMode mode;
+};
+TOVREL_PRINT_CASE_AS_NAME(ModeCase)
+
+class SnapModeTest : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(SnapModeTest, IsTheOneTheOptionsName) {
+    const CommandLine parsed = Parse(GetParam().arguments);
+    ASSERT_TRUE(parsed.request) << "refused: " << parsed.error;
+    EXPECT_EQ(parsed.request->mode, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SnapModeTest,
+    testing::Values(
+        ModeCase{"Picture", {"3"}, SnapMode::kPicture},
+        ModeCase{"AnnotatedPicture", {"3", "--annotate", "-o", "a.png"}, SnapMode::kPicture},
+        ModeCase{"Gif", {"3", "--frames", "1:3", "--gif", "a.gif"}, SnapMode::kGif},
+        ModeCase{"Explain", {"3", "--explain", "--json"}, SnapMode::kExplain},
+        ModeCase{"ExplainWithPicture", {"3", "--explain", "-o", "a.png"}, SnapMode::kExplain},
+        ModeCase{"ExplainFrames", {"3", "--explain", "--frames", "1:3"}, SnapMode::kExplainRange},
+        ModeCase{"Compare", {"3", "--against", "4"}, SnapMode::kCompare},
+        ModeCase{"CompareFrames", {"3", "--against", "4", "--frames", "1:3"}, SnapMode::kCompare},
+        ModeCase{"CompareWithPage", {"3", "--against", "4", "--html", "c.html"}, SnapMode::kCompare},
+        ModeCase{"Page", {"3", "--html", "p.html"}, SnapMode::kPage},
+        ModeCase{"PageOfFrames", {"3", "--frames", "1:3", "--html", "p.html"}, SnapMode::kPage},
+        ModeCase{"Steps", {"3", "--steps", "s.gif", "--solid", "2"}, SnapMode::kSteps},
+        ModeCase{"CorrectedSteps", {"3", "--steps", "s.gif", "--why", "projection-mode"}, SnapMode::kSteps}),
+    CaseName());
 
 TEST(SnapOptionsHelpTest, PrintsTheUsageAndEveryOptionWithStatusZero) {
     const CommandLine parsed = Parse({"--help"});

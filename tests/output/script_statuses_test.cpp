@@ -1,6 +1,13 @@
 // The exit statuses scripts/lib.sh names, read by bash itself, against src/exit_status.h, and
 // scripts/run telling tovrel-snap's statuses apart by those names only. Catches a status changed in one
 // place and not the other, a name in lib.sh the tools do not have, and a bare number back in the script.
+
+// GCC 12 takes the std::function members inside std::regex for uninitialized in the sanitizer build,
+// where nothing is: a known false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

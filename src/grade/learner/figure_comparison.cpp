@@ -70,7 +70,7 @@ struct MostDiffering {
 SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
     SnapRequest request;
     request.test_number = scenes.slot;
-    request.compare = true;
+    request.mode = SnapMode::kCompare;
     request.against_scene = scenes.against_scene;
     request.against_file = scenes.reference_name;
     request.tolerance = scenes.tolerance;

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "exit_status.h"
@@ -19,6 +21,7 @@
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/outputs/grade_file.h"
+#include "grade/outputs/whole_file.h"
 #include "grade/isolation/learner_files.h"
 #include "grade/isolation/limited_process.h"
 #include "grade/isolation/memory_group.h"
@@ -46,8 +49,10 @@ std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
 }
 
+// A file of the learner's folder, written whole; one that cannot be written stops their grading.
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    if (const std::optional<std::string> failure = WriteFileWhole(path, text))
+        throw std::runtime_error("cannot write " + path + ": " + *failure);
 }
 
 // Removes a folder a sandboxed run wrote in, whatever it left read-only.

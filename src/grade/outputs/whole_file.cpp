@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "snap/output/write_all.h"
+
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
@@ -21,15 +23,8 @@ std::optional<std::string> WriteFileWhole(const std::string& path, const std::st
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int file = mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0) return Reason();
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t put = write(file, text.data() + written, text.size() - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        written += static_cast<std::size_t>(put);
-    }
     std::optional<std::string> failure;
-    if (written < text.size()) failure = Reason();
+    if (!WriteAll(file, text.data(), text.size())) failure = Reason();
     if (!failure && fchmod(file, 0644) != 0) failure = Reason();
     if (close(file) != 0 && !failure) failure = Reason();
     if (!failure && std::rename(temporary.c_str(), path.c_str()) != 0) failure = Reason();

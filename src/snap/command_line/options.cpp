@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "exit_status.h"
 #include "snap/command_line/compare_options.h"
@@ -56,6 +59,370 @@ CommandLine Refused(std::string reason) {
     return refused;
 }
 
+// An option's text as given, and whether it was given at all: an empty text can be.
+struct TextOption {
+    std::string text;
+    CLI::Option* option = nullptr;
+
+    bool Given() const { return option->count() > 0; }
+};
+
+// A flag as given.
+struct FlagOption {
+    bool set = false;
+    CLI::Option* option = nullptr;
+};
+
+// The command line as CLI11 read it, nothing converted yet.
+struct GivenOptions {
+    std::string test;
+    TextOption frame, output, frames, gif, scale, html, against, tolerance, pixel_tolerance, pixel_specks,
+        diff, diff_frame, pictures, hand_over, steps, solid, reading, why;
+    FlagOption explain, json, annotate, any_order, accept_frame_shift, every_frame, quiet;
+};
+
+// Every option with its help, in the order --help lists them. `why_goes_with_steps`: --why is part of
+// a steps request rather than a question answered at once.
+void DeclareOptions(CLI::App& app, GivenOptions& given, bool why_goes_with_steps) {
+    const auto text = [&](const char* name, TextOption& option, const char* help) {
+        option.option = app.add_option(name, option.text, help);
+    };
+    const auto flag = [&](const char* name, FlagOption& option, const char* help) {
+        option.option = app.add_flag(name, option.set, help);
+    };
+    app.add_option("test_num", given.test, "The scene, read as tovrel reads its argument")->required();
+    text("--frame", given.frame, "The frame to write as a PNG (default 1)");
+    text("-o,--output", given.output, "The PNG to write (default tovrel-<test_num>-<N>.png)");
+    text("--frames", given.frames,
+         "The frames of the GIF or of the page, or the frames to explain or compare: FIRST:LAST[:STEP]");
+    text("--gif", given.gif, "The animated GIF to write");
+    text("--scale", given.scale, "The GIF's size as a fraction, 0 < S <= 1");
+    flag("--explain", given.explain,
+         "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
+    flag("--json", given.json, "With --explain or --against: the report as one JSON document");
+    flag("--annotate", given.annotate, "Draw each solid's rectangle, number and own axes over the PNG");
+    text("--html", given.html,
+         "Write the report page of --frame N or --frames as one file; with --against, the comparison's "
+         "page");
+    text("--against", given.against,
+         "Compare the frames, every figure of the report and pixel by pixel, with scene M or with the "
+         "figures saved in FILE.json by --explain --json");
+    text("--tolerance", given.tolerance,
+         "With --against: the largest difference of a matrix element, size or colour that agrees "
+         "(default 1e-4)");
+    text("--pixel-tolerance", given.pixel_tolerance,
+         "With --against M: the largest difference per colour channel, 0 to 255, of pixels that agree "
+         "(default 0)");
+    text("--pixel-specks", given.pixel_specks,
+         "With --against M: how many differing pixels may stand alone, or two together, without "
+         "counting, as two drawings of one edge round apart: a frame differs when 3 or more touching "
+         "pixels differ or more than N stand alone (default 10; 0 counts every one)");
+    text("--diff", given.diff,
+         "With --against M: the frame where the most pixels differ, its differing pixels marked");
+    text("--diff-frame", given.diff_frame, "With --diff: the frame to mark instead, one of those compared");
+    flag("--any-order", given.any_order, "With --against: match each frame's solids as a set, in any order");
+    flag("--accept-frame-shift", given.accept_frame_shift,
+         "With --against: a frame that matches the next one there agrees (an animation one frame ahead)");
+    flag("--every-frame", given.every_frame,
+         "With --against: a line for each differing frame rather than one for each finding");
+    text("--pictures", given.pictures,
+         "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
+    text("--hand-over", given.hand_over,
+         "With --explain --frames: show each frame on the screen and hand it over through the fifos "
+         "DIR/frames and DIR/answers, for a grader that reads the screen");
+    text("--steps", given.steps,
+         "Write a looping GIF of one solid of frame N moved by its chain, one call at a time");
+    text("--solid", given.solid, "With --steps: the solid, by its number (default 1)");
+    text("--reading", given.reading,
+         "With --steps: local (each call moves the solid's own axes, first call first; the default) or "
+         "world (last call first, each in the world's fixed axes)");
+    flag("--quiet", given.quiet, "No progress line on standard error, even on a terminal");
+    // Like --version, it needs no scene: answered as soon as it is read; but with --steps it is part of
+    // the request.
+    constexpr char kWhyHelp[] =
+        "Explain a mistake a finding names by its code in brackets, with an example; with --steps, show "
+        "the solid's chain as written and then corrected (projection-mode)";
+    given.why.option = why_goes_with_steps
+                           ? app.add_option("--why", given.why.text, kWhyHelp)
+                           : app.add_option_function<std::string>(
+                                 "--why", [](const std::string& code) { throw WhyAsked{code}; }, kWhyHelp);
+    given.why.option->option_text("CODE");
+    app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
+    given.frames.option->option_text("FIRST:LAST[:STEP]");
+    given.frame.option->option_text("N");
+    given.output.option->option_text("FILE.png");
+    given.gif.option->option_text("FILE.gif");
+    given.html.option->option_text("FILE.html");
+    given.scale.option->option_text("S");
+    given.against.option->option_text("M|FILE.json");
+    given.tolerance.option->option_text("T");
+    given.pixel_tolerance.option->option_text("P");
+    given.pixel_specks.option->option_text("N");
+    given.diff.option->option_text("FILE.png");
+    given.pictures.option->option_text("DIR");
+    given.hand_over.option->option_text("DIR");
+    given.steps.option->option_text("FILE.gif");
+    given.solid.option->option_text("K");
+    given.reading.option->option_text("local|world");
+    given.diff_frame.option->option_text("F");
+}
+
+// The options that need another, and those that cannot go together, as CLI11 checks them while it
+// parses.
+void DeclareRules(const GivenOptions& given) {
+    const std::pair<const TextOption*, std::vector<CLI::Option*>> needs[] = {
+        {&given.pictures, {given.explain.option, given.frames.option}},
+        {&given.hand_over, {given.explain.option, given.frames.option}},
+        {&given.solid, {given.steps.option}},
+        {&given.reading, {given.steps.option}},
+    };
+    for (const auto& [option, needed] : needs) {
+        for (CLI::Option* other : needed) option->option->needs(other);
+    }
+    for (CLI::Option* other :
+         {given.gif.option, given.frames.option, given.output.option, given.explain.option, given.json.option,
+          given.annotate.option, given.html.option, given.against.option})
+        given.steps.option->excludes(other);
+    given.gif.option->needs(given.frames.option);
+    given.scale.option->needs(given.gif.option);
+    given.frame.option->excludes(given.gif.option);
+    given.frame.option->excludes(given.frames.option);
+    given.output.option->excludes(given.gif.option);
+    given.explain.option->excludes(given.gif.option);
+    given.html.option->excludes(given.gif.option);
+    given.html.option->excludes(given.output.option);
+    given.html.option->excludes(given.explain.option);
+    given.annotate.option->excludes(given.gif.option);
+    given.annotate.option->excludes(given.explain.option);
+    given.annotate.option->excludes(given.html.option);
+    given.against.option->excludes(given.gif.option);
+    given.against.option->excludes(given.explain.option);
+    given.against.option->excludes(given.output.option);
+    given.against.option->excludes(given.annotate.option);
+    for (const TextOption* with_against :
+         {&given.tolerance, &given.pixel_tolerance, &given.pixel_specks, &given.diff})
+        with_against->option->needs(given.against.option);
+    given.diff_frame.option->needs(given.diff.option);
+    given.any_order.option->needs(given.against.option);
+    given.accept_frame_shift.option->needs(given.against.option);
+    given.every_frame.option->needs(given.against.option);
+}
+
+// CLI11 reads -o=FILE as the file "=FILE", which no one means.
+std::optional<std::string> OutputWithEquals(int argc, const char* const* argv) {
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.rfind("-o=", 0) == 0) {
+            const std::string file(argument.substr(3));
+            std::string reason = "-o=FILE is refused (it would name the file \"=" + file;
+            reason += "\"): write --output=" + file;
+            return reason;
+        }
+    }
+    return std::nullopt;
+}
+
+// The one mode the options name. In this order: --html with --against is the comparison's page, and
+// --frames makes --explain a report of each frame.
+SnapMode ModeOf(const GivenOptions& given) {
+    const std::pair<bool, SnapMode> choices[] = {
+        {given.against.Given(), SnapMode::kCompare},
+        {given.steps.Given(), SnapMode::kSteps},
+        {given.html.Given(), SnapMode::kPage},
+        {given.gif.Given(), SnapMode::kGif},
+        {given.explain.set && given.frames.Given(), SnapMode::kExplainRange},
+        {given.explain.set, SnapMode::kExplain},
+    };
+    for (const auto& [asked, mode] : choices) {
+        if (asked) return mode;
+    }
+    return SnapMode::kPicture;
+}
+
+// Options that CLI11's rules let through but that no mode reads.
+std::optional<std::string> UnreadOption(const GivenOptions& given) {
+    const bool compare = given.against.Given();
+    if (given.frames.Given() && !given.gif.Given() && !given.html.Given() && !given.explain.set && !compare)
+        return "--frames requires --gif, --html, --explain or --against";
+    if (given.json.option->count() > 0 && !given.explain.set && !compare)
+        return "--json requires --explain or --against";
+    return std::nullopt;
+}
+
+// A conversion fills in what its mode reads, or gives the reason it refuses the command line.
+using Refusal = std::optional<std::string>;
+
+// --frame and --frames, which every mode reads.
+Refusal ConvertFrames(const GivenOptions& given, SnapRequest& request) {
+    std::string reason;
+    if (given.frame.Given()) {
+        const std::optional<int> number = ParseFrameNumber(given.frame.text, "frame", &reason);
+        if (!number) return reason;
+        request.frame = *number;
+    }
+    request.frames = FrameRange{request.frame, request.frame, 1};
+    if (given.frames.Given()) {
+        const std::optional<FrameRange> range = ParseFrameRange(given.frames.text, &reason);
+        if (!range) return reason;
+        const bool page = given.html.Given();
+        const bool kept_whole = given.gif.Given() || page;  // Every frame's picture is kept.
+        if (kept_whole && range->Count() > kMostGifFrames) {
+            return "--frames " + given.frames.text + " holds " + std::to_string(range->Count()) +
+                   " frames; a " + (page ? "report page" : "GIF") + " takes at most " +
+                   std::to_string(kMostGifFrames);
+        }
+        request.frames = *range;
+    }
+    return std::nullopt;
+}
+
+// A file the mode writes, named by `option`.
+Refusal NamedFile(const TextOption& option, std::string& file) {
+    if (option.text.empty()) return "the output file name is empty";
+    file = option.text;
+    return std::nullopt;
+}
+
+Refusal ConvertPicture(const GivenOptions& given, SnapRequest& request) {
+    request.annotate = given.annotate.set;
+    if (given.output.Given()) return NamedFile(given.output, request.output);
+    request.output =
+        "tovrel-" + std::to_string(request.test_number) + "-" + std::to_string(request.frame) + ".png";
+    return std::nullopt;
+}
+
+Refusal ConvertGif(const GivenOptions& given, SnapRequest& request) {
+    if (given.scale.Given()) {
+        std::string reason;
+        const std::optional<double> factor = ParseScale(given.scale.text, &reason);
+        if (!factor) return reason;
+        request.scale = *factor;
+    }
+    return NamedFile(given.gif, request.output);
+}
+
+Refusal ConvertExplain(const GivenOptions& given, SnapRequest& request) {
+    request.json = given.json.set;
+    if (given.output.Given()) return NamedFile(given.output, request.output);
+    return std::nullopt;
+}
+
+Refusal ConvertExplainRange(const GivenOptions& given, SnapRequest& request) {
+    request.json = given.json.set;
+    if (given.pictures.Given()) {
+        if (given.pictures.text.empty()) return "the --pictures folder name is empty";
+        request.pictures = given.pictures.text;
+    }
+    if (given.hand_over.Given()) {
+        if (given.hand_over.text.empty()) return "the --hand-over folder name is empty";
+        request.hand_over = given.hand_over.text;
+    }
+    if (given.output.Given()) return "-o writes one frame's picture: it does not go with --frames";
+    return std::nullopt;
+}
+
+Refusal ConvertPage(const GivenOptions& given, SnapRequest& request) {
+    request.frame = request.frames.first;
+    return NamedFile(given.html, request.output);
+}
+
+Refusal ConvertCompare(const GivenOptions& given, SnapRequest& request) {
+    request.json = given.json.set;
+    if (given.against.text.empty()) return "--against names neither a scene nor a file";
+    request.against_scene = AgainstScene(given.against.text);
+    if (!request.against_scene) request.against_file = given.against.text;
+    request.every_saved_frame = !request.against_scene && !given.frame.Given() && !given.frames.Given();
+    std::string reason;
+    if (given.tolerance.Given()) {
+        const std::optional<double> value = ParseTolerance(given.tolerance.text, &reason);
+        if (!value) return reason;
+        request.tolerance = *value;
+    }
+    const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
+    if (given.pixel_tolerance.Given()) {
+        if (!request.against_scene) return std::string("--pixel-tolerance") + no_pixels;
+        const std::optional<int> value = ParsePixelTolerance(given.pixel_tolerance.text, &reason);
+        if (!value) return reason;
+        request.pixel_tolerance = *value;
+    }
+    if (given.pixel_specks.Given()) {
+        if (!request.against_scene) return std::string("--pixel-specks") + no_pixels;
+        const std::optional<int> value = ParsePixelSpecks(given.pixel_specks.text, &reason);
+        if (!value) return reason;
+        request.pixel_specks = *value;
+    }
+    if (given.diff.Given()) {
+        if (given.diff.text.empty()) return "the --diff file name is empty";
+        if (!request.against_scene) return std::string("--diff") + no_pixels;
+        request.diff = given.diff.text;
+    }
+    if (given.diff_frame.Given()) {
+        const std::optional<int> number = ParseFrameNumber(given.diff_frame.text, "diff frame", &reason);
+        if (!number) return reason;
+        const FrameRange& range = request.frames;
+        const bool held =
+            *number >= range.first && *number <= range.last && (*number - range.first) % range.step == 0;
+        if (!held && !request.every_saved_frame)
+            return "--diff-frame " + given.diff_frame.text + " is not among the frames compared";
+        request.diff_frame = *number;
+    }
+    request.any_order = given.any_order.set;
+    request.accept_frame_shift = given.accept_frame_shift.set;
+    request.every_frame = given.every_frame.set;
+    if (given.html.Given()) {
+        if (given.html.text.empty()) return "the --html file name is empty";
+        request.compare_page = given.html.text;
+    }
+    return std::nullopt;
+}
+
+Refusal ConvertSteps(const GivenOptions& given, SnapRequest& request) {
+    if (given.steps.text.empty()) return "the --steps file name is empty";
+    request.output = given.steps.text;
+    if (given.solid.Given()) {
+        std::string reason;
+        const std::optional<int> number = ParseFrameNumber(given.solid.text, "solid", &reason);
+        if (!number) return reason;
+        request.solid = *number;
+    }
+    if (given.reading.Given() && given.reading.text != "local" && given.reading.text != "world")
+        return "--reading " + given.reading.text + " is neither local nor world";
+    request.world_reading = given.reading.text == "world";
+    if (given.why.Given()) request.corrected_mistake = given.why.text;
+    return std::nullopt;
+}
+
+struct ModeConversion {
+    SnapMode mode;
+    Refusal (*convert)(const GivenOptions&, SnapRequest&);
+};
+
+constexpr ModeConversion kConversions[] = {
+    {SnapMode::kPicture, ConvertPicture}, {SnapMode::kGif, ConvertGif},
+    {SnapMode::kExplain, ConvertExplain}, {SnapMode::kExplainRange, ConvertExplainRange},
+    {SnapMode::kCompare, ConvertCompare}, {SnapMode::kPage, ConvertPage},
+    {SnapMode::kSteps, ConvertSteps},
+};
+
+// The request the options make, in its one mode.
+CommandLine Converted(const GivenOptions& given) {
+    SnapRequest request;
+    request.mode = ModeOf(given);
+    request.test_number = TestNumberFromArgument(given.test.c_str());
+    request.quiet = given.quiet.set;
+    Refusal refusal = ConvertFrames(given, request);
+    if (!refusal) {
+        const auto* conversion =
+            std::find_if(std::begin(kConversions), std::end(kConversions),
+                         [&](const ModeConversion& entry) { return entry.mode == request.mode; });
+        refusal = conversion->convert(given, request);
+    }
+    if (refusal) return Refused(std::move(*refusal));
+    CommandLine accepted;
+    accepted.request = request;
+    return accepted;
+}
+
 }  // namespace
 
 std::optional<double> ParseScale(std::string_view text, std::string* reason) {
@@ -78,174 +445,13 @@ std::optional<double> ParseScale(std::string_view text, std::string* reason) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help_width) {
     CLI::App app{kDescription, "tovrel-snap"};
-    std::string test_text;
-    std::string frame_text;
-    std::string png_path;
-    std::string frames_text;
-    std::string gif_path;
-    std::string scale_text;
-    bool explain_flag = false;
-    bool json_flag = false;
-    bool annotate_flag = false;
-    std::string html_path;
-    std::string against_text;
-    std::string tolerance_text;
-    std::string pixel_tolerance_text;
-    std::string pixel_specks_text;
-    std::string diff_path;
-    std::string diff_frame_text;
-    bool any_order_flag = false;
-    bool accept_frame_shift_flag = false;
-    bool every_frame_flag = false;
-    bool quiet_flag = false;
-    std::string pictures_path;
-    std::string hand_over_path;
-    std::string steps_path;
-    std::string solid_text;
-    std::string reading_text;
-    app.add_option("test_num", test_text, "The scene, read as tovrel reads its argument")->required();
-    CLI::Option* frame = app.add_option("--frame", frame_text, "The frame to write as a PNG (default 1)");
-    CLI::Option* output =
-        app.add_option("-o,--output", png_path, "The PNG to write (default tovrel-<test_num>-<N>.png)");
-    CLI::Option* frames = app.add_option(
-        "--frames", frames_text,
-        "The frames of the GIF or of the page, or the frames to explain or compare: FIRST:LAST[:STEP]");
-    CLI::Option* gif = app.add_option("--gif", gif_path, "The animated GIF to write");
-    CLI::Option* scale = app.add_option("--scale", scale_text, "The GIF's size as a fraction, 0 < S <= 1");
-    CLI::Option* explain = app.add_flag(
-        "--explain", explain_flag,
-        "Report what frame N drew, with each solid's model matrix and pixels, and check the frame");
-    CLI::Option* json =
-        app.add_flag("--json", json_flag, "With --explain or --against: the report as one JSON document");
-    CLI::Option* annotate = app.add_flag("--annotate", annotate_flag,
-                                         "Draw each solid's rectangle, number and own axes over the PNG");
-    CLI::Option* html =
-        app.add_option("--html", html_path,
-                       "Write the report page of --frame N or --frames as one file; with --against, the "
-                       "comparison's page");
-    CLI::Option* against = app.add_option(
-        "--against", against_text,
-        "Compare the frames, every figure of the report and pixel by pixel, with scene M or with the "
-        "figures saved in FILE.json by --explain --json");
-    CLI::Option* tolerance = app.add_option(
-        "--tolerance", tolerance_text,
-        "With --against: the largest difference of a matrix element, size or colour that agrees "
-        "(default 1e-4)");
-    CLI::Option* pixel_tolerance =
-        app.add_option("--pixel-tolerance", pixel_tolerance_text,
-                       "With --against M: the largest difference per colour channel, 0 to 255, of pixels "
-                       "that agree (default 0)");
-    CLI::Option* pixel_specks =
-        app.add_option("--pixel-specks", pixel_specks_text,
-                       "With --against M: how many differing pixels may stand alone, or two together, "
-                       "without counting, as two drawings of one edge round apart: a frame differs when 3 "
-                       "or more touching pixels differ or more than N stand alone (default 10; 0 counts "
-                       "every one)");
-    CLI::Option* diff = app.add_option(
-        "--diff", diff_path,
-        "With --against M: the frame where the most pixels differ, its differing pixels marked");
-    CLI::Option* diff_frame = app.add_option("--diff-frame", diff_frame_text,
-                                             "With --diff: the frame to mark instead, one of those compared");
-    CLI::Option* any_order = app.add_flag("--any-order", any_order_flag,
-                                          "With --against: match each frame's solids as a set, in any order");
-    CLI::Option* accept_frame_shift =
-        app.add_flag("--accept-frame-shift", accept_frame_shift_flag,
-                     "With --against: a frame that matches the next one there agrees (an animation "
-                     "one frame ahead)");
-    CLI::Option* every_frame =
-        app.add_flag("--every-frame", every_frame_flag,
-                     "With --against: a line for each differing frame rather than one for each finding");
-    CLI::Option* pictures = app.add_option(
-        "--pictures", pictures_path,
-        "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
-    CLI::Option* hand_over = app.add_option("--hand-over", hand_over_path,
-                                            "With --explain --frames: show each frame on the screen and hand "
-                                            "it over through the fifos DIR/frames "
-                                            "and DIR/answers, for a grader that reads the screen");
-    CLI::Option* steps =
-        app.add_option("--steps", steps_path,
-                       "Write a looping GIF of one solid of frame N moved by its chain, one call at a time");
-    CLI::Option* solid =
-        app.add_option("--solid", solid_text, "With --steps: the solid, by its number (default 1)");
-    CLI::Option* reading = app.add_option(
-        "--reading", reading_text,
-        "With --steps: local (each call moves the solid's own axes, first call first; the default) or world "
-        "(last call first, each in the world's fixed axes)");
-    app.add_flag("--quiet", quiet_flag, "No progress line on standard error, even on a terminal");
-    // Like --version, it needs no scene: answered as soon as it is read; but with --steps it is part of
-    // the request.
-    constexpr char kWhyHelp[] =
-        "Explain a mistake a finding names by its code in brackets, with an example; with --steps, show "
-        "the solid's chain as written and then corrected (projection-mode)";
-    std::string why_code;
-    CLI::Option* why = AsksForSteps(argc, argv)
-                           ? app.add_option("--why", why_code, kWhyHelp)
-                           : app.add_option_function<std::string>(
-                                 "--why", [](const std::string& code) { throw WhyAsked{code}; }, kWhyHelp);
-    why->option_text("CODE");
-    app.set_version_flag("--version", std::string("tovrel-snap ") + TOVREL_VERSION);
+    GivenOptions given;
+    DeclareOptions(app, given, AsksForSteps(argc, argv));
     constexpr std::size_t kNameColumn = 22;
     app.formatter(std::make_shared<HelpFormatter>(help_width, kNameColumn));
-    frames->option_text("FIRST:LAST[:STEP]");
-    frame->option_text("N");
-    output->option_text("FILE.png");
-    gif->option_text("FILE.gif");
-    html->option_text("FILE.html");
-    scale->option_text("S");
-    against->option_text("M|FILE.json");
-    tolerance->option_text("T");
-    pixel_tolerance->option_text("P");
-    pixel_specks->option_text("N");
-    diff->option_text("FILE.png");
-    pictures->option_text("DIR");
-    pictures->needs(explain);
-    pictures->needs(frames);
-    hand_over->option_text("DIR");
-    hand_over->needs(explain);
-    hand_over->needs(frames);
-    steps->option_text("FILE.gif");
-    solid->option_text("K");
-    reading->option_text("local|world");
-    solid->needs(steps);
-    reading->needs(steps);
-    for (CLI::Option* other : {gif, frames, output, explain, json, annotate, html, against})
-        steps->excludes(other);
-    diff_frame->option_text("F");
-    gif->needs(frames);
-    scale->needs(gif);
-    frame->excludes(gif);
-    frame->excludes(frames);
-    output->excludes(gif);
-    explain->excludes(gif);
-    html->excludes(gif);
-    html->excludes(output);
-    html->excludes(explain);
-    annotate->excludes(gif);
-    annotate->excludes(explain);
-    annotate->excludes(html);
-    against->excludes(gif);
-    against->excludes(explain);
-    against->excludes(output);
-    against->excludes(annotate);
-    tolerance->needs(against);
-    pixel_tolerance->needs(against);
-    pixel_specks->needs(against);
-    diff->needs(against);
-    diff_frame->needs(diff);
-    any_order->needs(against);
-    accept_frame_shift->needs(against);
-    every_frame->needs(against);
-
-    // CLI11 reads -o=FILE as the file "=FILE", which no one means.
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.rfind("-o=", 0) == 0) {
-            const std::string file(argument.substr(3));
-            std::string reason = "-o=FILE is refused (it would name the file \"=" + file;
-            reason += "\"): write --output=" + file;
-            return Refused(std::move(reason));
-        }
-    }
+    DeclareRules(given);
+    if (std::optional<std::string> refused = OutputWithEquals(argc, argv))
+        return Refused(std::move(*refused));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -263,146 +469,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     } catch (const CLI::ParseError& error) {
         return Refused(error.what());
     }
-
-    const bool compare = against->count() > 0;
-    if (frames->count() > 0 && gif->count() == 0 && html->count() == 0 && !explain_flag && !compare) {
-        return Refused("--frames requires --gif, --html, --explain or --against");
-    }
-    if (json->count() > 0 && !explain_flag && !compare)
-        return Refused("--json requires --explain or --against");
-
-    SnapRequest request;
-    request.test_number = TestNumberFromArgument(test_text.c_str());
-    request.quiet = quiet_flag;
-    std::string reason;
-    if (frame->count() > 0) {
-        const std::optional<int> number = ParseFrameNumber(frame_text, "frame", &reason);
-        if (!number) return Refused(reason);
-        request.frame = *number;
-    }
-    request.frames = FrameRange{request.frame, request.frame, 1};
-    if (frames->count() > 0) {
-        const std::optional<FrameRange> range = ParseFrameRange(frames_text, &reason);
-        if (!range) return Refused(reason);
-        const bool kept_whole = gif->count() > 0 || html->count() > 0;  // Every frame's picture is kept.
-        if (kept_whole && range->Count() > kMostGifFrames) {
-            return Refused("--frames " + frames_text + " holds " + std::to_string(range->Count()) +
-                           " frames; a " + (html->count() > 0 ? "report page" : "GIF") + " takes at most " +
-                           std::to_string(kMostGifFrames));
-        }
-        request.frames = *range;
-        request.range = explain_flag || compare;
-    }
-    if (compare) {
-        request.compare = true;
-        request.json = json_flag;
-        if (against_text.empty()) return Refused("--against names neither a scene nor a file");
-        request.against_scene = AgainstScene(against_text);
-        if (!request.against_scene) request.against_file = against_text;
-        request.every_saved_frame = !request.against_scene && frame->count() == 0 && frames->count() == 0;
-        if (tolerance->count() > 0) {
-            const std::optional<double> value = ParseTolerance(tolerance_text, &reason);
-            if (!value) return Refused(reason);
-            request.tolerance = *value;
-        }
-        const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
-        if (pixel_tolerance->count() > 0) {
-            if (!request.against_scene) return Refused(std::string("--pixel-tolerance") + no_pixels);
-            const std::optional<int> value = ParsePixelTolerance(pixel_tolerance_text, &reason);
-            if (!value) return Refused(reason);
-            request.pixel_tolerance = *value;
-        }
-        if (pixel_specks->count() > 0) {
-            if (!request.against_scene) return Refused(std::string("--pixel-specks") + no_pixels);
-            const std::optional<int> value = ParsePixelSpecks(pixel_specks_text, &reason);
-            if (!value) return Refused(reason);
-            request.pixel_specks = *value;
-        }
-        if (diff->count() > 0) {
-            if (diff_path.empty()) return Refused("the --diff file name is empty");
-            if (!request.against_scene) return Refused(std::string("--diff") + no_pixels);
-            request.diff = diff_path;
-        }
-        if (diff_frame->count() > 0) {
-            const std::optional<int> number = ParseFrameNumber(diff_frame_text, "diff frame", &reason);
-            if (!number) return Refused(reason);
-            const FrameRange& range = request.frames;
-            const bool held =
-                *number >= range.first && *number <= range.last && (*number - range.first) % range.step == 0;
-            if (!held && !request.every_saved_frame) {
-                return Refused("--diff-frame " + diff_frame_text + " is not among the frames compared");
-            }
-            request.diff_frame = *number;
-        }
-        request.any_order = any_order_flag;
-        request.accept_frame_shift = accept_frame_shift_flag;
-        request.every_frame = every_frame_flag;
-        if (html->count() > 0) {
-            if (html_path.empty()) return Refused("the --html file name is empty");
-            request.compare_page = html_path;
-        }
-        CommandLine accepted;
-        accepted.request = request;
-        return accepted;
-    }
-    if (steps->count() > 0) {
-        if (steps_path.empty()) return Refused("the --steps file name is empty");
-        request.steps = true;
-        request.output = steps_path;
-        if (solid->count() > 0) {
-            const std::optional<int> number = ParseFrameNumber(solid_text, "solid", &reason);
-            if (!number) return Refused(reason);
-            request.solid = *number;
-        }
-        if (reading->count() > 0 && reading_text != "local" && reading_text != "world") {
-            return Refused("--reading " + reading_text + " is neither local nor world");
-        }
-        request.world_reading = reading_text == "world";
-        if (why->count() > 0) request.corrected_mistake = why_code;
-        CommandLine accepted;
-        accepted.request = request;
-        return accepted;
-    }
-    if (html->count() > 0) {
-        request.frame = request.frames.first;
-        request.html = true;
-        request.output = html_path;
-    } else if (gif->count() > 0) {
-        if (scale->count() > 0) {
-            const std::optional<double> factor = ParseScale(scale_text, &reason);
-            if (!factor) return Refused(reason);
-            request.scale = *factor;
-        }
-        request.gif = true;
-        request.output = gif_path;
-    } else {
-        request.explain = explain_flag;
-        request.json = json_flag;
-        request.annotate = annotate_flag;
-        if (pictures->count() > 0) {
-            if (pictures_path.empty()) return Refused("the --pictures folder name is empty");
-            request.pictures = pictures_path;
-        }
-        if (hand_over->count() > 0) {
-            if (hand_over_path.empty()) return Refused("the --hand-over folder name is empty");
-            request.hand_over = hand_over_path;
-        }
-        if (request.range && output->count() > 0) {
-            return Refused("-o writes one frame's picture: it does not go with --frames");
-        }
-        if (request.explain && output->count() > 0 && png_path.empty()) {
-            return Refused("the output file name is empty");
-        }
-        if (!request.explain) {
-            request.output = output->count() > 0 ? png_path
-                                                 : "tovrel-" + std::to_string(request.test_number) + "-" +
-                                                       std::to_string(request.frame) + ".png";
-        } else if (output->count() > 0) {
-            request.output = png_path;
-        }
-    }
-    if (request.output.empty() && !request.explain) return Refused("the output file name is empty");
-    CommandLine accepted;
-    accepted.request = request;
-    return accepted;
+    if (std::optional<std::string> unread = UnreadOption(given)) return Refused(std::move(*unread));
+    return Converted(given);
 }

@@ -9,22 +9,26 @@
 
 #include "snap/command_line/frame_range.h"
 
-// What to write: frame `frame` as a PNG, or the frames of `frames` as an animated GIF scaled by `scale`;
-// or, with `explain`, the report of frame `frame` (and the PNG too when `output` is not empty), or of
-// every frame of `frames` when `range` is set; or, with `html`, the report page of the frames of
-// `frames`; or, with `compare`, the comparison of the frames of `frames` with another scene or with a
-// file of saved figures.
+// What the tool is asked to do; the command line names exactly one.
+enum class SnapMode {
+    kPicture,       // Frame `frame` as a PNG, with `annotate` drawn over it when set.
+    kGif,           // The frames of `frames` as an animated GIF scaled by `scale`.
+    kExplain,       // The report of frame `frame`, and its PNG too when `output` is not empty.
+    kExplainRange,  // The report of every frame of `frames`.
+    kCompare,       // The frames of `frames` compared with another scene or with saved figures.
+    kPage,          // The report page of the frames of `frames` (one frame for --frame).
+    kSteps,         // One solid of frame `frame` moved by its chain, call by call, as a GIF.
+};
+
+// What to write, and the values its mode reads.
 struct SnapRequest {
+    SnapMode mode = SnapMode::kPicture;
     int test_number = 0;  // As tovrel converts its argument.
-    bool gif = false;
     int frame = 1;
     FrameRange frames;
     double scale = 1.0;
-    std::string output;  // The file to write.
-    bool explain = false;
-    bool json = false;   // The report as JSON instead of text.
-    bool range = false;  // --frames with --explain or --against: every frame of `frames`.
-    bool compare = false;
+    std::string output;                // The file to write.
+    bool json = false;                 // The report as JSON instead of text.
     std::optional<int> against_scene;  // --against M; otherwise against_file names the saved figures.
     std::string against_file;
     bool every_saved_frame = false;  // Against a file with neither --frame nor --frames: all it holds.
@@ -42,13 +46,11 @@ struct SnapRequest {
     bool accept_frame_shift = false;
 
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
-    bool html = false;      // The report page of `frames` (one frame for --frame) written to `output`.
     // No progress line on standard error, even on a terminal.
     bool quiet = false;
 
-    // --steps: a GIF of solid `solid` of frame `frame` moved by its chain one call at a time, written
-    // to `output`; read from the last call back in the world's axes when `world_reading` is set.
-    bool steps = false;
+    // The steps GIF shows solid `solid`, read from the last call back in the world's axes when
+    // `world_reading` is set.
     int solid = 1;
     bool world_reading = false;
     // --why CODE with --steps: the solid's chain as written, then as the mistake's correction has it.

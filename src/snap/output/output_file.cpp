@@ -67,6 +67,11 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Commit() { complete_ = true; }
 
+void OutputFile::WriteText(std::string_view text) {
+    if (!WriteAll(descriptor_, text.data(), text.size()))
+        throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(path_));
+}
+
 void OutputFile::ReleaseLock() {
     if (lock_ >= 0) close(lock_);
     lock_ = -1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "snap/output/output_target.h"
 
@@ -23,6 +24,8 @@ public:
 
     // Where the writers write.
     const std::string& TemporaryPath() const { return temporary_; }
+    // Writes a whole text into the temporary. Throws SnapError (status 4) when it cannot.
+    void WriteText(std::string_view text);
     // Marks the picture complete. It is put in place when this object goes, after the window, the X
     // connection and the private server, which are made after it, are gone: so a failure of theirs can
     // never follow a picture already in place.

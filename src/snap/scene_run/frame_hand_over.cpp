@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/output/snap_error.h"
 
 namespace {
@@ -21,7 +22,7 @@ int OpenFifo(const std::string& path, int flags) {
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         throw SnapError(kCannotRunStatus,
-                        "cannot open the hand-over fifo \"" + path + "\": " + std::strerror(errno));
+                        "cannot open the hand-over fifo " + QuotedInput(path) + ": " + std::strerror(errno));
     }
     return descriptor;
 }
