@@ -71,6 +71,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneCapture capture(SceneForNumber(request.test_number),
                          request.hand_over.empty() ? DrawingFromEnvironment() : Drawing::kShownKept);
     const bool keep_pictures = !request.pictures.empty();
+    capture.SetReadsKeptFrames(keep_pictures);  // Frames handed over are taken from the screen.
     capture.SetOnDrawnOver(keep_pictures ? SceneCapture::OnDrawnOver::kWarn
                                          : SceneCapture::OnDrawnOver::kIgnore);
     PictureFiles pictures(request.pictures);

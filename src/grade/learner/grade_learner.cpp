@@ -287,19 +287,21 @@ private:
         const std::string slot = std::to_string(context_.settings.slot);
         std::vector<std::string> command{
             program_, slot, "--explain", "--frames", RangeText(context_.learner_frames), "--json", "--quiet"};
-        // The run writes its pictures too, for the page and the thumbnail made from this one run;
-        // against a scene those come from the screen.
+        // Against a scene, every picture (compared, on the page, in the thumbnail) is the screen's, and
+        // the run writes none. Against saved figures, it writes its own for the page and the thumbnail
+        // made from this one run.
         const bool pictures = !context_.reference_pictures.empty();
-        if (!MakePictureFolder()) {
-            row_.status = GradeStatus::kStopped;
-            row_.finding = "cannot make the folder of the run's pictures in its scratch folder";
-            return;
-        }
-        command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
-        page_pictures_ = PagePictures{scratch_.string(), "pictures"};
         std::unique_ptr<ScreenPictures> screen;
         fs::path screen_folder;
-        if (pictures) {
+        if (!pictures) {
+            if (!MakePictureFolder()) {
+                row_.status = GradeStatus::kStopped;
+                row_.finding = "cannot make the folder of the run's pictures in its scratch folder";
+                return;
+            }
+            command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
+            page_pictures_ = PagePictures{scratch_.string(), "pictures"};
+        } else {
             if (const std::optional<std::string> problem = StartScreen(screen, screen_folder)) {
                 row_.status = GradeStatus::kStopped;
                 row_.finding = *problem;
@@ -361,28 +363,20 @@ private:
         std::optional<RunEnd> end;
         if (!reached_end) end = RunEnd{row_.finding, next};
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
-        if (reached_end) CheckOwnDrawing(whole.document, pictures);
+        if (reached_end) CheckOwnDrawing(whole.document);
         WritePages(figures, whole.frames);
         screen.reset();
         RemoveFolder(screen_folder);
     }
 
     // What the comparison cannot see: solids drawn by another scene's lines, read in the file handed in
-    // (the scratch copy is the learner's to change), and pictures written that the screen did not show.
-    void CheckOwnDrawing(const std::string& figures, bool pictures) {
+    // (the scratch copy is the learner's to change).
+    void CheckOwnDrawing(const std::string& figures) {
         if (const std::optional<std::string> other =
                 DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.slot)) {
             row_.status = GradeStatus::kOtherScene;
             row_.finding = *other;
-            return;
         }
-        if (!pictures) return;
-        const int frame =
-            FirstPictureNotOnScreen(scratch_.string(), "pictures", learner_pictures_, context_.frames);
-        if (frame == 0) return;
-        row_.status = GradeStatus::kNotOnScreen;
-        row_.finding = "frame " + std::to_string(frame) +
-                       ": the picture the run wrote is not what its window showed on the screen";
     }
 
     // The grader's display server for this run, in a folder of the grader's own beside the scratch
