@@ -3,6 +3,10 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)  # Through no link: one build cache, one path.
 
+# tovrel-snap's exit statuses that the scripts tell apart, as src/exit_status.h names them (a test
+# holds the two alike).
+snap_found_fault_status=3  # kFoundFaultStatus: written, and a check of a frame failed.
+
 # The packages of the named sections of scripts/debian-packages.txt ("run", "dev").
 packages_of() {
     awk -v wanted=" $* " '

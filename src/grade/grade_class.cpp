@@ -17,11 +17,11 @@
 #include <system_error>
 #include <thread>
 
+#include "exit_status.h"
 #include "grade/outputs/class_page.h"
 #include "grade/class/class_selection.h"
 #include "grade/outputs/class_tables.h"
 #include "grade/outputs/fingerprint.h"
-#include "grade/class/folder_owner.h"
 #include "grade/outputs/grade_file.h"
 #include "grade/learner/grade_learner.h"
 #include "grade/learner/grading_fingerprint.h"
@@ -34,6 +34,7 @@
 #include "grade/isolation/stop_signals.h"
 #include "grade/class/submission.h"
 #include "grade/outputs/whole_file.h"
+#include "grade/class/folder_owner.h"
 #include "snap/comparison/saved_figures.h"
 #include "snap/output/snap_error.h"
 #include "snap/page/base64.h"
@@ -62,7 +63,7 @@ void RefuseUnseenBuild(const BuildRecipe& recipe) {
     for (const std::string& folder : folders) {
         if (const std::optional<std::string> closed =
                 RunningAsRoot() ? ClosedToOthers(folder) : std::nullopt) {
-            throw CannotGrade{kGradeCannotRunStatus,
+            throw CannotGrade{kCannotRunStatus,
                               "learners' code runs as user " + std::to_string(kFirstLearnerUser) +
                                   " and up, who cannot reach " + folder + ": " + *closed +
                                   " is closed to other users (open it with chmod o+rx, or grade with a "
@@ -70,9 +71,8 @@ void RefuseUnseenBuild(const BuildRecipe& recipe) {
         }
     }
     if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), folders)) {
-        throw CannotGrade{kGradeCannotRunStatus,
-                          "cannot make a sandbox that sees the build (" + *problem +
-                              "); --no-sandbox grades without one, for trusted code only"};
+        throw CannotGrade{kCannotRunStatus, "cannot make a sandbox that sees the build (" + *problem +
+                                                "); --no-sandbox grades without one, for trusted code only"};
     }
 }
 
@@ -92,9 +92,9 @@ void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::stri
         const fs::path shown = CanonicalFolder(path);
         const auto [inside, rest] = std::mismatch(shown.begin(), shown.end(), folder.begin(), folder.end());
         if (inside == shown.end()) {
-            throw CannotGrade{kGradeBadInputStatus, "--out " + out + " lies in " + shown.string() +
-                                                        ", which learners' code can read: grade into a "
-                                                        "folder outside the build and the sources' src/"};
+            throw CannotGrade{kBadInputStatus, "--out " + out + " lies in " + shown.string() +
+                                                   ", which learners' code can read: grade into a "
+                                                   "folder outside the build and the sources' src/"};
         }
     }
 }
@@ -103,7 +103,7 @@ void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::stri
 // user namespace could override them on the teacher's own files.
 void RefuseUnwritableOut(const std::string& out) {
     if (access(out.c_str(), W_OK | X_OK) != 0) {
-        throw CannotGrade{kGradeCannotRunStatus,
+        throw CannotGrade{kCannotRunStatus,
                           "cannot write into the output folder " + out + ": " + std::strerror(errno)};
     }
 }
@@ -155,13 +155,13 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
             RunLimited({context.recipe.snap, std::to_string(*settings.against_scene), "--explain", "--frames",
                         RangeText(range), "--json", "--quiet", "--pictures", pictures},
                        context.reference_figures, log, limits);
-        if (!end.exited || (end.status != 0 && end.status != 3)) {
+        if (!end.exited || (end.status != 0 && end.status != kFoundFaultStatus)) {
             std::ifstream said(log);
             std::string line;
             std::getline(said, line);
-            throw CannotGrade{kGradeCannotRunStatus,
-                              "cannot draw the reference, " + context.reference_name + ": " +
-                                  (end.timed_out ? "it did not finish in time" : line)};
+            throw CannotGrade{kCannotRunStatus, "cannot draw the reference, " + context.reference_name +
+                                                    ": " +
+                                                    (end.timed_out ? "it did not finish in time" : line)};
         }
         context.frames = RangeFrames(range);
         context.learner_frames = range;
@@ -176,7 +176,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         if (settings.frames) {
             for (const int frame : RangeFrames(*settings.frames)) {
                 if (!std::binary_search(held.begin(), held.end(), frame)) {
-                    throw CannotGrade{kGradeBadInputStatus,
+                    throw CannotGrade{kBadInputStatus,
                                       settings.against_file + ": no frame " + std::to_string(frame)};
                 }
             }
@@ -185,7 +185,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
             context.frames = held;
         }
     } catch (const SnapError& error) {
-        throw CannotGrade{kGradeBadInputStatus, error.what()};
+        throw CannotGrade{kBadInputStatus, error.what()};
     }
     context.learner_frames = CoveringRange(context.frames);
     std::error_code error;
@@ -220,7 +220,7 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std
     if (const auto shared = FirstSharedFolder(folders)) {
         const Submission& first = found[shared->first];
         const Submission& second = found[shared->second];
-        throw CannotGrade{kGradeBadInputStatus, ShownText(first.handed_in) + " and " +
+        throw CannotGrade{kBadInputStatus, ShownText(first.handed_in) + " and " +
                                                     ShownText(second.handed_in) + " would share the folder " +
                                                     second.learner + ": rename one of them"};
     }
@@ -249,7 +249,7 @@ void RefuseFoldersOfOthers(const std::string& out, const std::vector<Submission>
             if (!SameFolder(folder.filename().string(), submission.learner)) continue;
             const std::optional<std::string> owner = FolderOwner(folder.string());
             if (owner && *owner != submission.name)
-                throw CannotGrade{kGradeBadInputStatus, FolderOfAnotherLine(folder, *owner, submission)};
+                throw CannotGrade{kBadInputStatus, FolderOfAnotherLine(folder, *owner, submission)};
         }
     }
 }
@@ -260,7 +260,7 @@ void ClaimFolders(const std::string& out, const std::vector<Submission>& submiss
     for (const Submission& submission : submissions) {
         const fs::path folder = fs::path(out) / submission.learner;
         if (const std::optional<std::string> owner = ClaimFolder(folder.string(), submission.name))
-            throw CannotGrade{kGradeBadInputStatus, FolderOfAnotherLine(folder, *owner, submission)};
+            throw CannotGrade{kBadInputStatus, FolderOfAnotherLine(folder, *owner, submission)};
     }
 }
 
@@ -348,7 +348,7 @@ std::string Thumbnail(const std::string& out, const GradeRow& row) {
 
 void WriteWhole(const std::string& path, const std::string& text) {
     if (const std::optional<std::string> failure = WriteFileWhole(path, text))
-        throw CannotGrade{kGradeCannotRunStatus, "cannot write " + path + ": " + *failure};
+        throw CannotGrade{kCannotRunStatus, "cannot write " + path + ": " + *failure};
 }
 
 void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
@@ -374,7 +374,7 @@ RunFolder MakeRunFolder() {
     try {
         return RunFolder(TemporaryBase());
     } catch (const std::runtime_error& failure) {
-        throw CannotGrade{kGradeCannotRunStatus, failure.what()};
+        throw CannotGrade{kCannotRunStatus, failure.what()};
     }
 }
 
@@ -427,7 +427,7 @@ int Collect(const GradeSettings& settings, const std::vector<std::string>& seen,
     for (const std::string& learner : ungraded) names += (names.empty() ? "" : ", ") + learner;
     error << "tovrel-grade: " << ungraded.size() << (ungraded.size() == 1 ? " learner" : " learners")
           << " not graded (stopped, killed or never run; grade again): " << names << std::endl;
-    return kGradeUngradedStatus;
+    return kUngradedStatus;
 }
 
 }  // namespace
@@ -438,13 +438,13 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         std::string reason;
         // --collect reads the build only for the folder names it takes, and goes on without it.
         const std::optional<BuildRecipe> recipe = ReadBuildRecipe(build, &reason);
-        if (!settings.collect && !recipe) throw CannotGrade{kGradeCannotRunStatus, reason};
+        if (!settings.collect && !recipe) throw CannotGrade{kCannotRunStatus, reason};
         const std::vector<std::string> seen = recipe ? LearnersReadOnly(*recipe) : std::vector<std::string>{};
         if (recipe) RefuseOutSeenByLearners(settings.out, seen);
         std::error_code made;
         fs::create_directories(settings.out, made);
         if (!fs::is_directory(settings.out, made)) {
-            throw CannotGrade{kGradeCannotRunStatus, "cannot make the output folder " + settings.out};
+            throw CannotGrade{kCannotRunStatus, "cannot make the output folder " + settings.out};
         }
         RefuseUnwritableOut(settings.out);
         if (settings.collect) return Collect(settings, seen, out, error);
@@ -454,14 +454,14 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         // Before any thread: a namespace is entered by the whole process only while it has one.
         const std::optional<std::string> no_bound = EnterOwnMounts();
         if (no_bound && settings.sandbox) {
-            throw CannotGrade{kGradeCannotRunStatus,
+            throw CannotGrade{kCannotRunStatus,
                               "cannot bound the learners' scratch folders here (" + *no_bound +
                                   "); --no-sandbox grades without it, for trusted code only"};
         }
         if (!no_bound) context.scratch_bytes = kScratchBytes;
         if (settings.sandbox) {
             if (const std::optional<std::string> problem = SandboxProblem(WorkerUser(0), {})) {
-                throw CannotGrade{kGradeCannotRunStatus,
+                throw CannotGrade{kCannotRunStatus,
                                   "cannot make a sandbox here (" + *problem +
                                       "); --no-sandbox grades without one, for trusted code only"};
             }
@@ -470,24 +470,24 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         std::vector<Submission> submissions = FindSubmissions(settings, seen);
         if (settings.index && !KeepIndexed(submissions, *settings.index)) {
             error << "tovrel-grade: " << PastTheEndLine(*settings.index, submissions.size()) << std::endl;
-            return kGradePastTheEndStatus;
+            return kPastTheEndStatus;
         }
         if (!settings.only.empty()) {
             if (const std::optional<std::string> refused = KeepOnly(submissions, settings.only))
-                throw CannotGrade{kGradeBadInputStatus, *refused};
+                throw CannotGrade{kBadInputStatus, *refused};
         }
         RefuseFoldersOfOthers(settings.out, submissions);
         if (const std::optional<std::string> problem = RunningAsRoot() ? LearnerUsersProblem() : std::nullopt)
-            throw CannotGrade{kGradeCannotRunStatus, "cannot give learners users of their own: " + *problem};
+            throw CannotGrade{kCannotRunStatus, "cannot give learners users of their own: " + *problem};
         const RunFolder temporary = MakeRunFolder();
         context.scratch_base = temporary.Path();
         PrepareReference(context, temporary.ReferenceFolder());
-        if (StopSignal() != 0) return kGradeCannotRunStatus;
+        if (StopSignal() != 0) return kCannotRunStatus;
         context.fingerprint = GradingFingerprint(context, build);
         if (settings.sandbox) RefuseUnseenBuild(context.recipe);
         ClaimFolders(settings.out, submissions);
         const std::vector<GradeRow> rows = GradeAll(context, submissions);
-        if (StopSignal() != 0) return kGradeCannotRunStatus;  // Only a whole class writes the tables.
+        if (StopSignal() != 0) return kCannotRunStatus;  // Only a whole class writes the tables.
         if (!settings.only.empty() || settings.index) {
             out << rows.front().learner << ": " << rows.front().status << ": " << rows.front().finding
                 << "\n";

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "exit_status.h"
 #include "grade/class/class_selection.h"
 #include "grade/grade_class.h"
 #include "grade/command_line/grade_options.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     GradeSettings settings = *command_line.settings;
     if (const std::optional<std::string> refused = ReadClassList(settings)) {
         std::cerr << "tovrel-grade: " << *refused << std::endl;
-        return kGradeBadInputStatus;
+        return kBadInputStatus;
     }
     CatchStopSignals();
     const int status = GradeClass(settings, std::cout, std::cerr);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exit_status.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/scene_run/display_server.h"
@@ -77,8 +78,10 @@ SnapRequest AsJsonNames(const SnapRequest& request) {
 
 // A run stopped by a scene or a failure still finishes its report, JSON document and all.
 void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
-    report.End(error.what(), error.ExitStatus() == kSceneEndedStatus, frame);
+    report.End(error.Ending().WithFrame(frame), error.ExitStatus() == kSceneEndedStatus);
 }
+
+PixelRule PixelRuleOf(const SnapRequest& request) { return {request.pixel_tolerance, request.pixel_specks}; }
 
 // The frame the diff picture marks: the one asked for, or the one where the most pixels differ. Holds
 // that frame's two pictures only.
@@ -102,10 +105,10 @@ public:
     std::optional<DiffPictureNote> Write(OutputFile& file) const {
         if (frame_ == 0 || (best_pixels_ == 0 && !request_.diff_frame)) return std::nullopt;
         try {
-            WritePng(file.TemporaryPath(), DiffPicture(here_, there_, request_.pixel_tolerance,
-                                                       here_background_, there_background_));
+            WritePng(file.TemporaryPath(),
+                     DiffPicture(here_, there_, PixelRuleOf(request_), here_background_, there_background_));
         } catch (const std::runtime_error& error) {
-            throw SnapError(kCannotRenderStatus, "cannot write \"" + request_.diff + "\": " + error.what());
+            throw SnapError(kCannotRunStatus, "cannot write \"" + request_.diff + "\": " + error.what());
         }
         return DiffPictureNote{request_.diff, frame_, best_pixels_, request_.diff_frame.has_value()};
     }
@@ -155,7 +158,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
 
     ComparisonReport report(out, shown, there_name);
     DiffChoice diff_choice(request);
-    ComparePageBuilder page(request.pixel_tolerance);
+    ComparePageBuilder page(PixelRuleOf(request));
     page.SetTolerance(request.tolerance);
     ComparisonSettings settings;
     settings.tolerance = request.tolerance;
@@ -169,8 +172,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
                              const StreamedFrame* other) {
         FrameVerdict verdict = CompareReports(frame.figures, expected, settings);
         if (other != nullptr) {
-            const PixelComparison pixels =
-                ComparePixels(frame.picture, other->picture, request.pixel_tolerance);
+            const PixelComparison pixels = ComparePixels(frame.picture, other->picture, PixelRuleOf(request));
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
             diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }
@@ -190,7 +192,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         std::ofstream page_out(page_file->TemporaryPath(), std::ios::binary);
         page_out << page.Page(report, names);
         page_out.close();
-        if (!page_out) throw SnapError(kCannotRenderStatus, "cannot write \"" + request.compare_page + "\"");
+        if (!page_out) throw SnapError(kCannotRunStatus, "cannot write \"" + request.compare_page + "\"");
         page_file->Commit();
     };
     int waited_for = 0;  // The frame the scenes are drawing.
@@ -221,7 +223,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     if (note) diff->Commit();
     report.Finish(note);
     if (page_file) write_page();
-    return report.AllAgree() ? 0 : kFramesDifferStatus;
+    return report.AllAgree() ? 0 : kFoundFaultStatus;
 }
 
 }  // namespace

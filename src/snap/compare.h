@@ -5,13 +5,11 @@
 
 #include <ostream>
 
+#include "exit_status.h"
 #include "snap/command_line/options.h"
 
-// Exit status of a comparison in which a frame differs.
-constexpr int kFramesDifferStatus = 3;
-
 // Writes the comparison's report to `out`. Returns 0 when every compared frame agrees,
-// kFramesDifferStatus when one differs. Throws SnapError for a scene that draws nothing (status 1),
+// kFoundFaultStatus when one differs. Throws SnapError for a scene that draws nothing (status 1),
 // a file of saved figures that does not read or lacks a frame asked for (2), and what stops a
 // snapshot (4).
 int CompareFrames(const SnapRequest& request, std::ostream& out);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exit_status.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/explain_range.h"
 #include "snap/scene_run/frame_capture.h"
@@ -14,8 +15,6 @@
 #include "snap/output/snap_error.h"
 #include "snap/scene_run/watched_frames.h"
 #include "snap/command_line/quoted_text.h"
-
-int EndedFrame(const SnapError& error) { return error.ExitStatus() == kDrawsNothingStatus ? 1 : 0; }
 
 int ExplainFrame(const SnapRequest& request, std::ostream& out) {
     if (request.range) return ExplainFrames(request, out);
@@ -46,15 +45,15 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         const std::string written = request.json ? ReportJson(report) : ReportText(report);
         if (picture && report.swaps == 0) {
             out << written << std::flush;
-            throw SnapError(kFailedCheckStatus, "frame " + std::to_string(request.frame) + " of scene " +
-                                                    std::to_string(request.test_number) +
-                                                    " never swapped: nothing to write");
+            throw SnapError(kFoundFaultStatus, "frame " + std::to_string(request.frame) + " of scene " +
+                                                   std::to_string(request.test_number) +
+                                                   " never swapped: nothing to write");
         }
         if (picture) {
             try {
                 WritePng(picture->TemporaryPath(), *kept);
             } catch (const std::runtime_error& error) {
-                throw SnapError(kCannotRenderStatus,
+                throw SnapError(kCannotRunStatus,
                                 "cannot write " + QuotedInput(request.output) + ": " + error.what());
             }
             picture->Commit();
@@ -67,11 +66,11 @@ int ExplainFrame(const SnapRequest& request, std::ostream& out) {
         WatchPlannedFrames(capture, request.test_number, plan, true, on_frame);
     } catch (const SnapError& error) {
         if (request.json && !reported) {
-            out << EndedDocumentEnd(FrameEndedWrapping(request.test_number, request.frame), error.what(),
-                                    EndedFrame(error))
+            out << EndedDocumentEnd(FrameEndedWrapping(request.test_number, request.frame),
+                                    ExplainEnding(error))
                 << std::flush;
         }
         throw;
     }
-    return passed ? 0 : kFailedCheckStatus;
+    return passed ? 0 : kFoundFaultStatus;
 }

@@ -9,17 +9,10 @@
 #include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 
-// Exit status of a report with a failed check.
-constexpr int kFailedCheckStatus = 3;
-
 // Writes the report of the request's frame to `out`, as JSON when the request asks, and the frame as
-// a PNG when it names an output. Returns 0 when every check passed, kFailedCheckStatus when one
+// a PNG when it names an output. Returns 0 when every check passed, kFoundFaultStatus when one
 // failed. Throws SnapError for a scene whose first frame draws nothing ("scene 10 draws nothing",
 // status 1) and for what stops a snapshot. A request with a range goes to ExplainFrames (explain_range.h).
 // As JSON, a run the scene or a failure stops before its frame still writes one document, with an
 // "ended" object (report_format.h), before the SnapError goes on.
 int ExplainFrame(const SnapRequest& request, std::ostream& out);
-
-// The frame a run's SnapError is about when its line names none: 1 for a scene that draws nothing
-// (frame 1 decides it), 0 when unknown.
-int EndedFrame(const SnapError& error);

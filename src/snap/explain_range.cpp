@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "exit_status.h"
 #include "snap/scene_run/display_server.h"
-#include "snap/explain.h"
+#include "snap/scene_run/frame_capture.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/report_format.h"
@@ -56,7 +57,7 @@ private:
     void Collect() {
         const std::string failed = running_.front().get();
         running_.pop_front();
-        if (!failed.empty()) throw SnapError(kCannotRenderStatus, "cannot write \"" + failed + "\"");
+        if (!failed.empty()) throw SnapError(kCannotRunStatus, "cannot write \"" + failed + "\"");
     }
 
     std::string folder_;
@@ -64,6 +65,10 @@ private:
 };
 
 }  // namespace
+
+RunEnding ExplainEnding(const SnapError& error) {
+    return error.Ending().WithFrame(error.ExitStatus() == kDrawsNothingStatus ? 1 : 0);
+}
 
 int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneGuard guard(request.test_number, ScenePrinting::kCaptured);
@@ -118,12 +123,11 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
         pictures.Finish();
     } catch (const SnapError& error) {
         if (request.json) {
-            out << EndedDocumentEnd(FramesEndedWrapping(request.test_number, !first), error.what(),
-                                    EndedFrame(error))
+            out << EndedDocumentEnd(FramesEndedWrapping(request.test_number, !first), ExplainEnding(error))
                 << std::flush;
         }
         throw;
     }
     if (request.json) out << FramesJsonTail() << std::flush;
-    return passed ? 0 : kFailedCheckStatus;
+    return passed ? 0 : kFoundFaultStatus;
 }

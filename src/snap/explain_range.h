@@ -7,7 +7,12 @@
 #include <ostream>
 
 #include "snap/command_line/options.h"
+#include "snap/output/snap_error.h"
 
 // Writes the report of every frame of the request's range to `out`. Returns 0 when every check of
-// every frame passed, kFailedCheckStatus when one failed. Throws SnapError as ExplainFrame does.
+// every frame passed, kFoundFaultStatus when one failed. Throws SnapError as ExplainFrame does.
 int ExplainFrames(const SnapRequest& request, std::ostream& out);
+
+// How a run of --explain that stopped early ended, as its "ended" object says: one that names its scene
+// but no frame is about frame 1 when the scene draws nothing (frame 1 decides it).
+RunEnding ExplainEnding(const SnapError& error);

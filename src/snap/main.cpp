@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "exit_status.h"
 #include "snap/comparison/chain_mistakes.h"
 #include "snap/output/cleanup.h"
 #include "snap/compare.h"
@@ -29,7 +30,7 @@ namespace {
 int EndWith(int status) {
     if (const std::optional<std::string> failure = StandardOutputFailure()) {
         std::cerr << "tovrel-snap: cannot write standard output: " << OneLine(*failure) << std::endl;
-        return kCannotRenderStatus;
+        return kCannotRunStatus;
     }
     return status;
 }
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         // The scene keeps what a discarded frame drew: this run is undone (no temporary, window or
         // server is left), and the next draws every frame, as the program does, on the display this
         // one started with. A run that draws every frame never discards one: no second time.
-        if (std::getenv(kEveryFrameVariable) != nullptr) return kCannotRenderStatus;
+        if (std::getenv(kEveryFrameVariable) != nullptr) return kCannotRunStatus;
         setenv(kEveryFrameVariable, "1", 1);
         if (display) {
             setenv("DISPLAY", display->c_str(), 1);
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         execv("/proc/self/exe", argv);
         std::cerr << "tovrel-snap: cannot run again to draw every frame: " << std::strerror(errno)
                   << std::endl;
-        return kCannotRenderStatus;
+        return kCannotRunStatus;
     }
     if (!picture_on_standard_output) StandardOutput() << request.output << '\n';
     return EndWith(0);

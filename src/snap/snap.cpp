@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exit_status.h"
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/scene_run/annotate.h"
@@ -50,11 +51,12 @@ SceneCapture::Call FirstFrame(SceneCapture& capture, const SnapRequest& request,
     const bool drew = FrameDrewAnything(facts, RecordedSolids(), LoggedFrame());
     ClearRecordedSolids();  // Not a later frame's: --annotate draws the solids recorded.
     if (!drew) {
-        throw SnapError(kDrawsNothingStatus, SceneName(request) + " draws nothing");
+        throw SnapError(kDrawsNothingStatus, RunEnding::DrawsNothing(request.test_number));
     }
     if (!call.swapped) {
         throw SnapError(kDrawsNothingStatus,
-                        SceneName(request) + " draws but never swaps (glutSwapBuffers): nothing to write");
+                        RunEnding::SceneSaid(request.test_number,
+                                             "draws but never swaps (glutSwapBuffers): nothing to write"));
     }
     return call;
 }
@@ -70,7 +72,7 @@ void WriteOrFail(const std::string& final_path, const Write& write) {
     try {
         write();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRenderStatus, "cannot write " + QuotedInput(final_path) + ": " + error.what());
+        throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(final_path) + ": " + error.what());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
 #include "snap/image/gif_writer.h"
@@ -118,7 +119,7 @@ int WriteSteps(const SnapRequest& request) {
         }
         gif.Finish();
     } catch (const std::runtime_error& error) {
-        throw SnapError(kCannotRenderStatus, "cannot write \"" + request.output + "\": " + error.what());
+        throw SnapError(kCannotRunStatus, "cannot write \"" + request.output + "\": " + error.what());
     }
     output.Commit();
     return 0;

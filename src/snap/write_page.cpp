@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/report/frame_report.h"
@@ -60,8 +61,7 @@ private:
             png = running_.front().get();
         } catch (const std::runtime_error& error) {
             running_.pop_front();
-            throw SnapError(kCannotRenderStatus,
-                            "cannot write " + QuotedInput(output_) + ": " + error.what());
+            throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(output_) + ": " + error.what());
         }
         running_.pop_front();
         on_done_(std::move(png));
@@ -104,7 +104,7 @@ int WriteReportPage(const SnapRequest& request) {
     std::ofstream file(output.TemporaryPath(), std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
-    if (!file) throw SnapError(kCannotRenderStatus, "cannot write " + QuotedInput(request.output));
+    if (!file) throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(request.output));
     output.Commit();
     return 0;
 }

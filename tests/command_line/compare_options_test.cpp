@@ -1,8 +1,9 @@
 // The comparison's command line without running it: what --against names (a scene when it is digits,
 // a file otherwise), the frames compared (--frame, --frames, or all a file holds), the tolerances and
 // --diff; and the combinations refused with one line and status 2 (a tolerance below 0 or not a
-// number, a pixel tolerance beyond 255, --diff or --pixel-tolerance against saved figures, which have
-// no pixels, --json or --frames with nothing to report). Catches a file name read as the default
+// number, a pixel tolerance beyond 255, pixel specks beyond 999, --diff, --pixel-tolerance or
+// --pixel-specks against saved figures, which have no pixels, --json or --frames with nothing to
+// report). Catches a file name read as the default
 // scene, a silently accepted bad tolerance and --explain --frames refused as before.
 #include <gtest/gtest.h>
 
@@ -103,6 +104,17 @@ TEST_P(CompareCommandLineTest, BecomesTheRequest) {
     EXPECT_EQ(request.diff, row.diff);
 }
 
+TEST(CompareCommandLineTest, PixelSpecksDefaultToTenAndTakeZeroToNineHundredNinetyNine) {
+    const CommandLine plain = Parse({"10", "--against", "6"});
+    ASSERT_TRUE(plain.request) << plain.error;
+    EXPECT_EQ(plain.request->pixel_specks, 10);
+    for (const auto& [text, value] : {std::pair{"0", 0}, std::pair{"999", 999}, std::pair{"007", 7}}) {
+        const CommandLine set = Parse({"10", "--against", "6", "--pixel-specks", text});
+        ASSERT_TRUE(set.request) << set.error;
+        EXPECT_EQ(set.request->pixel_specks, value);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arguments, CompareCommandLineTest, testing::ValuesIn(kCompareCases), CaseName());
 
 TEST(ExplainRangeCommandLineTest, FramesGoWithExplainButOutputDoesNot) {
@@ -137,6 +149,15 @@ const RefusalCase kRefusalCases[] = {
      {"10", "--against", "6", "--pixel-tolerance", "256"},
      "pixel tolerance 256 is beyond 255"},
     {"PixelToleranceLong", {"10", "--against", "6", "--pixel-tolerance", "00001000"}, "is beyond 255"},
+    {"PixelSpecksTooMany",
+     {"10", "--against", "6", "--pixel-specks", "1000"},
+     "pixel specks 1000 is beyond 999"},
+    {"PixelSpecksNegative",
+     {"10", "--against", "6", "--pixel-specks", "-1"},
+     "is not a number: digits 0-9 only"},
+    {"PixelSpecksAgainstAFile",
+     {"10", "--against", "e.json", "--pixel-specks", "3"},
+     "--pixel-specks needs a scene to compare with"},
     {"PixelToleranceSigned", {"10", "--against", "6", "--pixel-tolerance", "+3"}, "digits 0-9 only"},
     {"PixelToleranceAgainstFile",
      {"10", "--against", "e.json", "--pixel-tolerance", "3"},

@@ -19,6 +19,7 @@
 #include "case_name.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/output/run_ending.h"
 
 namespace {
 
@@ -156,19 +157,19 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     set(3, 2, 1, 240);
     set(1, 3, 0, 0);
     set(0, 2, 2, 249);
-    const PixelComparison exact = ComparePixels(here, there, 0);
+    const PixelComparison exact = ComparePixels(here, there, {0, 0});
     EXPECT_EQ(exact.differing, 4);
     EXPECT_EQ(exact.first_x, 4);
     EXPECT_EQ(exact.first_y, 1);
-    const PixelComparison tolerant = ComparePixels(here, there, 5);
+    const PixelComparison tolerant = ComparePixels(here, there, {5, 0});
     EXPECT_EQ(tolerant.differing, 3);
     EXPECT_EQ(tolerant.first_x, 0);
     EXPECT_EQ(tolerant.first_y, 2);
-    EXPECT_EQ(ComparePixels(here, there, 255).differing, 0);
+    EXPECT_EQ(ComparePixels(here, there, {255, 0}).differing, 0);
     EXPECT_EQ(PixelDifference(tolerant)->sentence, "solids agree; 3 pixels differ, the first at (0, 2)");
-    EXPECT_EQ(PixelDifference(ComparePixels(here, there, 15))->sentence,
+    EXPECT_EQ(PixelDifference(ComparePixels(here, there, {15, 0}))->sentence,
               "solids agree; 1 pixel differs, at (1, 3)");
-    EXPECT_FALSE(PixelDifference(ComparePixels(there, there, 0)));
+    EXPECT_FALSE(PixelDifference(ComparePixels(there, there, {0, 0})));
 }
 
 struct FrameCase {
@@ -432,7 +433,7 @@ TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
     std::ostringstream out;
     ComparisonReport report(out, request, "scene 6");
     report.Add(1, std::nullopt);
-    report.End("scene 10 crashed during frame 2 (segmentation fault)", true, 2);
+    report.End(RunEnding::Crashed(10, 2, "segmentation fault"), true);
     const nlohmann::json document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document.value("compared", 0), 1);
     EXPECT_EQ(document["ended"],
@@ -445,7 +446,7 @@ TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
     std::ostringstream text;
     ComparisonReport text_report(text, request, "scene 6");
     text_report.Add(1, std::nullopt);
-    text_report.End("scene 10 crashed during frame 2 (segmentation fault)", true, 2);
+    text_report.End(RunEnding::Crashed(10, 2, "segmentation fault"), true);
     EXPECT_EQ(text.str(),
               "Scene 10 against scene 6: 1 frame compared, 1 agree; scene 10 crashed during frame 2 "
               "(segmentation fault).\n");

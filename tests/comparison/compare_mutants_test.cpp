@@ -20,6 +20,7 @@
 #include "arm_frame.h"
 #include "snap/comparison/compare_report.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/output/run_ending.h"
 
 namespace {
 
@@ -137,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, EdgeDifferenceTest, testing::ValuesIn(kEdgeCase
 
 TEST(ComparePixelsTest, PicturesOfTwoSizesDifferOverTheLargerOfEach) {
     // 5 x 2 against 3 x 4: every pixel of a 5 x 4 picture.
-    EXPECT_EQ(ComparePixels(White(5, 2), White(3, 4), 0).differing, 20);
-    EXPECT_EQ(ComparePixels(White(3, 4), White(5, 2), 255).differing, 20);
+    EXPECT_EQ(ComparePixels(White(5, 2), White(3, 4), {0, 0}).differing, 20);
+    EXPECT_EQ(ComparePixels(White(3, 4), White(5, 2), {255, 0}).differing, 20);
 }
 
 TEST(ComparePixelsTest, JsonGivesTheFirstPixelAsXThenY) {
@@ -146,7 +147,7 @@ TEST(ComparePixelsTest, JsonGivesTheFirstPixelAsXThenY) {
     Image here = there;
     constexpr std::size_t kWidth = 5;
     here.rgb[(1 * kWidth + 4) * 3] = 0;  // (4, 1): column 4 of row 1.
-    const std::optional<Difference> difference = PixelDifference(ComparePixels(here, there, 0));
+    const std::optional<Difference> difference = PixelDifference(ComparePixels(here, there, {0, 0}));
     ASSERT_TRUE(difference);
     const Json entry = DifferenceJson(*difference);
     EXPECT_EQ(entry["first_pixel"], Json::array({4, 1})) << entry.dump();
@@ -276,7 +277,7 @@ TEST(ComparisonFindingsTest, JsonKeepsFindingsUpToItsLimitAndCountsTheRest) {
 
 struct EndedCase {
     const char* name;
-    const char* line;
+    RunEnding ending;
     int frame;  // The frame the run was waiting for.
     Json ended;
 };
@@ -284,25 +285,25 @@ TOVREL_PRINT_CASE_AS_NAME(EndedCase)
 
 const EndedCase kEndedCases[] = {
     {"ThrewWithoutWhat",
-     "scene 10 threw an exception during frame 40",
+     RunEnding::Exception(10, 40, ""),
      40,
      {{"scene", 10},
       {"frame", 40},
       {"how", "threw an exception"},
       {"detail", "scene 10 threw an exception during frame 40"}}},
     {"EndedTheProgram",
-     "scene 17 ended the program during frame 40 (exit status 3)",
+     RunEnding::ExitCall(17, 40, 3),
      40,
      {{"scene", 17},
       {"frame", 40},
       {"how", "exit status 3"},
       {"detail", "scene 17 ended the program during frame 40 (exit status 3)"}}},
     {"DrawsNothing",
-     "scene 8 draws nothing",
+     RunEnding::DrawsNothing(8),
      1,
      {{"scene", 8}, {"frame", 1}, {"how", "draws nothing"}, {"detail", "scene 8 draws nothing"}}},
     {"NotASceneLine",
-     "saved.json: changed while it was read",
+     RunEnding::Said("saved.json: changed while it was read"),
      5,
      {{"how", "saved.json: changed while it was read"}, {"detail", "saved.json: changed while it was read"}}},
 };
@@ -318,7 +319,7 @@ TEST_P(ComparisonEndedTest, NamesTheSceneFrameAndHowInTheJson) {
     std::ostringstream out;
     ComparisonReport report(out, request, "scene 6");
     report.Add(1, std::nullopt);
-    report.End(row.line, true, row.frame);
+    report.End(row.ending.WithFrame(row.frame), true);
     EXPECT_EQ(Json::parse(out.str())["ended"], row.ended);
 }
 

@@ -23,20 +23,21 @@
 #include <vector>
 
 #include "case_name.h"
+#include "exit_status.h"
 #include "grade/isolation/build_recipe.h"
 #include "grade/outputs/class_page.h"
 #include "grade/outputs/class_tables.h"
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/command_line/grade_options.h"
-#include "grade/outputs/grade_row.h"
-#include "grade/outputs/grade_score.h"
-#include "grade/learner/grader_paths.h"
 #include "grade/learner/grading_fingerprint.h"
 #include "grade/class/learner_folders.h"
 #include "grade/isolation/sandbox.h"
 #include "grade/isolation/shell_words.h"
 #include "grade/class/submission.h"
+#include "grade/outputs/grade_row.h"
+#include "grade/outputs/grade_score.h"
+#include "grade/learner/grader_paths.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -405,6 +406,7 @@ TEST(GradingFingerprintTest, ChangesWithEachPartOfTheGrading) {
         {"tolerance", [](GradeContext& c) { c.settings.tolerance = 1e-3; }},
         {"timeout", [](GradeContext& c) { c.settings.timeout = 5; }},
         {"pixel tolerance", [](GradeContext& c) { c.settings.pixel_tolerance = 8; }},
+        {"pixel specks", [](GradeContext& c) { c.settings.pixel_specks = 0; }},
         {"any order", [](GradeContext& c) { c.settings.any_order = true; }},
         {"every frame", [](GradeContext& c) { c.settings.every_frame = true; }},
         {"sandbox", [](GradeContext& c) { c.settings.sandbox = false; }},
@@ -469,7 +471,7 @@ class GradeCommandLineTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(GradeCommandLineTest, RefusesWithOneLineAndStatus2) {
     const GradeCommandLine command_line = ParseGradeCommandLine(GetParam().arguments, 4);
     EXPECT_FALSE(command_line.settings.has_value());
-    EXPECT_EQ(command_line.status, kGradeBadInputStatus);
+    EXPECT_EQ(command_line.status, kBadInputStatus);
     EXPECT_EQ(command_line.error.rfind(GetParam().line, 0), 0U) << command_line.error;
     EXPECT_EQ(command_line.error.find('\n'), std::string::npos) << command_line.error;
 }
@@ -484,14 +486,16 @@ TEST(GradeCommandLineTest, ReadsTheReferenceAndDefaultsJobsToTheCores) {
     EXPECT_EQ(scene.settings->jobs, 7);
     EXPECT_TRUE(scene.settings->sandbox);
     EXPECT_EQ(scene.settings->pixel_tolerance, 0);
+    EXPECT_EQ(scene.settings->pixel_specks, 10);
     EXPECT_FALSE(scene.settings->any_order);
     EXPECT_FALSE(scene.settings->every_frame);
     const GradeCommandLine compared =
         ParseGradeCommandLine({"--slot", "10", "--against", "6", "--any-order", "--every-frame",
-                               "--pixel-tolerance", "30", "--out", "g", "a.cpp"},
+                               "--pixel-tolerance", "30", "--pixel-specks", "0", "--out", "g", "a.cpp"},
                               7);
     ASSERT_TRUE(compared.settings.has_value()) << compared.error;
     EXPECT_EQ(compared.settings->pixel_tolerance, 30);
+    EXPECT_EQ(compared.settings->pixel_specks, 0);
     EXPECT_TRUE(compared.settings->any_order);
     EXPECT_TRUE(compared.settings->every_frame);
     const GradeCommandLine file = ParseGradeCommandLine(

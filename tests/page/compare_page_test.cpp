@@ -454,9 +454,9 @@ std::pair<std::string, std::vector<int>> PageOfFrames(int count, ComparePageBuil
 }
 
 TEST(ComparePageBuilderTest, HoldsBoundedFramesEveryFindingsFirstAmongThem) {
-    ComparePageBuilder small(0);
+    ComparePageBuilder small(PixelRule{});
     const std::size_t small_size = PageOfFrames(720, small).first.size();
-    ComparePageBuilder large(0);
+    ComparePageBuilder large(PixelRule{});
     const auto [page, held] = PageOfFrames(8000, large);
     EXPECT_LE(held.size(), ComparePageBuilder::kMostHeldFrames + ComparePageBuilder::kMostPageFindings);
     EXPECT_GT(held.size(), ComparePageBuilder::kMostHeldFrames / 2) << "an even spread, not a handful";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "exit_status.h"
 #include "snap/command_line/compare_options.h"
 #include "tovrel_version.h"
 
@@ -53,6 +54,12 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
                    "Against a scene: the largest difference per colour channel, 0 to 255, of pixels that "
                    "agree (default 0)")
         ->type_name("P");
+    std::string pixel_specks;
+    app.add_option("--pixel-specks", pixel_specks,
+                   "Against a scene: how many differing pixels may stand alone, or two together, without "
+                   "counting, as two drawings of one edge round apart: a frame differs when 3 or more "
+                   "touching pixels differ or more than N stand alone (default 10; 0 counts every one)")
+        ->type_name("N");
     app.add_flag("--any-order", settings.any_order, "Match each frame's solids as a set, in any order");
     app.add_flag("--every-frame", settings.every_frame,
                  "findings.txt: a line for each differing frame rather than one for each finding");
@@ -104,12 +111,12 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         result.out = app.version() + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
-        result.status = kGradeBadInputStatus;
+        result.status = kBadInputStatus;
         result.error = error.what();
         return result;
     }
     const auto refuse = [&](const std::string& line) {
-        result.status = kGradeBadInputStatus;
+        result.status = kBadInputStatus;
         result.error = line;
         return result;
     };
@@ -152,6 +159,13 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         const std::optional<int> value = ParsePixelTolerance(pixel_tolerance, &reason);
         if (!value) return refuse("--pixel-tolerance " + pixel_tolerance + ": " + reason);
         settings.pixel_tolerance = *value;
+    }
+    if (!pixel_specks.empty()) {
+        if (!settings.against_scene)
+            return refuse("--pixel-specks needs a scene to compare with: saved figures have no pixels");
+        const std::optional<int> value = ParsePixelSpecks(pixel_specks, &reason);
+        if (!value) return refuse("--pixel-specks " + pixel_specks + ": " + reason);
+        settings.pixel_specks = *value;
     }
     result.settings = settings;
     return result;

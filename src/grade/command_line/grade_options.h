@@ -17,6 +17,7 @@ struct GradeSettings {
     std::optional<FrameRange> frames;  // Default: 1:360 against a scene, every saved frame otherwise.
     double tolerance = 1e-4;
     int pixel_tolerance = 0;      // Against a scene only: saved figures hold no pictures.
+    int pixel_specks = 10;        // Against a scene only, as pixel_tolerance.
     bool any_order = false;       // Each frame's solids matched as a set.
     bool every_frame = false;     // findings.txt's line per differing frame, not per finding.
     bool hide_reference = false;  // What a learner is handed names none of the reference's calls or lines.
@@ -37,12 +38,9 @@ struct GradeCommandLine {
     std::string error;  // One line, without "tovrel-grade: ".
 };
 
-// Exit statuses: 0 every submission graded (whatever the grades); 2 bad command line; 3 --collect found
-// learners with no whole grade; 4 the grading could not run (no sandbox, no build, no reference); 5
+// Exit statuses (exit_status.h): 0 every submission graded (whatever the grades); 2 bad command line; 3
+// --collect found learners with no whole grade; 4 the grading could not run (no sandbox, no build, no
+// reference); 5
 // --index past the end of the class, nothing graded. A stop signal ends the grader by that signal.
-inline constexpr int kGradeBadInputStatus = 2;
-inline constexpr int kGradeUngradedStatus = 3;
-inline constexpr int kGradeCannotRunStatus = 4;
-inline constexpr int kGradePastTheEndStatus = 5;
 
 GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments, int cores);

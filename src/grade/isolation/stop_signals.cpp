@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "exit_status.h"
+
 namespace {
 
 std::atomic<int> stop_signal{0};
@@ -51,5 +53,5 @@ void EndByStopSignal(int signal) {
     sigaddset(&unblocked, signal);
     sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
     raise(signal);
-    _exit(128 + signal);
+    _exit(SignalStatus(signal));
 }

@@ -72,6 +72,7 @@ SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
     request.against_file = scenes.reference_name;
     request.tolerance = scenes.tolerance;
     request.pixel_tolerance = scenes.pixel_tolerance;
+    request.pixel_specks = scenes.pixel_specks;
     request.any_order = scenes.any_order;
     request.every_frame = scenes.every_frame;
     request.json = json;
@@ -82,7 +83,7 @@ SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
 
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
                                 const std::vector<int>& frames, const ComparedScenes& scenes,
-                                const PictureFolders* pictures, const std::optional<RunEnd>& end,
+                                const PictureFolders* pictures, const std::optional<RunEnding>& end,
                                 const std::string& diff_name) {
     std::map<int, FrameReport> here;
     if (!learner_figures.empty()) {
@@ -99,7 +100,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     std::ostringstream text_out;
     ComparisonReport json_report(json_out, json_request, scenes.reference_name);
     ComparisonReport text_report(text_out, text_request, scenes.reference_name);
-    ComparePageBuilder page(scenes.pixel_tolerance);
+    const PixelRule pixel_rule{scenes.pixel_tolerance, scenes.pixel_specks};
+    ComparePageBuilder page(pixel_rule);
     page.SetTolerance(scenes.tolerance);
     if (pictures != nullptr) page.SetPicturesCompared();
     ComparisonSettings settings;
@@ -123,7 +125,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             // which are written beside the scene: those frames are compared by their figures only.
             // Otherwise a picture missing differs everywhere, however well the figures agree.
             if (!drawn->SameFiles() && !(end && missing))
-                pixels = ComparePixels(drawn->Here(), drawn->There(), scenes.pixel_tolerance);
+                pixels = ComparePixels(drawn->Here(), drawn->There(), pixel_rule);
             if (!verdict.difference) verdict.difference = PixelDifference(pixels);
             if (missing && verdict.difference && verdict.difference->what == "pixels")
                 verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
@@ -151,15 +153,15 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     });
     std::optional<DiffPictureNote> note;
     if (most.frame > 0) {
-        result.diff_picture = DiffPicture(most.here, most.there, scenes.pixel_tolerance, most.here_background,
-                                          most.there_background);
+        result.diff_picture =
+            DiffPicture(most.here, most.there, pixel_rule, most.here_background, most.there_background);
         result.diff_frame = most.frame;
         result.diff_pixels = most.pixels;
         note = DiffPictureNote{diff_name, most.frame, most.pixels, false};
     }
     if (end) {
-        json_report.End(end->line, true, end->frame);
-        text_report.End(end->line, true, end->frame);
+        json_report.End(*end, true);
+        text_report.End(*end, true);
     } else {
         json_report.Finish(note);
         text_report.Finish(note);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "snap/image/image.h"
+#include "snap/output/run_ending.h"
 
 // What the two sides are called, and the comparison's options as --against takes them.
 struct ComparedScenes {
@@ -18,6 +19,7 @@ struct ComparedScenes {
     std::string reference_name;        // Ends the sentences: "in scene 6", "in arm.json".
     double tolerance = 1e-4;
     int pixel_tolerance = 0;
+    int pixel_specks = 10;
     bool any_order = false;
     bool every_frame = false;     // The text's line per differing frame, not per finding.
     bool hide_reference = false;  // No call, source line or check's detail of the reference is shown.
@@ -31,13 +33,6 @@ struct PictureFolders {
     std::string scratch;  // The learner's scratch folder.
     std::string here;     // The learner's pictures, relative to `scratch`: "pictures".
     std::string there;    // The reference's.
-};
-
-// How the learner's run ended before the last frame: the line that says it and the frame it did not
-// finish; the report closes with it, as --against's does.
-struct RunEnd {
-    std::string line;
-    int frame = 0;
 };
 
 struct FigureComparison {
@@ -58,9 +53,10 @@ struct FigureComparison {
 
 // Compares the frames of `frames` (rising; each held by the reference) that the learner's figures
 // hold, and their pictures when `pictures` is given; `learner_figures` may be empty for a run that
-// wrote none. `diff_name` is how the report names the diff picture. Throws SnapError when either file
+// wrote none. `end`: how the learner's run ended before the last frame, which closes the report as
+// --against's does. `diff_name` is how the report names the diff picture. Throws SnapError when either file
 // of figures cannot be read.
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
                                 const std::vector<int>& frames, const ComparedScenes& scenes,
-                                const PictureFolders* pictures, const std::optional<RunEnd>& end,
+                                const PictureFolders* pictures, const std::optional<RunEnding>& end,
                                 const std::string& diff_name);

@@ -14,22 +14,23 @@
 #include <sstream>
 #include <system_error>
 
+#include "exit_status.h"
 #include "grade/learner/figure_comparison.h"
 #include "grade/learner/figure_stream.h"
 #include "grade/outputs/fingerprint.h"
 #include "grade/outputs/grade_file.h"
 #include "grade/isolation/learner_files.h"
-#include "grade/learner/learner_page.h"
 #include "grade/isolation/limited_process.h"
 #include "grade/isolation/memory_group.h"
 #include "grade/learner/own_drawing.h"
+#include "grade/learner/png_reading.h"
+#include "grade/learner/reported_ending.h"
 #include "grade/isolation/sandbox.h"
 #include "grade/isolation/scratch_space.h"
 #include "grade/learner/screen_pictures.h"
+#include "grade/learner/learner_page.h"
 #include "grade/learner/grader_paths.h"
-#include "grade/learner/png_reading.h"
 #include "snap/comparison/frame_comparison.h"
-#include "snap/explain.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
 
@@ -38,7 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSceneFile = "src/scenes/display.cpp";
-constexpr unsigned long long kMostProcesses = 512;  // Processes and threads of one learner's build or run.
+constexpr unsigned long long kMostProcesses = 512;    // Processes and threads of one learner's build or run.
+constexpr const char* kSnapPrefix = "tovrel-snap: ";  // Starts each line tovrel-snap says.
 
 std::string RangeText(const FrameRange& range) {
     return std::to_string(range.first) + ":" + std::to_string(range.last) + ":" + std::to_string(range.step);
@@ -115,7 +117,7 @@ std::string LastSnapLine(const std::string& log_path) {
     std::string line;
     std::string last;
     while (std::getline(log, line)) {
-        if (line.rfind("tovrel-snap: ", 0) == 0) last = line.substr(13);
+        if (line.rfind(kSnapPrefix, 0) == 0) last = line.substr(std::strlen(kSnapPrefix));
     }
     return last;
 }
@@ -126,11 +128,20 @@ int NextFrame(const FrameRange& range, int last_whole) {
     return last_whole + range.step;
 }
 
-std::string Seconds(double seconds) {
-    std::ostringstream text;
-    text << seconds;
-    return text.str() + " s";
+// A run of tovrel-snap that wrote what it was asked, though one of the scene's own checks may have
+// failed.
+bool Written(const ProcessEnd& end) {
+    return end.exited && (end.status == 0 || end.status == kFoundFaultStatus);
 }
+
+// A number as an option takes it, as short as it is: 0.2, 30.
+std::string ShortText(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string Seconds(double seconds) { return ShortText(seconds) + " s"; }
 
 class LearnerGrading {
 public:
@@ -321,8 +332,9 @@ private:
         sockets_.clear();
         if (screen) screen->End();
         // Written by the learner's process: read as text, at most the size its limit let it write.
-        const StreamedFigures whole =
-            WholeFrames(ReadLearnerFile(scratch_.string(), raw_name, limits_.file_bytes).bytes.value_or(""));
+        const std::string output =
+            ReadLearnerFile(scratch_.string(), raw_name, limits_.file_bytes).bytes.value_or("");
+        const StreamedFigures whole = WholeFrames(output);
         const std::string figures = (folder_ / "figures.json").string();
         WriteText(figures, whole.document);
         const int last_whole = whole.frames.empty() ? 0 : whole.frames.back();
@@ -330,38 +342,33 @@ private:
         // Only the frames written say how far the scene got: a run may end early with any status.
         const bool drew_every_frame = std::includes(whole.frames.begin(), whole.frames.end(),
                                                     context_.frames.begin(), context_.frames.end());
-        bool reached_end = false;
+        const int scene = context_.settings.slot;
+        std::optional<RunEnding> end;  // How the run ended before its last frame.
         if (run.timed_out) {
             row_.status = GradeStatus::kTimedOut;
-            row_.finding =
+            end = RunEnding::Said(
                 drew_every_frame
                     ? "drew every frame, then did not end within " + Seconds(limits_.seconds)
-                    : "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds);
-        } else if (run.exited && (run.status == 0 || run.status == 3) && drew_every_frame) {
-            reached_end = true;
-        } else if (run.exited && (run.status == 0 || run.status == 3)) {
-            row_.status = GradeStatus::kEnded;
-            row_.finding = "scene " + slot + " ended during frame " + std::to_string(next) +
-                           ", before its last frame (status " + std::to_string(run.status) + ")";
-        } else if (run.exited && run.status == 1) {
+                    : "did not finish frame " + std::to_string(next) + " within " + Seconds(limits_.seconds));
+        } else if (Written(run)) {
+            if (!drew_every_frame) {
+                row_.status = GradeStatus::kEnded;
+                end = RunEnding::EndedEarly(scene, next, run.status);
+            }
+        } else if (run.exited && run.status == kDrawsNothingStatus) {
             row_.status = GradeStatus::kDrawsNothing;
-            row_.finding = LastSnapLine(run_log);
-            if (row_.finding.empty()) row_.finding = "slot " + slot + " draws nothing";
-        } else if (run.exited && run.status == 5) {
+            end = RunEnding::DrawsNothing(scene).WithFrame(next);
+        } else if (run.exited && run.status == kSceneEndedStatus) {
             row_.status = GradeStatus::kEnded;
-            row_.finding = LastSnapLine(run_log);
+            end = ReportedEnding(output).value_or(RunEnding::Ended(scene, next));
         } else {
             row_.status = GradeStatus::kStopped;
-            const std::string how = run.exited ? "ended with status " + std::to_string(run.status)
-                                               : "was stopped (" + EndWords(run) + ")";
             const std::string said = LastSnapLine(run_log);
-            row_.finding = "scene " + slot + " " + how + " during frame " + std::to_string(next) +
-                           (said.empty() ? "" : ": " + said);
+            end = run.exited ? RunEnding::EndedWithStatus(scene, next, run.status, said)
+                             : RunEnding::Stopped(scene, next, EndWords(run), said);
         }
-        if (row_.finding.empty() && !reached_end)
-            row_.finding = "scene " + slot + " ended during frame " + std::to_string(next);
-        std::optional<RunEnd> end;
-        if (!reached_end) end = RunEnd{row_.finding, next};
+        const bool reached_end = !end;
+        if (end) row_.finding = EndingSentence(*end);
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
         if (reached_end) CheckOwnDrawing(whole.document);
         WritePages(figures, whole.frames);
@@ -403,13 +410,14 @@ private:
         return true;
     }
 
-    void Compare(const std::string& figures, bool pictures, const std::optional<RunEnd>& end) {
+    void Compare(const std::string& figures, bool pictures, const std::optional<RunEnding>& end) {
         ComparedScenes scenes;
         scenes.slot = context_.settings.slot;
         scenes.against_scene = context_.settings.against_scene;
         scenes.reference_name = context_.reference_name;
         scenes.tolerance = context_.settings.tolerance;
         scenes.pixel_tolerance = context_.settings.pixel_tolerance;
+        scenes.pixel_specks = context_.settings.pixel_specks;
         scenes.any_order = context_.settings.any_order;
         scenes.every_frame = context_.settings.every_frame;
         scenes.hide_reference = context_.settings.hide_reference;

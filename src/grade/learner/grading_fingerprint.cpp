@@ -22,7 +22,7 @@ std::string GradingFingerprint(const GradeContext& context, const std::string& b
     fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
     fingerprint.Add(kGradingRules);
     fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
-    fingerprint.Add(std::to_string(settings.pixel_tolerance));
+    fingerprint.Add(std::to_string(settings.pixel_tolerance)).Add(std::to_string(settings.pixel_specks));
     fingerprint.Add(settings.any_order ? "any order" : "drawing order");
     fingerprint.Add(settings.every_frame ? "every frame" : "findings");
     fingerprint.Add(settings.hide_reference ? "reference hidden" : "reference shown");

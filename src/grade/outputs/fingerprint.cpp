@@ -5,10 +5,7 @@
 #include <sstream>
 
 Fingerprint& Fingerprint::Add(std::string_view part) {
-    const auto mix = [this](unsigned char byte) {
-        state_ ^= byte;
-        state_ *= 1099511628211ULL;
-    };
+    const auto mix = [this](unsigned char byte) { state_ = Fnv1aStep(state_, byte); };
     for (std::size_t length = part.size(), count = 0; count < 8; ++count, length >>= 8) {
         mix(static_cast<unsigned char>(length & 0xffU));
     }
@@ -18,7 +15,7 @@ Fingerprint& Fingerprint::Add(std::string_view part) {
 
 std::string Fingerprint::Hex() const {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx", state_);
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(state_));
     return text;
 }
 

@@ -3,8 +3,11 @@
 // defence against a learner who crafts a collision, which would only keep their own old grade.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "fnv1a.h"
 
 class Fingerprint {
 public:
@@ -13,7 +16,7 @@ public:
     std::string Hex() const;
 
 private:
-    unsigned long long state_ = 14695981039346656037ULL;
+    std::uint64_t state_ = kFnv1aStart;
 };
 
 // The file's bytes, or an empty text when it cannot be read.

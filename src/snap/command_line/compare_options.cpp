@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kMostChannelDifference = 255;
+constexpr int kMostPixelSpecks = 999;
 
 bool AllDigits(std::string_view text) {
     if (text.empty()) return false;
@@ -18,6 +19,24 @@ bool AllDigits(std::string_view text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+// Decimal digits only, from 0 to `most` (below 1000); `what` starts the reason.
+std::optional<int> ParseSmallNumber(std::string_view text, const std::string& what, int most,
+                                    std::string* reason) {
+    const std::string copy(text);
+    if (!AllDigits(text)) {
+        *reason = what + " " + QuotedInput(copy) + " is not a number: digits 0-9 only";
+        return std::nullopt;
+    }
+    // Leading zeros are fine; anything longer than three digits after them is beyond `most`.
+    const std::size_t first = copy.find_first_not_of('0');
+    const bool too_long = first != std::string::npos && copy.size() - first > 3;
+    if (too_long || std::atoi(copy.c_str()) > most) {
+        *reason = what + " " + ShownInput(copy) + " is beyond " + std::to_string(most);
+        return std::nullopt;
+    }
+    return std::atoi(copy.c_str());
 }
 
 }  // namespace
@@ -44,21 +63,9 @@ std::optional<double> ParseTolerance(std::string_view text, std::string* reason)
 }
 
 std::optional<int> ParsePixelTolerance(std::string_view text, std::string* reason) {
-    const std::string copy(text);
-    if (!AllDigits(text)) {
-        *reason = "pixel tolerance " + QuotedInput(copy) + " is not a number: digits 0-9 only";
-        return std::nullopt;
-    }
-    // Leading zeros are fine; anything longer than three digits after them is beyond 255.
-    const std::size_t first = copy.find_first_not_of('0');
-    if (first != std::string::npos && copy.size() - first > 3) {
-        *reason = "pixel tolerance " + ShownInput(copy) + " is beyond 255";
-        return std::nullopt;
-    }
-    const int value = std::atoi(copy.c_str());
-    if (value > kMostChannelDifference) {
-        *reason = "pixel tolerance " + ShownInput(copy) + " is beyond 255";
-        return std::nullopt;
-    }
-    return value;
+    return ParseSmallNumber(text, "pixel tolerance", kMostChannelDifference, reason);
+}
+
+std::optional<int> ParsePixelSpecks(std::string_view text, std::string* reason) {
+    return ParseSmallNumber(text, "pixel specks", kMostPixelSpecks, reason);
 }

@@ -1,5 +1,5 @@
-// The comparison's own command-line values: what --against names, and the two tolerances. Pure text
-// handling: no GL, no files.
+// The comparison's own command-line values: what --against names, the two tolerances and the pixel
+// specks. Pure text handling: no GL, no files.
 #pragma once
 
 #include <optional>
@@ -16,3 +16,6 @@ std::optional<double> ParseTolerance(std::string_view text, std::string* reason)
 
 // A pixel tolerance: the colour difference per channel, decimal digits only, 0 to 255.
 std::optional<int> ParsePixelTolerance(std::string_view text, std::string* reason);
+
+// The pixels a frame may hold in specks without counting (PixelRule): decimal digits only, 0 to 999.
+std::optional<int> ParsePixelSpecks(std::string_view text, std::string* reason);

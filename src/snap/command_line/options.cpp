@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "exit_status.h"
 #include "snap/command_line/compare_options.h"
 #include "snap/command_line/decimal_text.h"
 #include "snap/command_line/help_format.h"
@@ -80,6 +81,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     std::string against_text;
     std::string tolerance_text;
     std::string pixel_tolerance_text;
+    std::string pixel_specks_text;
     std::string diff_path;
     std::string diff_frame_text;
     bool any_order_flag = false;
@@ -122,6 +124,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         app.add_option("--pixel-tolerance", pixel_tolerance_text,
                        "With --against M: the largest difference per colour channel, 0 to 255, of pixels "
                        "that agree (default 0)");
+    CLI::Option* pixel_specks =
+        app.add_option("--pixel-specks", pixel_specks_text,
+                       "With --against M: how many differing pixels may stand alone, or two together, "
+                       "without counting, as two drawings of one edge round apart: a frame differs when 3 "
+                       "or more touching pixels differ or more than N stand alone (default 10; 0 counts "
+                       "every one)");
     CLI::Option* diff = app.add_option(
         "--diff", diff_path,
         "With --against M: the frame where the most pixels differ, its differing pixels marked");
@@ -166,6 +174,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     against->option_text("M|FILE.json");
     tolerance->option_text("T");
     pixel_tolerance->option_text("P");
+    pixel_specks->option_text("N");
     diff->option_text("FILE.png");
     pictures->option_text("DIR");
     pictures->needs(explain);
@@ -199,6 +208,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     against->excludes(annotate);
     tolerance->needs(against);
     pixel_tolerance->needs(against);
+    pixel_specks->needs(against);
     diff->needs(against);
     diff_frame->needs(diff);
     any_order->needs(against);
@@ -279,6 +289,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             const std::optional<int> value = ParsePixelTolerance(pixel_tolerance_text, &reason);
             if (!value) return Refused(reason);
             request.pixel_tolerance = *value;
+        }
+        if (pixel_specks->count() > 0) {
+            if (!request.against_scene) return Refused(std::string("--pixel-specks") + no_pixels);
+            const std::optional<int> value = ParsePixelSpecks(pixel_specks_text, &reason);
+            if (!value) return Refused(reason);
+            request.pixel_specks = *value;
         }
         if (diff->count() > 0) {
             if (diff_path.empty()) return Refused("the --diff file name is empty");

@@ -30,6 +30,7 @@ struct SnapRequest {
     bool every_saved_frame = false;  // Against a file with neither --frame nor --frames: all it holds.
     double tolerance = 1e-4;         // Matrices, sizes and colours: the largest difference that agrees.
     int pixel_tolerance = 0;         // Per colour channel, 0 to 255.
+    int pixel_specks = 10;           // Pixels standing alone that do not count (PixelRule).
     std::string diff;                // The picture of the frame where most pixels differ; empty for none.
     std::optional<int> diff_frame;   // --diff-frame F: the frame of the diff picture instead.
     bool any_order = false;          // Solids matched as a set, not in drawing order.
@@ -61,9 +62,6 @@ struct CommandLine {
 
 // The most frames a GIF or a report page may hold: 108 seconds at 3 hundredths of a second each.
 constexpr int kMostGifFrames = 3600;
-
-// Exit status of a command line that is refused.
-constexpr int kBadInputStatus = 2;
 
 // `help_width`: the columns --help wraps its text to (the terminal's).
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help_width = 80);

@@ -48,8 +48,8 @@ ComparePagePictures ComparePageBuilder::Pictures(int frame, const Image& here_pi
     pictures.frame = frame;
     pictures.here_png = EncodePng(here_picture);
     pictures.there_png = EncodePng(there_picture);
-    pictures.diff_png = EncodePng(
-        DiffPicture(here_picture, there_picture, pixel_tolerance_, here_background, there_background));
+    pictures.diff_png =
+        EncodePng(DiffPicture(here_picture, there_picture, pixel_rule_, here_background, there_background));
     return pictures;
 }
 

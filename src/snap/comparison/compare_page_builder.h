@@ -30,7 +30,7 @@ struct ComparePageNames {
 
 class ComparePageBuilder {
 public:
-    explicit ComparePageBuilder(int pixel_tolerance) : pixel_tolerance_(pixel_tolerance) {}
+    explicit ComparePageBuilder(const PixelRule& pixel_rule) : pixel_rule_(pixel_rule) {}
 
     // The tolerance within which two chains' arguments agree, for marking their first difference;
     // 1e-4, the comparison's own default, unless set.
@@ -79,7 +79,7 @@ private:
                                  const std::array<std::uint8_t, 3>& here_background,
                                  const std::array<std::uint8_t, 3>& there_background) const;
 
-    int pixel_tolerance_;
+    PixelRule pixel_rule_;
     double tolerance_ = 1e-4;
     std::optional<Difference> finding_start_;  // The first difference of the finding still open.
     std::vector<ComparePageFinding> findings_;

@@ -101,6 +101,7 @@ void ComparisonReport::WriteHead() {
     head["tolerance"] = request_.tolerance;
     head["pixels"] = request_.against_scene.has_value();
     head["pixel_tolerance"] = request_.pixel_tolerance;
+    head["pixel_specks"] = request_.pixel_specks;
     head["any_order"] = request_.any_order;
     std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
     text.pop_back();  // The closing brace: the differences and the summary follow.
@@ -206,8 +207,7 @@ std::string ComparisonReport::Summary() const {
            std::to_string(*first_difference_);
 }
 
-void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_picture,
-                                 const std::string* ended_line, int ended_frame) {
+void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_picture, const RunEnding* ended) {
     WriteHead();
     Json tail;
     tail["compared"] = compared_;
@@ -241,7 +241,7 @@ void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_pict
         tail["diff_frame"] = diff_picture->frame;
         tail["diff_pixels"] = diff_picture->pixels;
     }
-    if (ended_line != nullptr) tail["ended"] = EndedJson(*ended_line, ended_frame);
+    if (ended != nullptr) tail["ended"] = EndedJson(*ended);
     const std::string text = tail.dump(-1, ' ', false, Json::error_handler_t::replace);
     out_ << (any_difference_written_ ? "\n" : "") << "]," << text.substr(1) << "\n" << std::flush;
 }
@@ -263,7 +263,7 @@ void ComparisonReport::Finish(const std::optional<DiffPictureNote>& diff_picture
     out_.flush();
 }
 
-void ComparisonReport::End(const std::string& line, bool scene_ended, int frame) {
+void ComparisonReport::End(const RunEnding& ending, bool scene_ended) {
     CloseFinding();
     std::string summary = Summary();
     if (!first_difference_) {
@@ -271,9 +271,9 @@ void ComparisonReport::End(const std::string& line, bool scene_ended, int frame)
         summary = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
                   Plural(compared_, "frame", "frames") + " compared, " + std::to_string(agree_) + " agree";
     }
-    if (scene_ended) ended_summary_ = summary + "; " + line + ".";
+    if (scene_ended) ended_summary_ = summary + "; " + EndingSentence(ending) + ".";
     if (request_.json) {
-        WriteTail(std::nullopt, &line, frame);
+        WriteTail(std::nullopt, &ending);
         return;
     }
     if (!scene_ended) {

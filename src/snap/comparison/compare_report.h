@@ -15,6 +15,7 @@
 
 #include "snap/command_line/options.h"
 #include "snap/comparison/frame_comparison.h"
+#include "snap/output/run_ending.h"
 
 // The picture a comparison marked, when it wrote one.
 struct DiffPictureNote {
@@ -35,10 +36,10 @@ public:
              const std::vector<std::string>& not_compared = {});
     // The summary, with the diff picture when one was written.
     void Finish(const std::optional<DiffPictureNote>& diff_picture);
-    // The end of a run that stopped early during `frame`, with the error line that stopped it: the
-    // frames so far, then, as JSON, an "ended" object. A scene that ended the run (exit, a crash) has
+    // The end of a run that stopped early, with how it ended: the frames so far, then, as JSON, an
+    // "ended" object. A scene that ended the run (exit, a crash) has
     // its summary in the text too; any other stop leaves the text report without one.
-    void End(const std::string& line, bool scene_ended, int frame);
+    void End(const RunEnding& ending, bool scene_ended);
 
     bool AllAgree() const { return !first_difference_; }
     // For the comparison page, once finished: the summary line (naming what ended a run a scene
@@ -64,8 +65,7 @@ private:
     void WriteHead();
     void CloseFinding();
     std::string FindingLine(const Finding& finding) const;
-    void WriteTail(const std::optional<DiffPictureNote>& diff_picture, const std::string* ended_line,
-                   int ended_frame = 0);
+    void WriteTail(const std::optional<DiffPictureNote>& diff_picture, const RunEnding* ended);
     void WriteNotCompared();
     std::string Summary() const;
 

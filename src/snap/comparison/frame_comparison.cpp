@@ -500,14 +500,6 @@ bool PixelIs(const Image& image, std::size_t at, const std::array<std::uint8_t, 
     return true;
 }
 
-// Whether the pixel whose red is at rgb[at] differs by more than the tolerance in some channel.
-bool PixelDiffers(const Image& here, const Image& there, std::size_t at, int tolerance) {
-    for (std::size_t channel = at; channel < at + 3; ++channel) {
-        if (std::abs(here.rgb[channel] - there.rgb[channel]) > tolerance) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<Difference> FirstSolidDifference(const FrameReport& here, const FrameReport& there,
@@ -532,16 +524,17 @@ std::optional<Difference> FirstSolidDifference(const FrameReport& here, const Fr
     return std::nullopt;
 }
 
-PixelComparison ComparePixels(const Image& here, const Image& there, int tolerance) {
+PixelComparison ComparePixels(const Image& here, const Image& there, const PixelRule& rule) {
     PixelComparison comparison;
     if (here.width != there.width || here.height != there.height) {
         comparison.differing =
             static_cast<long long>(std::max(here.width, there.width)) * std::max(here.height, there.height);
         return comparison;
     }
-    const std::size_t count = static_cast<std::size_t>(here.width) * static_cast<std::size_t>(here.height);
-    for (std::size_t pixel = 0; pixel < count; ++pixel) {
-        if (!PixelDiffers(here, there, pixel * 3, tolerance)) continue;
+    const std::vector<PixelVerdict> verdicts = JudgePixels(here, there, rule);
+    for (std::size_t pixel = 0; pixel < verdicts.size(); ++pixel) {
+        if (verdicts[pixel] == PixelVerdict::kSpeck) ++comparison.specks;
+        if (verdicts[pixel] != PixelVerdict::kCounts) continue;
         if (comparison.differing == 0) {
             comparison.first_x = static_cast<int>(pixel % static_cast<std::size_t>(here.width));
             comparison.first_y = static_cast<int>(pixel / static_cast<std::size_t>(here.width));
@@ -637,18 +630,23 @@ std::array<std::uint8_t, 3> BackgroundOf(const FrameReport& report) {
     return background;
 }
 
-Image DiffPicture(const Image& here, const Image& there, int tolerance,
+Image DiffPicture(const Image& here, const Image& there, const PixelRule& rule,
                   const std::array<std::uint8_t, 3>& here_background,
                   const std::array<std::uint8_t, 3>& there_background) {
     Image picture = here;
     const bool same_size = here.width == there.width && here.height == there.height;
+    const std::vector<PixelVerdict> verdicts =
+        same_size ? JudgePixels(here, there, rule) : std::vector<PixelVerdict>{};
     for (std::size_t at = 0; at + 2 < picture.rgb.size(); at += 3) {
         const std::uint8_t* mark = nullptr;
+        const PixelVerdict verdict = verdicts.empty() ? PixelVerdict::kAgrees : verdicts[at / 3];
         if (!same_size) {
             mark = kBothDifferMark;
-        } else if (PixelDiffers(here, there, at, tolerance)) {
-            const bool here_blank = PixelIs(here, at, here_background, tolerance);
-            const bool there_blank = PixelIs(there, at, there_background, tolerance);
+        } else if (verdict == PixelVerdict::kSpeck) {
+            mark = kSpeckMark;
+        } else if (verdict == PixelVerdict::kCounts) {
+            const bool here_blank = PixelIs(here, at, here_background, rule.tolerance);
+            const bool there_blank = PixelIs(there, at, there_background, rule.tolerance);
             mark = there_blank && !here_blank   ? kOnlyHereMark
                    : here_blank && !there_blank ? kOnlyThereMark
                                                 : kBothDifferMark;

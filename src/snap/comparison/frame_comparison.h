@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "snap/comparison/chain_mistakes.h"
+#include "snap/comparison/pixel_rule.h"
 #include "snap/image/image.h"
 #include "snap/report/frame_report.h"
 
@@ -88,14 +89,15 @@ std::optional<Difference> FirstSolidDifference(const FrameReport& here, const Fr
                                                double tolerance, const std::string& there_name);
 
 struct PixelComparison {
-    long long differing = 0;
-    int first_x = 0;  // From the top left; meaningful when differing > 0.
+    long long differing = 0;  // The pixels that differ, when they count (JudgePixels).
+    long long specks = 0;     // The pixels that differ, when they are specks that do not count.
+    int first_x = 0;          // The first that counts, from the top left; meaningful when differing > 0.
     int first_y = 0;
 };
 
-// Pixels differ when a channel differs by more than the tolerance; pictures of different sizes differ
+// The pixels that differ, as counting or as specks (JudgePixels); pictures of different sizes differ
 // everywhere.
-PixelComparison ComparePixels(const Image& here, const Image& there, int tolerance);
+PixelComparison ComparePixels(const Image& here, const Image& there, const PixelRule& rule);
 
 // The difference a frame whose solids agree has in its pixels, or nothing when they agree too.
 std::optional<Difference> PixelDifference(const PixelComparison& pixels);
@@ -104,13 +106,15 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels);
 // of their distance from white: 255 - (255 - value) / 4. A differing pixel is marked in one of three
 // colours: kOnlyHereMark where "there" shows its background (its clear colour) and "here" does not,
 // kOnlyThereMark the other way round, kBothDifferMark where both draw, differently. A pixel shows a
-// background when each channel is within the tolerance of it.
-Image DiffPicture(const Image& here, const Image& there, int tolerance,
+// background when each channel is within the tolerance of it. Specks that do not count are marked
+// kSpeckMark instead.
+Image DiffPicture(const Image& here, const Image& there, const PixelRule& rule,
                   const std::array<std::uint8_t, 3>& here_background,
                   const std::array<std::uint8_t, 3>& there_background);
 inline constexpr std::uint8_t kOnlyHereMark[3] = {255, 0, 255};    // Magenta.
 inline constexpr std::uint8_t kOnlyThereMark[3] = {0, 160, 255};   // Azure.
 inline constexpr std::uint8_t kBothDifferMark[3] = {255, 160, 0};  // Amber.
+inline constexpr std::uint8_t kSpeckMark[3] = {96, 96, 96};        // Dark grey.
 
 // A clear colour as picture channels; white, the tool's own, when it is not known.
 std::array<std::uint8_t, 3> BackgroundOf(const FrameReport& report);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "snap/command_line/options.h"
+#include "exit_status.h"
 #include "snap/comparison/saved_json.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/report_reading.h"

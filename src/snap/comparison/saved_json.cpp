@@ -11,7 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "snap/command_line/options.h"
+#include "exit_status.h"
+#include "fnv1a.h"
 #include "snap/output/snap_error.h"
 
 namespace {
@@ -20,14 +21,12 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMostKeyBytes = 256;
 constexpr std::size_t kBlockBytes = 1 << 16;
-constexpr std::uint64_t kDigestStart = 14695981039346656037ULL;  // FNV-1a, 64 bits.
-constexpr std::uint64_t kDigestPrime = 1099511628211ULL;
 constexpr int kEnd = -1;
 
 // The bytes of one frame read so far and their digest; the limit holds for each frame on its own.
 struct Budget {
     long long bytes = 0;
-    std::uint64_t digest = kDigestStart;
+    std::uint64_t digest = kFnv1aStart;
 };
 
 // A byte as a message may quote it: printable ASCII as itself, anything else by its value.
@@ -399,7 +398,7 @@ private:
                 Refuse("at byte " + std::to_string(offset_) + ", a frame longer than " +
                        Size(kMostFrameBytes) + " (the most one may take)");
             }
-            budget_->digest = (budget_->digest ^ static_cast<std::uint64_t>(byte)) * kDigestPrime;
+            budget_->digest = Fnv1aStep(budget_->digest, static_cast<unsigned char>(byte));
         }
         return byte;
     }

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "exit_status.h"
 #include "snap/output/progress.h"
+#include "snap/output/write_all.h"
 
 namespace {
 
@@ -49,16 +51,7 @@ sigset_t EndingSignals() {
     return signals;
 }
 
-void WriteAll(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t count = write(STDERR_FILENO, text, left);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        text += count;
-        left -= static_cast<std::size_t>(count);
-    }
-}
+void WriteToStandardError(const char* text) { WriteAll(STDERR_FILENO, text, std::strlen(text)); }
 
 // The kernel raises SIGPIPE and SIGXFSZ as if the writing process had sent them itself.
 bool RaisedByOwnWrite(int signal_number, const siginfo_t* info) {
@@ -68,7 +61,7 @@ bool RaisedByOwnWrite(int signal_number, const siginfo_t* info) {
 
 void OnEndingSignal(int signal_number, siginfo_t* info, void* /*context*/) {
     if (RaisedByOwnWrite(signal_number, info)) return;
-    EmergencyExit("interrupted", 128 + signal_number);
+    EmergencyExit("interrupted", SignalStatus(signal_number));
 }
 
 }  // namespace
@@ -106,14 +99,14 @@ void EmergencyExit(const char* line, int status) {
         }
     }
     ClearProgressLine();
-    WriteAll("tovrel-snap: ");
-    WriteAll(line);
+    WriteToStandardError("tovrel-snap: ");
+    WriteToStandardError(line);
     if (written.set != 0) {
-        WriteAll(" after \"");
-        WriteAll(written.text);
-        WriteAll("\" was written");
+        WriteToStandardError(" after \"");
+        WriteToStandardError(written.text);
+        WriteToStandardError("\" was written");
     }
-    WriteAll("\n");
+    WriteToStandardError("\n");
     EndProcess(status);
 }
 

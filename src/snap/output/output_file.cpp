@@ -8,30 +8,17 @@
 #include <cstring>
 #include <exception>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
-#include "snap/command_line/options.h"
 #include "snap/output/snap_error.h"
 #include "snap/output/temporary_files.h"
+#include "snap/output/write_all.h"
 #include "snap/command_line/quoted_text.h"
 
 namespace {
 
 // Errors of a folder that is full rather than closed to us.
 bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
-
-bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -40,8 +27,8 @@ OutputFile::OutputFile(std::string path)
     if (target_.kind == OutputTarget::Kind::kStream) {
         descriptor_ = CreateUnnamedFile();
         if (descriptor_ < 0) {
-            throw SnapError(kCannotRenderStatus, "cannot make a temporary file for " + QuotedInput(path_) +
-                                                     ": " + std::strerror(errno));
+            throw SnapError(kCannotRunStatus, "cannot make a temporary file for " + QuotedInput(path_) +
+                                                  ": " + std::strerror(errno));
         }
         // The writers open the file in memory again through its descriptor.
         temporary_ = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -52,7 +39,7 @@ OutputFile::OutputFile(std::string path)
     if (descriptor_ < 0) {
         const std::string folder = QuotedInput(target_.folder);
         if (IsOutOfRoom(errno)) {
-            throw SnapError(kCannotRenderStatus,
+            throw SnapError(kCannotRunStatus,
                             "cannot write in the folder " + folder + ": " + std::strerror(errno));
         }
         throw SnapError(kBadInputStatus,
@@ -93,7 +80,7 @@ void OutputFile::RefuseStandardOutputBeside(const std::string& beside) const {
 }
 
 void OutputFile::Fail(const std::string& reason) {
-    EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRenderStatus);
+    EmergencyExit(("cannot write " + QuotedInput(path_) + ": " + reason).c_str(), kCannotRunStatus);
 }
 
 void OutputFile::PutFileInPlace() {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "snap/command_line/options.h"
+#include "exit_status.h"
 #include "snap/output/snap_error.h"
 #include "snap/command_line/quoted_text.h"
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "snap/output/write_all.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -19,15 +21,6 @@ constexpr std::size_t kWidestLine = 200;
 // What is on the terminal, kept where a signal handler can clear it without allocating.
 char blanks[kWidestLine + 2];
 volatile sig_atomic_t shown_length = 0;
-
-void WriteAll(const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(STDERR_FILENO, text, length);
-        if (written <= 0) return;  // A terminal that went away: nothing more to show.
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 // "0:07", "12:34", "1:02:03".
 std::string Duration(double seconds) {
@@ -65,7 +58,7 @@ void ClearProgressLine() {
     blanks[0] = '\r';
     std::memset(blanks + 1, ' ', static_cast<std::size_t>(length));
     blanks[length + 1] = '\r';
-    WriteAll(blanks, static_cast<std::size_t>(length) + 2);
+    WriteAll(STDERR_FILENO, blanks, static_cast<std::size_t>(length) + 2);
 }
 
 FrameProgress::FrameProgress(int total, bool quiet)
@@ -87,5 +80,5 @@ void FrameProgress::Done(int frames) {
     const std::size_t covered = std::max(line.size(), static_cast<std::size_t>(shown_length));
     const std::string text = "\r" + line + std::string(covered - line.size(), ' ');
     shown_length = static_cast<sig_atomic_t>(covered);  // Before the write, for an interruption during it.
-    WriteAll(text.data(), text.size());
+    WriteAll(STDERR_FILENO, text.data(), text.size());  // A terminal gone: nothing to show.
 }

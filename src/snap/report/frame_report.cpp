@@ -11,12 +11,10 @@
 #include <utility>
 
 #include "snap/report/chain_rounding.h"
+#include "snap/report/gl_values.h"
 #include "snap/report/report_format.h"
 
 namespace {
-
-constexpr unsigned int kColourBufferBit = 0x4000;  // GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT: no GL
-constexpr unsigned int kDepthBufferBit = 0x0100;   // header for a file that does no GL.
 
 // The box of a shape kind, per unit of its "size" parameter where it has one. Measured from
 // freeglut's own vertices where the shape is not a simple solid.
@@ -161,9 +159,6 @@ std::string OpenBlockDetail(const FrameLog& log) {
     const std::string mode = log.blocks.empty() ? "" : PrimitiveModeName(log.blocks.back().mode);
     return "the frame ended inside glBegin(" + mode + ") with no glEnd";
 }
-
-constexpr unsigned int kModelviewMode = 0x1700;  // GL_MODELVIEW and GL_PROJECTION.
-constexpr unsigned int kProjectionMode = 0x1701;
 
 // One stack the check follows: its name as the frame log gives it, the matrix mode it is the stack of,
 // and its depth in a StackDepths.

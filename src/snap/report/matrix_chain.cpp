@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string_view>
 
-namespace {
+#include "snap/report/gl_values.h"
 
-constexpr unsigned int kModelview = 0x1700;  // GL_MODELVIEW: no GL header for a file that does no GL.
+namespace {
 
 // What a call does to the current matrix.
 enum class Effect {
@@ -156,7 +156,7 @@ ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count) {
         const CallKind* kind = KindOf(call.name);
         // GL ignores a call that raises an error.
         if (kind == nullptr || call.raised_error || kind->effect == Effect::kNone) continue;
-        if (call.mode != kModelview) {
+        if (call.mode != kModelviewMode) {
             if (kind->modelview_only) replay.off_mode_calls.push_back(i);
             continue;
         }

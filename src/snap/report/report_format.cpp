@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -262,48 +261,14 @@ void AddFrameStateJson(const FrameReport& report, Json* document) {
     }
 }
 
-// The digits at the start of `text`, and what follows them; nothing when it does not start with one.
-std::optional<std::pair<long long, std::string>> LeadingNumber(const std::string& text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(text[digits])) != 0)
-        ++digits;
-    if (digits == 0) return std::nullopt;
-    return std::make_pair(std::stoll(text.substr(0, digits)), text.substr(digits));
-}
-
 }  // namespace
 
-Json EndedJson(const std::string& line, int frame) {
+Json EndedJson(const RunEnding& ending) {
     Json ended;
-    const std::string scene_word = "scene ";
-    const auto scene =
-        line.rfind(scene_word, 0) == 0 ? LeadingNumber(line.substr(scene_word.size())) : std::nullopt;
-    if (!scene || scene->second.empty() || scene->second[0] != ' ') {
-        ended["how"] = line;
-        ended["detail"] = line;
-        return ended;
-    }
-    ended["scene"] = scene->first;
-    const std::string rest = scene->second.substr(1);
-    const std::string during = " during frame ";
-    const std::size_t at = rest.find(during);
-    const auto number =
-        at == std::string::npos ? std::nullopt : LeadingNumber(rest.substr(at + during.size()));
-    const std::string& after = number ? number->second : rest;
-    if (number && after.empty()) {
-        ended["frame"] = number->first;
-        ended["how"] = rest.substr(0, at);
-    } else if (number && after.size() > 3 && after.rfind(" (", 0) == 0 && after.back() == ')') {
-        ended["frame"] = number->first;
-        ended["how"] = after.substr(2, after.size() - 3);
-    } else if (number && after.rfind(": ", 0) == 0) {
-        ended["frame"] = number->first;  // "threw an exception during frame 3: no more frames".
-        ended["how"] = rest.substr(0, at) + after;
-    } else {
-        if (frame > 0) ended["frame"] = frame;
-        ended["how"] = rest;
-    }
-    ended["detail"] = line;
+    if (ending.scene) ended["scene"] = *ending.scene;
+    if (ending.frame) ended["frame"] = *ending.frame;
+    ended["how"] = EndingHow(ending);
+    ended["detail"] = EndingSentence(ending);
     return ended;
 }
 
@@ -458,7 +423,7 @@ EndedWrapping FrameEndedWrapping(int scene, int frame) {
             "}\n"};
 }
 
-std::string EndedDocumentEnd(const EndedWrapping& wrapping, const std::string& line, int frame) {
-    return wrapping.before + EndedJson(line, frame).dump(-1, ' ', false, Json::error_handler_t::replace) +
+std::string EndedDocumentEnd(const EndedWrapping& wrapping, const RunEnding& ending) {
+    return wrapping.before + EndedJson(ending).dump(-1, ' ', false, Json::error_handler_t::replace) +
            wrapping.after;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "snap/output/run_ending.h"
 #include "snap/report/frame_report.h"
 
 // A parameter by the name a learner knows it by: a cube's "size" is its edge, a sphere's its radius.
@@ -24,10 +25,9 @@ std::string ReportText(const FrameReport& report);
 // printed.
 std::string ReportJson(const FrameReport& report);
 
-// What stopped a run early, from the line that says so ("scene 10 crashed during frame 40 (segmentation
-// fault)"): {"scene": 10, "frame": 40, "how": "segmentation fault", "detail": the line}. A line that
-// names no frame takes `frame` when it is above 0; one that names no scene has "how" and "detail" only.
-nlohmann::ordered_json EndedJson(const std::string& line, int frame);
+// What stopped a run early: {"scene": 10, "frame": 40, "how": "segmentation fault", "detail": "scene 10
+// crashed during frame 40 (segmentation fault)"}, the scene and the frame where the ending names them.
+nlohmann::ordered_json EndedJson(const RunEnding& ending);
 
 // --explain over a range as one JSON document written as the frames come: the head, then the frames'
 // documents (ReportJson without its newline) one a line, separated by ",\n", then the tail.
@@ -43,8 +43,8 @@ struct EndedWrapping {
 };
 EndedWrapping FramesEndedWrapping(int scene, bool any_frame);
 EndedWrapping FrameEndedWrapping(int scene, int frame);
-// The wrapping around EndedJson(line, frame): the rest of the document, ending in a newline.
-std::string EndedDocumentEnd(const EndedWrapping& wrapping, const std::string& line, int frame);
+// The wrapping around EndedJson(ending): the rest of the document, ending in a newline.
+std::string EndedDocumentEnd(const EndedWrapping& wrapping, const RunEnding& ending);
 
 // A call as the scene wrote it, its numbers as short as they are exact to 4 decimals:
 // "glRotatef(30, 0, 0, 1)"; a matrix argument as its 16 numbers row by row.

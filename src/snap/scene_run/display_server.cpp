@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
 #include "snap/command_line/quoted_text.h"
@@ -141,11 +142,11 @@ void DisplayServer::StartPrivateServer() {
     const XvfbSearch search = XvfbFolders();
     const std::string xvfb = FindXvfb(search.folders);
     if (xvfb.empty()) {
-        throw SnapError(kCannotRenderStatus,
+        throw SnapError(kCannotRunStatus,
                         why + " and no Xvfb " + search.where + ": install the Debian package xvfb");
     }
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw SnapError(kCannotRenderStatus, "cannot start Xvfb: no pipe");
+    if (pipe2(ends, O_CLOEXEC) != 0) throw SnapError(kCannotRunStatus, "cannot start Xvfb: no pipe");
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -174,7 +175,7 @@ void DisplayServer::StartPrivateServer() {
     close(ends[1]);
     if (pid < 0) {
         close(ends[0]);
-        throw SnapError(kCannotRenderStatus, "cannot start Xvfb: fork failed");
+        throw SnapError(kCannotRunStatus, "cannot start Xvfb: fork failed");
     }
     pid_ = pid;
     RegisterServerForCleanup(pid);
@@ -182,14 +183,14 @@ void DisplayServer::StartPrivateServer() {
     close(ends[0]);
     if (number.empty()) {
         Stop();
-        throw SnapError(kCannotRenderStatus, why + " and the private Xvfb (" + xvfb + ") did not start");
+        throw SnapError(kCannotRunStatus, why + " and the private Xvfb (" + xvfb + ") did not start");
     }
     const std::string display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
     held_ = Open(display.c_str());
     if (held_ == nullptr) {
         Stop();
-        throw SnapError(kCannotRenderStatus, "the private Xvfb on " + display + " cannot be opened");
+        throw SnapError(kCannotRunStatus, "the private Xvfb on " + display + " cannot be opened");
     }
 }
 

@@ -10,15 +10,13 @@ struct _XDisplay;
 
 class DisplayServer {
 public:
-    // Points $DISPLAY at a display that opens. Throws SnapError (kCannotRenderStatus) when $DISPLAY is
+    // Points $DISPLAY at a display that opens. Throws SnapError (kCannotRunStatus) when $DISPLAY is
     // unusable and no Xvfb can be started, naming the folders it looked in and the Debian package xvfb
     // when Xvfb is in none of them.
     DisplayServer();
     ~DisplayServer();
     DisplayServer(const DisplayServer&) = delete;
     DisplayServer& operator=(const DisplayServer&) = delete;
-
-    bool IsPrivate() const { return pid_ > 0; }
 
 private:
     void StartPrivateServer();

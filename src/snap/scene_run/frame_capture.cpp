@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "observe/frame_log.h"
 #include "snap/output/cleanup.h"
 #include "snap/scene_run/scene_guard.h"
@@ -64,7 +65,7 @@ void OnGlutError(const char* format, va_list arguments) {
     static char line[512] = "GLUT: ";
     std::vsnprintf(line + 6, sizeof line - 6, format, arguments);
     line[std::strcspn(line, "\n")] = '\0';
-    EmergencyExit(line, kCannotRenderStatus);
+    EmergencyExit(line, kCannotRunStatus);
 }
 
 void BlockInterrupts(bool block) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "exit_status.h"
 #include "snap/output/snap_error.h"
 
 namespace {
@@ -19,14 +20,14 @@ int OpenFifo(const std::string& path, int flags) {
         descriptor = open(path.c_str(), flags | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        throw SnapError(kCannotRenderStatus,
+        throw SnapError(kCannotRunStatus,
                         "cannot open the hand-over fifo \"" + path + "\": " + std::strerror(errno));
     }
     return descriptor;
 }
 
 [[noreturn]] void Gone() {
-    throw SnapError(kCannotRenderStatus, "the frames' hand-over ended before the last frame");
+    throw SnapError(kCannotRunStatus, "the frames' hand-over ended before the last frame");
 }
 
 }  // namespace

@@ -10,14 +10,14 @@ inline constexpr char kHandOverAnswers[] = "answers";
 
 class FrameHandOver {
 public:
-    // Opens the folder's two fifos. Throws SnapError (kCannotRenderStatus) when one cannot be opened.
+    // Opens the folder's two fifos. Throws SnapError (kCannotRunStatus) when one cannot be opened.
     explicit FrameHandOver(const char* folder);
     ~FrameHandOver();
     FrameHandOver(const FrameHandOver&) = delete;
     FrameHandOver& operator=(const FrameHandOver&) = delete;
 
     // Waits until the display server has drawn everything asked of it, says `frame`, and waits for the
-    // answer. Throws SnapError (kCannotRenderStatus) when the other side has gone.
+    // answer. Throws SnapError (kCannotRunStatus) when the other side has gone.
     void Hand(int frame);
 
 private:

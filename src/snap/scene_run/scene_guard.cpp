@@ -11,8 +11,10 @@
 #include <exception>
 #include <iostream>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
+#include "snap/output/write_all.h"
 
 namespace {
 
@@ -49,55 +51,6 @@ constexpr FatalSignal kFatalSignals[] = {
 
 // Room for the handlers on a stack overflow, when the scene has used up its own stack.
 alignas(16) char alternate_stack[64 * 1024];
-
-// A line built without allocating, so that a signal handler can build one.
-class Line {
-public:
-    Line& Text(const char* text) {
-        while (*text != '\0' && length_ + 1 < sizeof text_) text_[length_++] = *text++;
-        text_[length_] = '\0';
-        return *this;
-    }
-    Line& Number(long number) {
-        char digits[24];
-        int count = 0;
-        const auto bits = static_cast<unsigned long>(number);
-        unsigned long magnitude = number < 0 ? 0UL - bits : bits;
-        do {
-            digits[count++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (number < 0) Text("-");
-        while (count > 0) {
-            const char digit[2] = {digits[--count], '\0'};
-            Text(digit);
-        }
-        return *this;
-    }
-    // "scene 16 <what> during frame 3".
-    Line& Scene(const char* what) {
-        return Text("scene ")
-            .Number(scene_number)
-            .Text(" ")
-            .Text(what)
-            .Text(" during frame ")
-            .Number(scene_frame);
-    }
-    const char* Get() const { return text_; }
-
-private:
-    char text_[512] = {};
-    std::size_t length_ = 0;
-};
-
-void WriteAll(int descriptor, const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(descriptor, text, length);
-        if (written <= 0) return;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 void CopyCaptureToStandardError() {
     const int descriptor = captured_output;
@@ -159,7 +112,7 @@ void RouteStandardOutput(bool to_scene) {
 }
 
 // Text as a JSON string, quotes and all. Async-signal-safe.
-Line& JsonString(Line& json, const char* text) {
+FixedText& JsonString(FixedText& json, const char* text) {
     json.Text("\"");
     for (; *text != '\0'; ++text) {
         const auto byte = static_cast<unsigned char>(*text);
@@ -178,23 +131,28 @@ Line& JsonString(Line& json, const char* text) {
 }
 
 // The JSON document written as the frames come, finished with the end's object. Async-signal-safe.
-void FinishEndedJson(const char* how, const char* line) {
+void FinishEndedJson(const RunEnding& ending, const char* line) {
     if (ended_before[0] == '\0') return;
-    Line json;
-    json.Text(ended_before).Text("{\"scene\":").Number(scene_number).Text(",\"frame\":").Number(scene_frame);
-    JsonString(json.Text(",\"how\":"), how);
+    FixedText how;
+    WriteEndingHow(ending, how);
+    FixedText json;
+    json.Text(ended_before)
+        .Text("{\"scene\":")
+        .Number(ending.scene.value_or(0))
+        .Text(",\"frame\":")
+        .Number(ending.frame.value_or(0));
+    JsonString(json.Text(",\"how\":"), how.Get());
     JsonString(json.Text(",\"detail\":"), line).Text("}").Text(ended_after);
-    const char* text = json.Get();
-    std::size_t length = 0;
-    while (text[length] != '\0') ++length;
-    WriteAll(tool_output >= 0 ? tool_output : STDOUT_FILENO, text, length);
+    WriteAll(tool_output >= 0 ? tool_output : STDOUT_FILENO, json.Get(), json.Size());
 }
 
-[[noreturn]] void EndScene(const char* how, const char* line) {
+[[noreturn]] void EndScene(const RunEnding& ending) {
     in_scene = 0;  // What ends the run from here on is the tool's own.
-    FinishEndedJson(how, line);
-    if (scene_end != nullptr) scene_end(line, kSceneEndedStatus);
-    EmergencyExit(line, kSceneEndedStatus);
+    FixedText line;
+    WriteEndingSentence(ending, line);
+    FinishEndedJson(ending, line.Get());
+    if (scene_end != nullptr) scene_end(ending, kSceneEndedStatus);
+    EmergencyExit(line.Get(), kSceneEndedStatus);
 }
 
 void OnFatalSignal(int signal_number) {
@@ -202,12 +160,12 @@ void OnFatalSignal(int signal_number) {
     for (const FatalSignal& fatal : kFatalSignals) {
         if (fatal.number == signal_number) name = fatal.name;
     }
-    Line line;
     if (in_scene == 0) {
-        EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), 128 + signal_number);
+        FixedText line;
+        EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), SignalStatus(signal_number));
     }
     ShowPrintingBeforeTheEnd();
-    EndScene(name, line.Scene("crashed").Text(" (").Text(name).Text(")").Get());
+    EndScene(RunEnding::Crashed(scene_number, scene_frame, name));
 }
 
 // The scene's thread that ended the program tells the main thread, whose frame it must not race.
@@ -220,11 +178,7 @@ bool OnMainThread() { return gettid() == getpid(); }
 // On the main thread: the scene's call of exit(status) or the like ends the run. Async-signal-safe.
 [[noreturn]] void EndForExitCall(int status) {
     ShowPrintingBeforeTheEnd();
-    Line how;
-    how.Text("exit status ").Number(status & 0xff);
-    Line line;
-    line.Scene("ended the program").Text(" (").Text(how.Get()).Text(")");
-    EndScene(how.Get(), line.Get());
+    EndScene(RunEnding::ExitCall(scene_number, scene_frame, status & 0xff));
 }
 
 // Between scene calls the end waits for the next call, which ends the run before the scene runs.
@@ -272,10 +226,7 @@ void LeaveScene() {
 [[noreturn]] void EndForException(const char* what) {
     LeaveScene();
     ShowPrintingBeforeTheEnd();
-    Line line;
-    line.Scene("threw an exception");
-    if (what != nullptr && *what != '\0') line.Text(": ").Text(what);
-    throw SnapError(kSceneEndedStatus, line.Get());
+    throw SnapError(kSceneEndedStatus, RunEnding::Exception(scene_number, scene_frame, what));
 }
 
 }  // namespace

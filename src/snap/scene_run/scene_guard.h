@@ -8,10 +8,9 @@
 
 #include <string>
 
+#include "exit_status.h"
+#include "snap/output/run_ending.h"
 #include "tovrel.h"
-
-// Exit status of a run the scene's code ended: exit(), a crash or an exception.
-constexpr int kSceneEndedStatus = 5;
 
 // Where the scene's standard output goes.
 enum class ScenePrinting {
@@ -42,15 +41,15 @@ constexpr long kMostPrintedBytes = 65536;  // 64 KiB.
 // (kSceneEndedStatus) when an exception leaves the scene.
 void CallScene(SceneCallback scene, int frame);
 
-// In a child process that a parent reports for: the line of a scene that ends the run (a crash or an
-// exit call) goes to `end` instead of standard error. `end` is called from a signal handler: it must
+// In a child process that a parent reports for: how a scene ended the run (a crash or an exit call)
+// goes to `end` instead of standard error. `end` is called from a signal handler: it must
 // be async-signal-safe and never return.
-using SceneEndHandler = void (*)(const char* line, int status);
+using SceneEndHandler = void (*)(const RunEnding& ending, int status);
 void SetSceneEndHandler(SceneEndHandler end);
 
 // For a JSON document written as the frames come: when a scene ends the run by a crash or an exit call,
 // standard output gets `before`, then the end as an object ({"scene": 10, "frame": 40, "how":
-// "segmentation fault", "detail": the line}, as EndedJson in report_format.h reads the line), then
+// "segmentation fault", "detail": the line}, as EndedJson in report_format.h writes it), then
 // `after`, and the document is whole. Empty texts (as at first): nothing. Set between scene calls; an
 // exception out of the scene is a SnapError, whose catcher finishes the document instead.
 void SetEndedJson(const std::string& before, const std::string& after);

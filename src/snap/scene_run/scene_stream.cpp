@@ -10,24 +10,30 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/scene_run/lost_connection.h"
 #include "snap/report/report_format.h"
 #include "snap/report/report_reading.h"
 #include "snap/output/snap_error.h"
+#include "snap/output/write_all.h"
 #include "snap/scene_run/scene_guard.h"
 
 namespace {
 
-// A record starts with its kind: a frame (report, then picture) or the error that ended the child.
+// A record starts with its kind: a frame (report, then picture) or the error that ended the child, its
+// status, then how the run ended as a value, or the line of the tool's own.
 constexpr std::uint32_t kFrameRecord = 1;
 constexpr std::uint32_t kErrorRecord = 2;
+constexpr std::uint32_t kEndingFollows = 1;
+constexpr std::uint32_t kLineFollows = 2;
+static_assert(std::is_trivially_copyable_v<RunEnding>, "sent as its bytes");
 constexpr int kPipeSize = 1 << 20;  // Room for most of a picture: the child draws on while it is read.
 
 // The parent's ends of the streams open in this process; a child closes those of its siblings, so
@@ -39,18 +45,6 @@ constexpr std::uint32_t kRangePlan = 1;
 constexpr std::uint32_t kListPlan = 2;
 
 int child_pipe = -1;  // In the child: where its records go.
-
-bool WriteAll(int descriptor, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 bool ReadAll(int descriptor, void* data, std::size_t size) {
     auto* bytes = static_cast<char*>(data);
@@ -74,24 +68,30 @@ void WriteText(int descriptor, const std::string& text) {
 [[noreturn]] void EndChild(int status, const std::string& line) {
     WriteNumber(child_pipe, kErrorRecord);
     WriteNumber(child_pipe, static_cast<std::uint32_t>(status));
+    WriteNumber(child_pipe, kLineFollows);
     WriteText(child_pipe, line);
     std::fflush(nullptr);
     EndProcess(status);
 }
 
-// The child's end when its scene crashes or calls exit(): the guard's line goes to the parent, which
-// says it as the tool's own. From a signal handler: write() and EndProcess() only.
-[[noreturn]] void EndOnSceneEnd(const char* line, int status) {
-    const std::uint32_t head[3] = {kErrorRecord, static_cast<std::uint32_t>(status),
-                                   static_cast<std::uint32_t>(std::strlen(line))};
+// The child's end with how the run ended, which the parent says as the tool's own. From a signal
+// handler too: write() and EndProcess() only.
+[[noreturn]] void EndOnSceneEnd(const RunEnding& ending, int status) {
+    const std::uint32_t head[3] = {kErrorRecord, static_cast<std::uint32_t>(status), kEndingFollows};
     WriteAll(child_pipe, head, sizeof head);
-    WriteAll(child_pipe, line, head[2]);
+    WriteAll(child_pipe, &ending, sizeof ending);
     EndProcess(status);
+}
+
+[[noreturn]] void EndChild(const SnapError& error) {
+    std::fflush(nullptr);
+    if (error.HasEnding()) EndOnSceneEnd(error.Ending(), error.ExitStatus());
+    EndChild(error.ExitStatus(), error.what());
 }
 
 // The child's own end when its X connection is lost: said through the pipe, since the parent may be
 // the one that stopped the server on its way out.
-void EndOnLostConnection() { EndChild(kCannotRenderStatus, "lost the connection to the X display"); }
+void EndOnLostConnection() { EndChild(kCannotRunStatus, "lost the connection to the X display"); }
 
 // The plan the parent sends once the window is up; nothing when the parent gives up first.
 std::optional<FramePlan> ReadPlan(int descriptor) {
@@ -134,9 +134,9 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
                                WriteAll(child_pipe, picture.rgb.data(), picture.rgb.size());
                            });
     } catch (const SnapError& error) {
-        EndChild(error.ExitStatus(), error.what());
+        EndChild(error);
     } catch (const std::exception& error) {
-        EndChild(kCannotRenderStatus, error.what());
+        EndChild(kCannotRunStatus, error.what());
     }
     std::fflush(nullptr);
     _exit(0);
@@ -146,7 +146,7 @@ std::optional<FramePlan> ReadPlan(int descriptor) {
 // scene's standard output on standard error so that the report stays whole.
 void BecomeChild(int write_end, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(kCannotRenderStatus);
+    if (getppid() != parent) _exit(kCannotRunStatus);
     RegisterServerForCleanup(0);
     RegisterTemporaryForCleanup(nullptr);
     ResetInterruptHandlers();
@@ -169,11 +169,11 @@ SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_num
     const std::string scene = "cannot run scene " + std::to_string(test_number);
     int ends[2];
     int plan_ends[2];
-    if (pipe(ends) != 0) throw SnapError(kCannotRenderStatus, scene + ": no pipe");
+    if (pipe(ends) != 0) throw SnapError(kCannotRunStatus, scene + ": no pipe");
     if (pipe(plan_ends) != 0) {
         close(ends[0]);
         close(ends[1]);
-        throw SnapError(kCannotRenderStatus, scene + ": no pipe");
+        throw SnapError(kCannotRunStatus, scene + ": no pipe");
     }
     fcntl(ends[1], F_SETPIPE_SZ, kPipeSize);  // Only faster: the default size works too.
     std::cout.flush();
@@ -190,7 +190,7 @@ SceneStream::SceneStream(int test_number, bool pictures) : test_number_(test_num
     close(plan_ends[0]);
     if (pid < 0) {
         for (const int descriptor : {ends[0], plan_ends[1]}) close(descriptor);
-        throw SnapError(kCannotRenderStatus, scene + ": fork failed");
+        throw SnapError(kCannotRunStatus, scene + ": fork failed");
     }
     pid_ = pid;
     from_child_ = ends[0];
@@ -241,15 +241,15 @@ SceneStream::~SceneStream() {
 void SceneStream::Lost() {
     // Its end of the pipe is closed: it cannot be blocked writing to this process.
     const int status = Reap();
-    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) +
-                                             " stopped before its next frame (" + HowItEnded(status) + ")");
+    throw SnapError(kCannotRunStatus, RunEnding::SceneSaid(test_number_, "stopped before its next frame (" +
+                                                                             HowItEnded(status) + ")"));
 }
 
 void SceneStream::Garbled(const std::string& what) {
     // It may be blocked writing the rest of the record: stopped before it is waited for.
     kill(pid_, SIGKILL);
     Reap();
-    throw SnapError(kCannotRenderStatus, "scene " + std::to_string(test_number_) + " sent " + what);
+    throw SnapError(kCannotRunStatus, RunEnding::SceneSaid(test_number_, "sent " + what));
 }
 
 int SceneStream::Reap() {
@@ -276,7 +276,14 @@ StreamedFrame SceneStream::Next() {
     const std::uint32_t kind = ReadNumber();
     if (kind == kErrorRecord) {
         const int status = static_cast<int>(ReadNumber());
-        throw SnapError(status, ReadText());
+        if (ReadNumber() == kLineFollows) throw SnapError(status, ReadText());
+        RunEnding ending;
+        if (!ReadAll(from_child_, &ending, sizeof ending)) Lost();
+        if (ending.kind < EndingKind::kCrashed || ending.kind > EndingKind::kSaid)
+            Garbled("an ending of an unknown kind");
+        ending.cause[kEndingTextBytes - 1] = '\0';
+        ending.said[kEndingTextBytes - 1] = '\0';
+        throw SnapError(status, ending);
     }
     if (kind != kFrameRecord) Garbled("a record of an unknown kind");
     StreamedFrame frame;

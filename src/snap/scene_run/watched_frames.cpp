@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "exit_status.h"
 #include "observe/frame_log.h"
 #include "observe/solid_recorder.h"
-#include "snap/command_line/options.h"
 #include "snap/output/progress.h"
 #include "snap/output/snap_error.h"
 #include "snap/report/source_lines.h"
@@ -43,11 +43,11 @@ int FramePlan::After(int frame) const {
 void CheckThereIsAnotherFrame(const SceneCapture::Call& call, int test_number, int frame, int wanted) {
     if (call.posted_redisplay || frame >= wanted) return;
     const std::string frame_text = std::to_string(frame);
-    const std::string frames = frame == 1 ? " is still: it has frame 1 only"
-                                          : " stops asking to be drawn again after frame " + frame_text +
+    const std::string frames = frame == 1 ? "is still: it has frame 1 only"
+                                          : "stops asking to be drawn again after frame " + frame_text +
                                                 ": it has frames 1 to " + frame_text + " only";
-    throw SnapError(kBadInputStatus, "scene " + std::to_string(test_number) + frames + ", not frame " +
-                                         std::to_string(wanted));
+    throw SnapError(kBadInputStatus,
+                    RunEnding::SceneSaid(test_number, frames + ", not frame " + std::to_string(wanted)));
 }
 
 void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan& plan, bool keep_pictures,
@@ -75,7 +75,7 @@ void WatchPlannedFrames(SceneCapture& capture, int test_number, const FramePlan&
         const bool keep = planned && (keep_pictures || hand_over != nullptr);
         WatchedFrame watched = WatchFrame(capture, test_number, frame, keep);
         if (frame == 1 && !FrameDrewAnything(watched.facts, RecordedSolids(), LoggedFrame())) {
-            throw SnapError(kDrawsNothingStatus, "scene " + std::to_string(test_number) + " draws nothing");
+            throw SnapError(kDrawsNothingStatus, RunEnding::DrawsNothing(test_number));
         }
         check_there_is_another_frame(watched.call, frame);
         if (frame == 1) {

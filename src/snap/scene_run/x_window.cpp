@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include "exit_status.h"
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
 
@@ -11,7 +12,7 @@ namespace {
 bool keep_unmapped = false;
 
 int OnInputOutputError(Display* /*display*/) {
-    EmergencyExit("lost the connection to the X display", kCannotRenderStatus);
+    EmergencyExit("lost the connection to the X display", kCannotRunStatus);
 }
 
 }  // namespace
