@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <fstream>
 #include <sstream>
@@ -369,9 +370,12 @@ private:
         }
         const bool reached_end = !end;
         if (end) row_.finding = EndingSentence(*end);
+        // The page needs nothing of the comparison's: it is built beside it.
+        std::future<LearnerPage> page = std::async(
+            std::launch::async, [&] { return BuildLearnerPage(figures, whole.frames, page_pictures_); });
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
         if (reached_end) CheckOwnDrawing(whole.document);
-        WritePages(figures, whole.frames);
+        WritePages(page.get());
         screen.reset();
         RemoveFolder(screen_folder);
     }
@@ -466,8 +470,7 @@ private:
 
     // The learner's report page of the frames their run drew whole, and a small picture of the frame
     // named (or of the page's first frame, when the one named is not on it).
-    void WritePages(const std::string& figures, const std::vector<int>& frames) {
-        const LearnerPage built = BuildLearnerPage(figures, frames, page_pictures_);
+    void WritePages(const LearnerPage& built) {
         if (built.page.empty()) return;
         WriteText((folder_ / "page.html").string(), built.page);
         row_.page = submission_.learner + "/page.html";
