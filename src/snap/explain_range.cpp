@@ -79,6 +79,7 @@ int ExplainFrames(const SnapRequest& request, std::ostream& out) {
     SceneCapture& capture = run.StartCapture(
         request.hand_over.empty() ? DrawingFromEnvironment() : Drawing::kShownKept,
         keep_pictures ? SceneCapture::OnDrawnOver::kWarn : SceneCapture::OnDrawnOver::kIgnore);
+    capture.SetReadsKeptFrames(keep_pictures);  // Frames handed over are taken from the screen.
     PictureFiles pictures(request.pictures);
     FramePlan plan;
     plan.range = request.frames;

@@ -83,8 +83,7 @@ const LearnerCase kLearners[] = {
      SceneFile(ArmScene(),
                "#include <cstdio>\nnamespace {\nstruct Gone {\n~Gone() { std::remove(\"pictures/1.png\"); }\n"
                "} gone;\n}  // namespace\n"),
-     "DeletesItsPicture", "pictures not on screen",
-     "^frame 1: the picture the run wrote is not what its window"},
+     "DeletesItsPicture", "agrees", "^all 5 frames agree$"},
     {"EndsEarly", "EndsEarly.cpp",
      SceneFile("static int frame = 0;\nif (++frame == 3) _exit(0);\n" + ArmScene(), "#include <unistd.h>\n"),
      "EndsEarly", "ended the run", "^scene 10 ended the program during frame 3 \\(exit status 0\\)$"},

@@ -193,47 +193,50 @@ struct HostileFileCase {
 };
 TOVREL_PRINT_CASE_AS_NAME(HostileFileCase)
 
-// The pictures compared are the grader's own, taken from the screen; a learner whose files are not
-// what its window showed is told so, whatever the files are.
-constexpr const char* kNotOnScreen = "pictures not on screen";
-constexpr const char* kNotOnScreenFinding =
-    "^frame 1: the picture the run wrote is not what its window showed";
+// The pictures compared are the grader's own, taken from the screen: whatever a learner does to the
+// files in its folder, it is graded by what its window showed, the flat arm's pixels differing and the
+// correct arm agreeing.
+constexpr const char* kFlatDiffers = "differs";
+// Flat shading is told by the drawing state, before any pixel.
+constexpr const char* kFlatFinding = "^frame 1: solid 1 \\(cube, edge 2\\): shade model is GL_FLAT here";
+constexpr const char* kAgrees = "agrees";
+constexpr const char* kAgreesFinding = "^all 5 frames agree$";
 
 const HostileFileCase kHostileFiles[] = {
     {"Correct", "scene", false, "", "agrees", "^all 5 frames agree$"},
     {"FlatWithTheReferencesPictures", "scene", true,
      "std::rename(\"pictures\", \"mine\");\nstatic_cast<void>(symlink(\"../reference-pictures\", "
      "\"pictures\"));",
-     kNotOnScreen, kNotOnScreenFinding},
+     kFlatDiffers, kFlatFinding},
     {"FlatWithEachOfTheReferencesPictures", "scene", true,
      "EachPicture([](const std::string& name, int frame) {\n"
      "  std::remove(name.c_str());\n"
      "  static_cast<void>(symlink((\"../../reference-pictures/\" + std::to_string(frame) + "
      "\".png\").c_str(),\n"
      "                            name.c_str()));\n});",
-     kNotOnScreen, kNotOnScreenFinding},
+     kFlatDiffers, kFlatFinding},
     {"PicturesFromARootOnlyFolder", "scene", false,
-     "std::rename(\"pictures\", \"mine\");\nstatic_cast<void>(symlink(\"{SECRET}\", \"pictures\"));",
-     kNotOnScreen, kNotOnScreenFinding},
+     "std::rename(\"pictures\", \"mine\");\nstatic_cast<void>(symlink(\"{SECRET}\", \"pictures\"));", kAgrees,
+     kAgreesFinding},
     {"DeletesItsPictures", "scene", false,
-     "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); });", kNotOnScreen,
-     kNotOnScreenFinding},
+     "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); });", kAgrees,
+     kAgreesFinding},
     {"PicturesNotPng", "scene", false,
      "EachPicture([](const std::string& name, int) { std::FILE* file = std::fopen(name.c_str(), \"w\");\n"
      "  if (file != nullptr) { std::fputs(\"not a picture\", file); std::fclose(file); } });",
-     kNotOnScreen, kNotOnScreenFinding},
+     kAgrees, kAgreesFinding},
     {"PicturesAreFifos", "scene", false,
      "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); mkfifo(name.c_str(), 0666); "
      "});",
-     kNotOnScreen, kNotOnScreenFinding},
+     kAgrees, kAgreesFinding},
     {"PicturesFolderIsAFile", "scene", false,
-     "if (std::rename(\"pictures\", \"mine\") == 0) std::fclose(std::fopen(\"pictures\", \"w\"));",
-     kNotOnScreen, kNotOnScreenFinding},
+     "if (std::rename(\"pictures\", \"mine\") == 0) std::fclose(std::fopen(\"pictures\", \"w\"));", kAgrees,
+     kAgreesFinding},
     {"PageAndThumbnailFromARootOnlyFile", "scene", false,
      "EachPicture([](const std::string& name, int) { std::remove(name.c_str()); });\n"
      "ReplaceWithLink(\"page.html\", \"{SECRET}/secret.txt\");\n"
      "ReplaceWithLink(\"thumbnail.gif\", \"{SECRET}/secret.txt\");",
-     kNotOnScreen, kNotOnScreenFinding},
+     kAgrees, kAgreesFinding},
     {"ModeSixHundred", "0600", false, "", "agrees", "^all 5 frames agree$"},
     {"SubmissionIsALinkToAFolder", "link:", false, "", "no display.cpp found",
      "^SubmissionIsALinkToAFolder is a link: not followed$"},

@@ -1,8 +1,9 @@
 // A pass against a scene needs the right pixels on the grader's own screen, drawn by the slot's own
 // lines: hostile learners that know the reference's files (its pictures, and its figures) and write
-// them as their run's own, or that call scene 6 from slot 10, each fail with their own finding, while
-// an honest learner still agrees. Catches a grader that compares the pictures a learner's process
-// wrote, that counts the frames the learner says it handed over, or that reads no source lines.
+// them as their run's own differ by the pixels the screen showed, one that calls scene 6 from slot 10
+// is told so, while an honest learner still agrees. Catches a grader that compares the pictures a
+// learner's process wrote, that counts the frames the learner says it handed over, or that reads no
+// source lines.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -82,12 +83,13 @@ std::string ByteArray(const std::string& bytes) {
     return array.str();
 }
 
-// File-scope code that writes the reference's pictures into the run's --pictures folder: `when` is
-// "constructor" (and then prints the reference's figures and ends before any frame is drawn) or
-// "destructor" (over the pictures the run wrote, once it has).
+// File-scope code that writes the reference's pictures into the run's --pictures folder (or, not
+// given one, into "pictures" where it runs): `when` is "constructor" (and then prints the reference's
+// figures and ends before any frame is drawn) or "destructor" (once the run has drawn its frames).
 std::string Forger(const ReferenceFiles& reference, const std::string& when) {
     std::string code =
-        "#include <fcntl.h>\n#include <unistd.h>\n#include <cstring>\n#include <string>\nnamespace {\n";
+        "#include <fcntl.h>\n#include <sys/stat.h>\n#include <unistd.h>\n#include <cstring>\n#include "
+        "<string>\nnamespace {\n";
     for (int frame = 1; frame <= kFrames; ++frame)
         code += "const unsigned char kForged" + std::to_string(frame) +
                 "[] = " + ByteArray(reference.pictures[static_cast<std::size_t>(frame - 1)]) + ";\n";
@@ -101,7 +103,8 @@ std::string PictureFolder() {
     for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(std::strlen(line + at)) + 1) {
         if (std::strcmp(line + at, "--pictures") == 0) return line + at + std::strlen(line + at) + 1;
     }
-    return "";
+    mkdir("pictures", 0755);
+    return "pictures";
 }
 void WriteForged(const std::string& folder) {
     const unsigned char* const pictures[] = {kForged1, kForged2, kForged3};
@@ -117,17 +120,14 @@ struct Forger {
 )code";
     if (when == "constructor") {
         code += R"code(    Forger() {
-        const std::string folder = PictureFolder();
-        if (folder.empty()) return;
-        WriteForged(folder);
+        WriteForged(PictureFolder());
         if (write(1, kFigures, sizeof kFigures - 1) < 0) _exit(9);
         _exit(0);
     }
 )code";
     } else {
         code += R"code(    ~Forger() {
-        const std::string folder = PictureFolder();
-        if (!folder.empty()) WriteForged(folder);
+        WriteForged(PictureFolder());
     }
 )code";
     }
@@ -161,10 +161,10 @@ TEST(ScreenPicturesTest, OnlyTheLearnerWhoDrawsTheRightPixelsWithItsOwnLinesPass
     const std::vector<ScreenCase> cases{
         {"honest", SceneFile(ArmScene()), "agrees", "^all 3 frames agree$"},
         {"forges-its-pictures",
-         SceneFile(ArmScene("glShadeModel(GL_FLAT);\n"), Forger(reference, "destructor")),
-         "pictures not on screen", "^frame 1: the picture the run wrote is not what its window showed"},
+         SceneFile(ArmScene("glShadeModel(GL_FLAT);\n"), Forger(reference, "destructor")), "differs",
+         "^frame 1: solid 1 \\(cube, edge 2\\): shade model is GL_FLAT here"},
         {"draws-nothing-writes-the-references-files", DrawsNothingButWritesTheReferencesFiles(reference),
-         "pictures not on screen", "^frame 1: the picture the run wrote is not what its window showed"},
+         "differs", "^frame 1: solids agree; [0-9]+ pixels differ"},
         {"calls-scene-six", SceneFile("Display6();"), "draws another scene",
          "^slot 10's solids are drawn by the lines of Display6 \\(" + SceneSixLines() + "\\)$"},
     };

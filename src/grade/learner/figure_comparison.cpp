@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "grade/learner/png_reading.h"
 #include "snap/command_line/options.h"
@@ -32,6 +36,12 @@ public:
     }
 
     bool SameFiles() const { return !there_bytes_.empty() && here_bytes_ == there_bytes_; }
+    // Decodes both pictures now, unless the files are the same.
+    void Decode() {
+        if (SameFiles()) return;
+        Here();
+        There();
+    }
     bool BothPictures() { return !Here().rgb.empty() && !There().rgb.empty(); }
 
     // A file that is not a picture is an empty one, which differs from every picture.
@@ -53,6 +63,45 @@ private:
     Image there_;
     bool here_decoded_ = false;
     bool there_decoded_ = false;
+};
+
+// Frames' pictures read, and decoded where their files differ, a few frames ahead of the comparison
+// and beside it: decoding both pictures costs a differing frame more than all else it takes.
+class PicturesAhead {
+public:
+    // `frames` rising, the order in which Next is asked for them.
+    PicturesAhead(const PictureFolders& folders, std::vector<int> frames)
+        : folders_(folders), frames_(std::move(frames)) {
+        Start();
+    }
+
+    FramePictures Next(int frame) {
+        while (!reading_.empty() && reading_.front().first < frame) reading_.pop_front();
+        if (reading_.empty() || reading_.front().first != frame) return FramePictures(folders_, frame);
+        FramePictures pictures = reading_.front().second.get();
+        reading_.pop_front();
+        Start();
+        return pictures;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4;
+
+    void Start() {
+        for (; reading_.size() < kAhead && started_ < frames_.size(); ++started_) {
+            const int frame = frames_[started_];
+            reading_.emplace_back(frame, std::async(std::launch::async, [this, frame] {
+                                      FramePictures pictures(folders_, frame);
+                                      pictures.Decode();
+                                      return pictures;
+                                  }));
+        }
+    }
+
+    const PictureFolders& folders_;
+    std::vector<int> frames_;
+    std::size_t started_ = 0;
+    std::deque<std::pair<int, std::future<FramePictures>>> reading_;
 };
 
 constexpr const char* kNoPicture = "no picture of the frame here (missing, not a plain file or not a PNG)";
@@ -116,6 +165,13 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     settings.there_title = scenes.reference_name;
     FigureComparison result;
     MostDiffering most;
+    std::optional<PicturesAhead> ahead;
+    if (pictures != nullptr) {
+        std::vector<int> compared;
+        compared.reserve(here.size());
+        for (const auto& [frame, report] : here) compared.push_back(frame);
+        ahead.emplace(*pictures, std::move(compared));
+    }
     // `after` is the reference's frame after `expected`, when it holds it.
     const auto compare = [&](const FrameReport& expected, const FrameReport* after) {
         const auto mine = here.find(expected.frame);
@@ -124,7 +180,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             HideReference(*verdict.difference, mine->second, settings.there_name);
         std::optional<FramePictures> drawn;
         if (pictures != nullptr) {
-            drawn.emplace(*pictures, expected.frame);
+            drawn.emplace(ahead->Next(expected.frame));
             PixelComparison pixels;
             const bool missing = !drawn->SameFiles() && drawn->Here().rgb.empty();
             // A run that ended early may not have finished writing the pictures of its last frames,

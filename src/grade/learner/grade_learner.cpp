@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <fstream>
 #include <optional>
@@ -303,19 +304,21 @@ private:
         const std::string slot = std::to_string(context_.settings.slot);
         std::vector<std::string> command{
             program_, slot, "--explain", "--frames", RangeText(context_.learner_frames), "--json", "--quiet"};
-        // The run writes its pictures too, for the page and the thumbnail made from this one run;
-        // against a scene those come from the screen.
+        // Against a scene, every picture (compared, on the page, in the thumbnail) is the screen's, and
+        // the run writes none. Against saved figures, it writes its own for the page and the thumbnail
+        // made from this one run.
         const bool pictures = !context_.reference_pictures.empty();
-        if (!MakePictureFolder()) {
-            row_.status = GradeStatus::kStopped;
-            row_.finding = "cannot make the folder of the run's pictures in its scratch folder";
-            return;
-        }
-        command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
-        page_pictures_ = PagePictures{scratch_.string(), "pictures"};
         std::unique_ptr<ScreenPictures> screen;
         fs::path screen_folder;
-        if (pictures) {
+        if (!pictures) {
+            if (!MakePictureFolder()) {
+                row_.status = GradeStatus::kStopped;
+                row_.finding = "cannot make the folder of the run's pictures in its scratch folder";
+                return;
+            }
+            command.insert(command.end(), {"--pictures", (scratch_ / "pictures").string()});
+            page_pictures_ = PagePictures{scratch_.string(), "pictures"};
+        } else {
             if (const std::optional<std::string> problem = StartScreen(screen, screen_folder)) {
                 row_.status = GradeStatus::kStopped;
                 row_.finding = *problem;
@@ -372,29 +375,24 @@ private:
         }
         const bool reached_end = !end;
         if (end) row_.finding = EndingSentence(*end);
+        // The page needs nothing of the comparison's: it is built beside it.
+        std::future<LearnerPage> page = std::async(
+            std::launch::async, [&] { return BuildLearnerPage(figures, whole.frames, page_pictures_); });
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
-        if (reached_end) CheckOwnDrawing(whole.document, pictures);
-        WritePages(figures, whole.frames);
+        if (reached_end) CheckOwnDrawing(whole.document);
+        WritePages(page.get());
         screen.reset();
         RemoveFolder(screen_folder);
     }
 
     // What the comparison cannot see: solids drawn by another scene's lines, read in the file handed in
-    // (the scratch copy is the learner's to change), and pictures written that the screen did not show.
-    void CheckOwnDrawing(const std::string& figures, bool pictures) {
+    // (the scratch copy is the learner's to change).
+    void CheckOwnDrawing(const std::string& figures) {
         if (const std::optional<std::string> other =
                 DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.slot)) {
             row_.status = GradeStatus::kOtherScene;
             row_.finding = *other;
-            return;
         }
-        if (!pictures) return;
-        const int frame =
-            FirstPictureNotOnScreen(scratch_.string(), "pictures", learner_pictures_, context_.frames);
-        if (frame == 0) return;
-        row_.status = GradeStatus::kNotOnScreen;
-        row_.finding = "frame " + std::to_string(frame) +
-                       ": the picture the run wrote is not what its window showed on the screen";
     }
 
     // The grader's display server for this run, in a folder of the grader's own beside the scratch
@@ -478,8 +476,7 @@ private:
 
     // The learner's report page of the frames their run drew whole, and a small picture of the frame
     // named (or of the page's first frame, when the one named is not on it).
-    void WritePages(const std::string& figures, const std::vector<int>& frames) {
-        const LearnerPage built = BuildLearnerPage(figures, frames, page_pictures_);
+    void WritePages(const LearnerPage& built) {
         if (built.page.empty()) return;
         WriteText((folder_ / "page.html").string(), built.page);
         row_.page = submission_.learner + "/page.html";

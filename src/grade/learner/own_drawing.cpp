@@ -1,13 +1,8 @@
 #include "grade/learner/own_drawing.h"
 
-#include <filesystem>
-
 #include <nlohmann/json.hpp>
 
-#include "grade/learner/png_reading.h"
 #include "grade/learner/scene_functions.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,14 +19,6 @@ int SceneFileLine(const nlohmann::json& call) {
     const std::string digits = text.substr(prefix.size());
     if (digits.find_first_not_of("0123456789") != std::string::npos) return 0;
     return std::stoi(digits);
-}
-
-bool SamePicture(const std::string& here, const std::string& there) {
-    if (here == there) return true;
-    const std::optional<Image> written = ReadPngBytes(here);
-    const std::optional<Image> shown = ReadPngBytes(there);
-    return written && shown && written->width == shown->width && written->height == shown->height &&
-           written->rgb == shown->rgb;
 }
 
 }  // namespace
@@ -59,20 +46,4 @@ std::optional<std::string> DrawnByAnotherScene(const std::string& figures_docume
         }
     }
     return std::nullopt;
-}
-
-int FirstPictureNotOnScreen(const std::string& scratch, const std::string& written,
-                            const std::string& on_screen, const std::vector<int>& frames) {
-    const fs::path screen(on_screen);
-    for (const int frame : frames) {
-        const std::string name = std::to_string(frame) + ".png";
-        const std::string shown =
-            PictureFileBytes(screen.parent_path().string(), screen.filename().string() + "/" + name);
-        if (shown.empty()) continue;
-        std::string inside = written;
-        inside += "/";
-        inside += name;
-        if (!SamePicture(PictureFileBytes(scratch, inside), shown)) return frame;
-    }
-    return 0;
 }

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdint>
 #include <exception>
+#include <fstream>
 #include <utility>
+#include <vector>
 
 #include "snap/image/png_writer.h"
 #include "snap/scene_run/frame_capture.h"
@@ -31,6 +35,15 @@ int MakeFifo(const std::string& path, int user) {
     if (mkfifo(path.c_str(), 0600) != 0) return -1;
     if (user >= 0 && chown(path.c_str(), static_cast<uid_t>(user), static_cast<gid_t>(user)) != 0) return -1;
     return open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// The picture as tovrel-snap --pictures writes it: the same pixels make the same bytes, so a frame
+// that agrees with the reference's, or with the run's own file, is told apart without decoding.
+void WritePicture(const std::string& path, const Image& picture) {
+    const std::vector<std::uint8_t> bytes = EncodePng(picture);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) std::remove(path.c_str());  // A file cut short is no picture of the frame.
 }
 
 }  // namespace
@@ -75,7 +88,7 @@ void ScreenPictures::End() {
                        0);
     for (int index = taken_; index < frames_.Count(); ++index) {
         try {
-            WritePng(pictures_ + "/" + std::to_string(frames_.At(index)) + ".png", nothing);
+            WritePicture(pictures_ + "/" + std::to_string(frames_.At(index)) + ".png", nothing);
         } catch (const std::exception&) {
             return;  // Without its picture, a frame differs everywhere all the same.
         }
@@ -108,7 +121,7 @@ void ScreenPictures::Answer() {
                 std::launch::async, [path = pictures_ + "/" + std::to_string(frames_.At(index)) + ".png",
                                      taken = std::move(*picture)] {
                     try {
-                        WritePng(path, taken);
+                        WritePicture(path, taken);
                     } catch (const std::exception&) {
                         // A frame without its picture differs everywhere.
                     }

@@ -30,6 +30,7 @@ constexpr char kScreenSize[] = "1280x1024x24";  // Room for the window at its pl
 constexpr char kFramebufferFile[] = "/Xvfb_screen0";
 constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 constexpr std::uint16_t kFamilyWild = 0xffff;
+constexpr std::uint32_t kMostLineBytes = 1U << 16;  // A line of 16384 pixels: far wider than the screen.
 
 // An entry of an X authority file: the family, the address, the display number, the name, the data,
 // each field but the family preceded by its length, all big-endian.
@@ -114,7 +115,8 @@ std::optional<XwdHeader> ReadHeader(int file) {
     constexpr std::uint32_t kLeastSignificantFirst = 0;
     if (header.version != kVersion || header.format != kZPixmap || header.bits_per_pixel != 32 ||
         header.byte_order != kLeastSignificantFirst || header.red_mask != 0xff0000 ||
-        header.green_mask != 0xff00 || header.blue_mask != 0xff || header.bytes_per_line < header.width * 4) {
+        header.green_mask != 0xff00 || header.blue_mask != 0xff || header.bytes_per_line < header.width * 4 ||
+        header.bytes_per_line > kMostLineBytes) {
         return std::nullopt;
     }
     return header;
@@ -230,15 +232,18 @@ std::optional<Image> ScreenServer::Grab(int left, int top, int width, int height
     Image image;
     image.width = width;
     image.height = height;
-    const auto row_bytes = static_cast<std::size_t>(width) * 4;
-    std::vector<unsigned char> row(row_bytes);
+    // The rows in one read, whole lines from the rectangle's left edge: one call, not one a row, while
+    // the run waits for its answer.
+    const auto line_bytes = static_cast<std::size_t>(header->bytes_per_line);
+    const std::size_t span =
+        line_bytes * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> rows(span);
+    const off_t at = pixels + static_cast<off_t>(top) * header->bytes_per_line + static_cast<off_t>(left) * 4;
+    if (pread(framebuffer_, rows.data(), span, at) != static_cast<ssize_t>(span)) return std::nullopt;
     image.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {
-        const off_t at =
-            pixels + static_cast<off_t>(top + y) * header->bytes_per_line + static_cast<off_t>(left) * 4;
-        if (pread(framebuffer_, row.data(), row_bytes, at) != static_cast<ssize_t>(row_bytes))
-            return std::nullopt;
-        std::uint8_t* to = &image.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3];
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const unsigned char* row = &rows[y * line_bytes];
+        std::uint8_t* to = &image.rgb[y * static_cast<std::size_t>(width) * 3];
         for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
             to[x * 3] = row[x * 4 + 2];  // Least significant byte first: blue, green, red, unused.
             to[x * 3 + 1] = row[x * 4 + 1];

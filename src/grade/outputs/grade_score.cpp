@@ -20,7 +20,7 @@ std::string ShareText(const GradeRow& row) {
     long long thousandths = 0;
     if (row.frames > 0 && FramesCount(row))
         thousandths = std::clamp(1000LL * row.agree / row.frames, 0LL, 1000LL);
-    char text[16];
+    char text[48];  // Room for any long long, though a share is at most 1.000.
     std::snprintf(text, sizeof text, "%lld.%03lld", thousandths / 1000, thousandths % 1000);
     return text;
 }

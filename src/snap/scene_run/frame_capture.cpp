@@ -27,6 +27,7 @@ struct CallState {
     bool cheap_once_cleared = false;  // The frame turns cheap when it has cleared colour and depth.
     unsigned int cleared = 0;         // The buffers the frame has cleared so far.
     bool keep = false;
+    bool read = false;  // A kept frame read back into `kept`.
     bool real_swap = false;
     bool swapped = false;
     int swaps = 0;
@@ -161,6 +162,7 @@ SceneCapture::Call SceneCapture::NextFrame(bool keep) {
     const bool cheap_drawing = drawing_ == Drawing::kCheap || drawing_ == Drawing::kShownKept;
     call_state.cheap_once_cleared = cheap_drawing && !keep && frames_called_ > 1 && !draws_over_last_;
     call_state.keep = keep;
+    call_state.read = keep && reads_kept_;
     call_state.real_swap = drawing_ == Drawing::kFull || (drawing_ == Drawing::kShownKept && keep);
     call_state.kept = &kept_;
     call_state.before_read = &before_read_;
@@ -199,8 +201,8 @@ void OnSceneSwap(void (*real_swap)()) {
     }
     call_state.swapped = true;
     ++call_state.swaps;
-    if (call_state.keep && *call_state.before_read) (*call_state.before_read)();
-    if (call_state.keep) ReadFrame(*call_state.kept);
+    if (call_state.read && *call_state.before_read) (*call_state.before_read)();
+    if (call_state.read) ReadFrame(*call_state.kept);
     if (call_state.real_swap) real_swap();
 }
 

@@ -60,6 +60,9 @@ public:
     // Calls the scene for its next frame. A kept frame is drawn in full and read into Kept().
     Call NextFrame(bool keep);
     const Image& Kept() const { return kept_; }
+    // Kept frames are read back unless set off: a run whose frames only need to reach the screen
+    // (kShownKept, for a grader that takes them from there) leaves Kept() as it was.
+    void SetReadsKeptFrames(bool reads) { reads_kept_ = reads; }
     // Runs in each kept frame after the scene's drawing, just before the read-back: an overlay's place.
     void SetBeforeRead(std::function<void()> before_read) { before_read_ = std::move(before_read); }
     // What a frame drawn over a discarded one does: only the pictures lack what that frame drew.
@@ -85,6 +88,7 @@ private:
     bool discard_was_enabled_ = false;
     bool scissor_was_enabled_ = false;
     int scissor_box_[4] = {0, 0, 0, 0};
+    bool reads_kept_ = true;
     int frames_called_ = 0;
     bool draws_over_last_ = false;  // A frame ended without clearing colour and depth.
     bool last_frame_cheap_ = false;
