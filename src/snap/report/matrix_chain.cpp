@@ -108,6 +108,8 @@ SolidChain Finished(const Level& level) {
     return chain;
 }
 
+}  // namespace
+
 glm::dmat4 FromColumnMajor(const std::array<float, 16>& values) {
     glm::dmat4 matrix(1.0);
     for (int column = 0; column < 4; ++column) {
@@ -117,8 +119,6 @@ glm::dmat4 FromColumnMajor(const std::array<float, 16>& values) {
     }
     return matrix;
 }
-
-}  // namespace
 
 glm::dmat4 CallMatrix(const std::string& call, const std::vector<double>& arguments) {
     const CallKind* kind = KindOf(call);
