@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "snap/report/chain_rounding.h"
 #include "snap/report/gl_values.h"
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -189,14 +189,6 @@ CheckReport SwapCheck(int swaps) {
             "glutSwapBuffers " + std::to_string(swaps) + " times: only the last picture stays on screen"};
 }
 
-// A difference or bound as the chain check gives it: four significant digits, small ones with an
-// exponent.
-std::string Difference(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
-
 // None where both are the same: the same infinity, or both not a number (a scale by NaN explained).
 double ElementDifference(double made, double recorded) {
     if (made == recorded || (std::isnan(made) && std::isnan(recorded))) return 0.0;
@@ -247,11 +239,11 @@ CheckReport ChainCheck(const std::vector<SolidReport>& solids, const std::vector
             }
         }
         if (worst_excess > 0.0) {
-            faults.push_back("solid " + std::to_string(i + 1) +
-                             ": its chain's product differs from its model " + "matrix by " +
-                             Difference(worst) + " in row " + std::to_string(worst_row + 1) + ", column " +
-                             std::to_string(worst_column + 1) + " (float rounding makes at most " +
-                             Difference(bound[worst_column][worst_row]) + " there)");
+            faults.push_back(
+                "solid " + std::to_string(i + 1) + ": its chain's product differs from its model " +
+                "matrix by " + SignificantNumber(worst) + " in row " + std::to_string(worst_row + 1) +
+                ", column " + std::to_string(worst_column + 1) + " (float rounding makes at most " +
+                SignificantNumber(bound[worst_column][worst_row]) + " there)");
         }
     }
     if (faults.empty()) {
