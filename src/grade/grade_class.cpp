@@ -39,6 +39,7 @@
 #include "snap/comparison/saved_figures.h"
 #include "snap/output/snap_error.h"
 #include "snap/page/base64.h"
+#include "snap/report/report_text.h"
 #include "tovrel_version.h"
 
 namespace fs = std::filesystem;
@@ -370,8 +371,8 @@ void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
 std::string Summary(const std::vector<GradeRow>& rows, const std::string& out) {
     const auto passed =
         std::count_if(rows.begin(), rows.end(), [](const GradeRow& row) { return row.Passed(); });
-    return std::to_string(rows.size()) + (rows.size() == 1 ? " submission" : " submissions") + " graded, " +
-           std::to_string(passed) + " agree in every frame: " + out + "/index.html\n";
+    return Plural(rows.size(), "submission", "submissions") + " graded, " + std::to_string(passed) +
+           " agree in every frame: " + out + "/index.html\n";
 }
 
 RunFolder MakeRunFolder() {
@@ -430,7 +431,7 @@ int Collect(const GradeSettings& settings, const std::vector<std::string>& seen,
     if (ungraded.empty()) return 0;
     std::string names;
     for (const std::string& learner : ungraded) names += (names.empty() ? "" : ", ") + learner;
-    error << "tovrel-grade: " << ungraded.size() << (ungraded.size() == 1 ? " learner" : " learners")
+    error << "tovrel-grade: " << Plural(ungraded.size(), "learner", "learners")
           << " not graded (stopped, killed or never run; grade again): " << names << std::endl;
     return kUngradedStatus;
 }

@@ -19,6 +19,8 @@
 #include "snap/output/snap_error.h"
 #include "snap/report/chain_steps.h"
 #include "snap/report/frame_report.h"
+#include "snap/report/report_text.h"
+#include "snap/scene_run/display_server.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/scene_run/run_setup.h"
 #include "snap/scene_run/step_pictures.h"
@@ -45,9 +47,8 @@ ChosenSolid ChooseSolid(const SnapRequest& request, const FrameReport& report) {
     const std::size_t count = report.solids.size();
     if (count == 0) throw SnapError(kBadInputStatus, frame + " draws no solid: it has no steps to show");
     if (static_cast<std::size_t>(request.solid) > count) {
-        throw SnapError(kBadInputStatus, frame + " draws " + std::to_string(count) +
-                                             (count == 1 ? " solid" : " solids") + ": there is no solid " +
-                                             std::to_string(request.solid));
+        throw SnapError(kBadInputStatus, frame + " draws " + Plural(count, "solid", "solids") +
+                                             ": there is no solid " + std::to_string(request.solid));
     }
     const auto index = static_cast<std::size_t>(request.solid - 1);
     ChosenSolid chosen;

@@ -18,6 +18,7 @@
 #include "case_name.h"
 #include "observe/solid_recorder.h"
 #include "snap/report/frame_report.h"
+#include "snap/report/solid_boxes.h"
 #include "view.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "case_name.h"
 #include "snap/report/frame_report.h"
+#include "snap/report/solid_boxes.h"
 #include "view.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "grade/class/learner_folders.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ bool KeepIndexed(std::vector<Submission>& submissions, int index) {
 }
 
 std::string PastTheEndLine(int index, std::size_t class_size) {
-    return "--index " + std::to_string(index) + ": the class has " + std::to_string(class_size) +
-           (class_size == 1 ? " submission" : " submissions") + ", numbered from 0: nothing to grade";
+    return "--index " + std::to_string(index) + ": the class has " +
+           Plural(class_size, "submission", "submissions") + ", numbered from 0: nothing to grade";
 }
 
 std::optional<std::string> KeepOnly(std::vector<Submission>& submissions, const std::string& only) {

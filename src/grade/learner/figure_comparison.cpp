@@ -202,8 +202,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         const bool pictures_after = drawn_after && drawn_after->BothPictures();
         const FrameAfter next{after, pictures_after ? &drawn_after->There() : nullptr,
                               pictures_after ? &drawn_after->Here() : nullptr};
-        verdict.difference =
-            WithFrameShift(verdict.difference, mine->second, next, settings, pixel_rule);
+        verdict.difference = WithFrameShift(verdict.difference, mine->second, next, settings, pixel_rule);
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();

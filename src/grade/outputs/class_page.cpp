@@ -5,6 +5,7 @@
 #include "snap/page/compare_page.h"
 #include "snap/page/page_parts.h"
 #include "snap/page/template.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ std::string ClassPage(const std::vector<GradeRow>& rows, const std::vector<std::
         context["rows"].push_back(entry);
         if (row.Passed()) ++passed;
     }
-    context["summary"] = std::to_string(passed) + " of " + std::to_string(rows.size()) +
-                         (rows.size() == 1 ? " learner agrees" : " learners agree") +
+    context["summary"] = std::to_string(passed) + " of " +
+                         Plural(rows.size(), "learner agrees", "learners agree") +
                          " with the reference in every frame.";
     return RenderTemplate(kClassPageMarkup.text, context);
 }

@@ -2,9 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 #include "grade/outputs/grade_score.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -65,11 +64,7 @@ std::string Xml(const std::string& text) {
 
 bool Graded(const GradeRow& row) { return row.built; }
 
-std::string SecondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
-}
+std::string SecondsText(double seconds) { return FixedNumber(seconds, 3); }
 
 // The score of a test case as its properties, each number empty when there is none.
 std::string ScoreProperties(const GradeRow& row) {

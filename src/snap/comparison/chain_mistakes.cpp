@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -359,7 +360,7 @@ std::string AxisName(const glm::dvec3& axis) {
         if (Length(axis - unit) < 1e-6) return kNames[i];
         if (Length(axis + unit) < 1e-6) return std::string("-") + kNames[i];
     }
-    return "(" + ShortNumber(axis.x) + ", " + ShortNumber(axis.y) + ", " + ShortNumber(axis.z) + ")";
+    return ShortNumbers({axis.x, axis.y, axis.z});
 }
 
 // The same angle, to within a hundredth of a degree, a whole number of turns apart.

@@ -8,6 +8,7 @@
 
 #include "snap/command_line/quoted_text.h"
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -73,10 +74,6 @@ Json DifferenceJson(int frame, const Difference& difference) {
     if (difference.mistake) entry["mistake"] = MistakeOf(*difference.mistake).code;
     entry["detail"] = difference.sentence;
     return entry;
-}
-
-std::string Plural(long long count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // "projection, viewport and lights".

@@ -7,6 +7,7 @@
 #include "snap/comparison/camera_placement.h"
 #include "snap/comparison/state_comparison.h"
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ std::string NotFinite(double value) {
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string Label(const SolidReport& solid) { return SolidSummary(solid.kind, solid.parameters); }
-
-std::string Colour(const std::array<float, 4>& colour, bool alpha) {
-    std::string text =
-        "(" + FixedNumber(colour[0], 2) + ", " + FixedNumber(colour[1], 2) + ", " + FixedNumber(colour[2], 2);
-    if (alpha) text += ", " + FixedNumber(colour[3], 2);
-    return text + ")";
-}
 
 std::string Step(const ChainEntry* step, bool with_source) {
     if (step == nullptr) return "nothing";
@@ -155,8 +145,8 @@ std::optional<Difference> SolidDifference(const SolidReport& here, const SolidRe
         Difference difference;
         difference.what = "colour";
         difference.solid = number;
-        difference.here = Colour(here.colour, alpha);
-        difference.there = Colour(there.colour, alpha);
+        difference.here = ColourText(here.colour, alpha);
+        difference.there = ColourText(there.colour, alpha);
         difference.sentence = IsHereAndThere(label + "colour", difference, there_name);
         return difference;
     }
@@ -218,11 +208,6 @@ std::optional<Difference> CameraDifference(const FrameReport& here, const FrameR
     difference.sentence = here.camera ? "the camera is set here (gluLookAt) and not " + there_name
                                       : "no camera here (no gluLookAt); there is one " + there_name;
     return difference;
-}
-
-std::string ViewportText(const std::array<int, 4>& viewport) {
-    return "(" + std::to_string(viewport[0]) + ", " + std::to_string(viewport[1]) + "), " +
-           std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]);
 }
 
 std::optional<Difference> ViewportDifference(const std::array<int, 4>& here, const std::array<int, 4>& there,
@@ -289,19 +274,13 @@ std::optional<Difference> ClearColourDifference(const std::array<float, 4>& here
         if (Near(here[channel], there[channel], tolerance)) continue;
         Difference difference;
         difference.what = "clear colour";
-        difference.here = Colour(here, true);
-        difference.there = Colour(there, true);
+        difference.here = ColourText(here, true);
+        difference.there = ColourText(there, true);
         difference.sentence = IsHereAndThere("clear colour", difference, there_name);
         difference.subject.clear();
         return difference;
     }
     return std::nullopt;
-}
-
-std::string ScreenText(const std::optional<ScreenRect>& screen) {
-    if (!screen) return "off screen";
-    return "(" + std::to_string(screen->left) + ", " + std::to_string(screen->top) + ") to (" +
-           std::to_string(screen->right) + ", " + std::to_string(screen->bottom) + ")";
 }
 
 // Screen rectangles agree when each edge is within a pixel: the corners are rounded to pixels.
@@ -559,10 +538,9 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels) {
     difference.pixels = pixels.differing;
     difference.first_x = pixels.first_x;
     difference.first_y = pixels.first_y;
-    difference.sentence =
-        "solids agree; " + std::to_string(pixels.differing) +
-        (pixels.differing == 1 ? " pixel differs, at (" : " pixels differ, the first at (") +
-        std::to_string(pixels.first_x) + ", " + std::to_string(pixels.first_y) + ")";
+    difference.sentence = "solids agree; " +
+                          Plural(pixels.differing, "pixel differs, at ", "pixels differ, the first at ") +
+                          PixelText(pixels.first_x, pixels.first_y);
     return difference;
 }
 

@@ -6,15 +6,11 @@
 
 #include "snap/comparison/chain_mistakes.h"
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
 std::string Code(Mistake mistake) { return std::string(" [") + MistakeOf(mistake).code + "]"; }
-
-std::string Place(const glm::dvec3& point) {
-    return "(" + FixedNumber(point.x, 2) + ", " + FixedNumber(point.y, 2) + ", " + FixedNumber(point.z, 2) +
-           ")";
-}
 
 std::string At(const ChainEntry& entry) { return entry.source ? " at " + *entry.source : ""; }
 
@@ -90,7 +86,8 @@ void AddProjectionMistakes(FrameReport* report) {
         const ThroughProjection& through = *solids[mistake.solids.front() - 1].through_projection;
         std::vector<std::string> places;
         places.reserve(mistake.solids.size());
-        for (const std::size_t solid : mistake.solids) places.push_back(Place(solids[solid - 1].centre));
+        for (const std::size_t solid : mistake.solids)
+            places.push_back(PointText(solids[solid - 1].centre, 2));
         const bool one = mistake.solids.size() == 1;
         mistake.sentence = Calls(through.calls) + (through.calls.size() == 1 ? " was" : " were") +
                            " made with GL_PROJECTION current (" + ModeReason(through) +

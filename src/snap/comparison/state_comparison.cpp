@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
 std::string BlockText(const PrimitiveReport& block) {
-    return "glBegin(" + block.mode + ") with " + std::to_string(block.vertices) +
-           (block.vertices == 1 ? " vertex" : " vertices");
+    return "glBegin(" + block.mode + ") with " + Plural(block.vertices, "vertex", "vertices");
 }
 
 std::string Blocks(std::size_t count) {
     if (count == 0) return "no glBegin/glEnd block";
-    return std::to_string(count) + (count == 1 ? " glBegin/glEnd block" : " glBegin/glEnd blocks");
+    return Plural(count, "glBegin/glEnd block", "glBegin/glEnd blocks");
 }
 
 std::optional<Difference> BlockDifference(const FrameReport& here, const FrameReport& there,

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
 #include <string_view>
 
 #include "snap/page/assets.h"
 #include "snap/page/page_parts.h"
 #include "snap/page/template.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -17,15 +17,6 @@ using Json = nlohmann::ordered_json;
 // Fields of a solid that are not its shape's parameters.
 const std::set<std::string_view> kSolidFields = {"kind",   "depth",  "colour", "lit",   "model",
                                                  "centre", "bounds", "screen", "chain", "through_projection"};
-
-// As the text report and the page's script write it: a number that rounds to 0 has no minus sign.
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result = text;
-    if (result[0] == '-' && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1);
-    return result;
-}
 
 // A value the report could not give as a finite number: null, or "NaN", "Infinity" or "-Infinity".
 // Shown as the text report shows such values ("not finite" when the report does not say which).
@@ -43,14 +34,14 @@ std::string NonFinite(const Json& value) {
 bool IsFinite(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
 
 std::string FixedOf(const Json& value, int decimals) {
-    return IsFinite(value) ? Fixed(value.get<double>(), decimals) : NonFinite(value);
+    return IsFinite(value) ? FixedNumber(value.get<double>(), decimals) : NonFinite(value);
 }
 
 // A whole number in full, however large (10^30 has 31 digits); another as the report has it.
 std::string Number(const Json& value) {
     if (!IsFinite(value)) return NonFinite(value);
     const double number = value.get<double>();
-    return number == std::floor(number) ? Fixed(number, 0) : value.dump();
+    return number == std::floor(number) ? FixedNumber(number, 0) : value.dump();
 }
 
 std::string SizeText(const Json& solid) {
@@ -76,19 +67,18 @@ Json SolidView(const Json& solid, std::size_t number) {
     view["kind"] = solid.at("kind");
     view["size"] = SizeText(solid);
     view["depth"] = solid.at("depth");
-    view["centre"] = "(" + FixedOf(centre.at(0), 2) + ", " + FixedOf(centre.at(1), 2) + ", " +
-                     FixedOf(centre.at(2), 2) + ")";
+    view["centre"] =
+        Bracketed({FixedOf(centre.at(0), 2), FixedOf(centre.at(1), 2), FixedOf(centre.at(2), 2)});
     if (screen.is_array()) {
         const int left = screen.at(0).get<int>();
         const int top = screen.at(1).get<int>();
         const int right = screen.at(2).get<int>();
         const int bottom = screen.at(3).get<int>();
-        view["screen"] = "(" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
-                         std::to_string(right) + ", " + std::to_string(bottom) + ")";
+        view["screen"] = ScreenText(ScreenRect{left, top, right, bottom});
         view["rect"] = {{"x", left + 0.5},       {"y", top + 0.5}, {"w", right - left - 1},
                         {"h", bottom - top - 1}, {"tx", left + 2}, {"ty", top + 11}};
     } else {
-        view["screen"] = "off screen";
+        view["screen"] = ScreenText(std::nullopt);
         view["rect"] = nullptr;
     }
     return view;

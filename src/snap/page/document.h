@@ -12,7 +12,7 @@
 #include <vector>
 
 // Its members move without throwing, which the exception check cannot see in nlohmann's json.
-struct PageFrame {  // NOLINT(bugprone-exception-escape)
+struct PageFrame {                        // NOLINT(bugprone-exception-escape)
     nlohmann::ordered_json report;        // The frame's report, as ReportJson writes it.
     std::string report_text;              // The same report as ReportText writes it (the first frame's only).
     std::vector<std::uint8_t> png;        // The frame's exact picture.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "snap/report/report_format.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -170,10 +171,7 @@ DrawingStates BuildDrawingStates(const FrameLog& log, std::size_t solids,
 }
 
 std::string StateNumbersText(const std::vector<double>& numbers) {
-    if (numbers.size() == 1) return ShortNumber(numbers.front());
-    std::string text;
-    for (const double number : numbers) text += (text.empty() ? "(" : ", ") + ShortNumber(number);
-    return text + ")";
+    return numbers.size() == 1 ? ShortNumber(numbers.front()) : ShortNumbers(numbers);
 }
 
 void AddDrawingStatesJson(const DrawingStates& states, Json* document) {

@@ -1,6 +1,7 @@
 // What one frame drew, worked out from what the observers logged: each solid with its model matrix,
 // where it is in the world and where it lands in the window, the other drawing, and the checks of
-// the frame. Pure arithmetic on the logs: no GL here, so it can be fed made-up frames.
+// the frame. Pure arithmetic on the logs: no GL here, so it can be fed made-up frames. The boxes and
+// rectangles are solid_boxes.h's, the checks frame_checks.h's; this puts the report together.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -16,14 +17,7 @@
 #include "observe/solid_call.h"
 #include "snap/report/drawing_state.h"
 #include "snap/report/matrix_chain.h"
-
-// A pixel rectangle in the window, origin at the top left, right and bottom exclusive.
-struct ScreenRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
+#include "snap/report/screen_rect.h"
 
 // Modelling calls made with GL_PROJECTION current after the projection's own setup and still in the
 // projection when a solid was drawn, and where the solid lands through them: before the camera, in eye
@@ -126,7 +120,7 @@ struct FrameReport {
     std::vector<CheckReport> checks;
     std::vector<UnpoppedPush> unpopped_pushes;
     std::vector<FoundMistake> mistakes;  // Found by the comparison stage's catalogue; empty until then.
-    DrawingStates drawing;  // The state each solid and block was drawn with.
+    DrawingStates drawing;               // The state each solid and block was drawn with.
     int window_width = 800;
     int window_height = 600;
     bool line_information = true;  // False: the build has none, and no chain entry has a source.
@@ -155,19 +149,3 @@ FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCal
 
 // Whether the frame drew anything at all: a solid, a block, a clear or a swap.
 bool FrameDrewAnything(const FrameFacts& facts, const std::vector<SolidCall>& solids, const FrameLog& log);
-
-// The box a solid of this kind and these parameters occupies in its own coordinates.
-void SolidOwnBox(const SolidCall& solid, glm::dvec3* low, glm::dvec3* high);
-
-// The box a solid takes in the world under its model matrix: a round shape's own exact box (a turned
-// sphere of radius 1 is 2 wide), any other shape's own box's corners through the matrix.
-void WorldBox(const SolidCall& solid, const glm::dvec3& own_low, const glm::dvec3& own_high,
-              const glm::dmat4& model, glm::dvec3* low, glm::dvec3* high);
-
-// The window rectangle a box covers under a modelview, projection and viewport (GL's conventions,
-// bottom-left origin), clipped to the window and turned to a top-left origin; nothing when no part
-// of it lies between the near and far planes inside the window. A box thinner than a pixel still
-// covers the pixel it falls on.
-std::optional<ScreenRect> ProjectBox(const glm::dvec3& low, const glm::dvec3& high,
-                                     const glm::dmat4& modelview, const glm::dmat4& projection,
-                                     const glm::ivec4& viewport, int window_width, int window_height);

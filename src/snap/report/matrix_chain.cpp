@@ -108,6 +108,8 @@ SolidChain Finished(const Level& level) {
     return chain;
 }
 
+}  // namespace
+
 glm::dmat4 FromColumnMajor(const std::array<float, 16>& values) {
     glm::dmat4 matrix(1.0);
     for (int column = 0; column < 4; ++column) {
@@ -118,16 +120,16 @@ glm::dmat4 FromColumnMajor(const std::array<float, 16>& values) {
     return matrix;
 }
 
-}  // namespace
-
 glm::dmat4 CallMatrix(const std::string& call, const std::vector<double>& arguments) {
     const CallKind* kind = KindOf(call);
     return kind == nullptr ? glm::dmat4(1.0) : kind->matrix(arguments);
 }
 
 std::string MatrixModeName(unsigned int mode) {
-    constexpr std::pair<unsigned int, const char*> kNames[] = {
-        {kModelviewMode, "GL_MODELVIEW"}, {kProjectionMode, "GL_PROJECTION"}, {0x1702, "GL_TEXTURE"}, {0x1800, "GL_COLOR"}};
+    constexpr std::pair<unsigned int, const char*> kNames[] = {{kModelviewMode, "GL_MODELVIEW"},
+                                                               {kProjectionMode, "GL_PROJECTION"},
+                                                               {0x1702, "GL_TEXTURE"},
+                                                               {0x1800, "GL_COLOR"}};
     for (const auto& [code, name] : kNames) {
         if (code == mode) return name;
     }

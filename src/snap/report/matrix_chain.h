@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,9 @@ struct ChainReplay {
     // issued while the current matrix was not the modelview.
     std::vector<std::size_t> off_mode_calls;
 };
+
+// A matrix as GL gives it, 16 floats column by column.
+glm::dmat4 FromColumnMajor(const std::array<float, 16>& values);
 
 ChainReplay ReplayChains(const FrameLog& log, std::size_t solid_count);
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "snap/command_line/quoted_text.h"
+#include "snap/report/report_text.h"
 
 namespace {
 
@@ -21,31 +21,6 @@ constexpr std::string_view kCounts[] = {"slices", "stacks", "sides", "rings", "l
 
 bool IsCount(std::string_view name) {
     return std::find(std::begin(kCounts), std::end(kCounts), name) != std::end(kCounts);
-}
-
-// A fixed-point number; -0 shows as 0, and NaN as nan whatever its sign bit.
-std::string Fixed(double value, int decimals) {
-    if (std::isnan(value)) return "nan";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result = text;
-    if (result.find_first_not_of("-0.") == std::string::npos && result[0] == '-') result.erase(0, 1);
-    return result;
-}
-
-// A number as short as it is exact to 4 decimals: 2, 0.5, 1.4.
-std::string Short(double value) {
-    std::string text = Fixed(value, 4);
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.') text.pop_back();
-    }
-    return text;
-}
-
-std::string Point(const glm::dvec3& point, int decimals) {
-    return "(" + Fixed(point.x, decimals) + ", " + Fixed(point.y, decimals) + ", " +
-           Fixed(point.z, decimals) + ")";
 }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -64,16 +39,10 @@ std::string Parameters(const SolidReport& solid, bool first_only) {
     std::string text;
     for (const SolidParameter& parameter : solid.parameters) {
         const std::string name = parameter.name == "size" ? SizeName(solid.kind) : parameter.name;
-        text += (text.empty() ? "" : ", ") + name + " " + Short(parameter.value);
+        text += (text.empty() ? "" : ", ") + name + " " + ShortNumber(parameter.value);
         if (first_only) break;
     }
     return text;
-}
-
-std::string Screen(const std::optional<ScreenRect>& screen) {
-    if (!screen) return "off screen";
-    return "(" + std::to_string(screen->left) + ", " + std::to_string(screen->top) + ") to (" +
-           std::to_string(screen->right) + ", " + std::to_string(screen->bottom) + ")";
 }
 
 std::string MatrixRows(const glm::dmat4& matrix, const std::string& indent) {
@@ -81,7 +50,7 @@ std::string MatrixRows(const glm::dmat4& matrix, const std::string& indent) {
     for (int row = 0; row < 4; ++row) {
         text += indent;
         for (int column = 0; column < 4; ++column) {
-            const std::string number = Fixed(matrix[column][row], 4);
+            const std::string number = FixedNumber(matrix[column][row], 4);
             text += std::string(column == 0 ? 0 : 1, ' ') +
                     std::string(number.size() < 9 ? 9 - number.size() : 0, ' ') + number;
         }
@@ -127,7 +96,7 @@ std::string ChainLines(const SolidReport& solid) {
         const ChainEntry& entry = solid.chain[i];
         std::vector<std::string> columns = {calls[i]};
         if (source_width > 0) columns.push_back(entry.source.value_or(""));
-        if (entry.after) columns.push_back("origin " + Point(glm::dvec3((*entry.after)[3]), 2));
+        if (entry.after) columns.push_back("origin " + PointText(glm::dvec3((*entry.after)[3]), 2));
         std::string line = "    ";
         for (std::size_t column = 0; column < columns.size(); ++column) {
             const std::size_t column_width = column == 0 ? width : source_width;
@@ -149,10 +118,6 @@ std::string ProjectionLines(const ThroughProjection& through) {
            lines + "  where it lands, row by row:\n" + MatrixRows(through.landed, "  ");
 }
 
-std::string Plural(std::size_t count, const std::string& one, const std::string& many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string Table(const FrameReport& report) {
     const std::vector<std::string> heading = {"#",     "kind",   "size",
                                               "depth", "centre", "screen (left, top) to (right, bottom)"};
@@ -160,7 +125,7 @@ std::string Table(const FrameReport& report) {
     for (std::size_t i = 0; i < report.solids.size(); ++i) {
         const SolidReport& solid = report.solids[i];
         rows.push_back({std::to_string(i + 1), solid.kind, Parameters(solid, true),
-                        std::to_string(solid.depth), Point(solid.centre, 2), Screen(solid.screen)});
+                        std::to_string(solid.depth), PointText(solid.centre, 2), ScreenText(solid.screen)});
     }
     std::vector<std::size_t> widths(heading.size(), 0);
     for (const auto& row : rows) {
@@ -211,12 +176,6 @@ Json Triple(const glm::dvec3& point) {
     return Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)});
 }
 
-std::string Quadruple(const std::array<double, 4>& values, int decimals) {
-    std::string text;
-    for (const double value : values) text += (text.empty() ? "(" : ", ") + Fixed(value, decimals);
-    return text + ")";
-}
-
 Json ChainJson(const std::vector<ChainEntry>& chain) {
     Json entries = Json::array();
     for (const ChainEntry& call : chain) {
@@ -240,13 +199,12 @@ std::string FrameStateText(const FrameReport& report) {
     std::vector<std::string> parts;
     if (report.viewport) {
         const std::array<int, 4>& viewport = *report.viewport;
-        parts.push_back("Viewport (" + std::to_string(viewport[0]) + ", " + std::to_string(viewport[1]) +
-                        "), " + std::to_string(viewport[2]) + " x " + std::to_string(viewport[3]));
+        parts.push_back("Viewport " + ViewportText(viewport));
     }
     if (report.clear_colour) {
         const std::array<float, 4>& colour = *report.clear_colour;
         parts.push_back(std::string(parts.empty() ? "Clear" : "clear") + " colour " +
-                        Quadruple({colour[0], colour[1], colour[2], colour[3]}, 2));
+                        ColourText(colour, true));
     }
     if (!parts.empty()) text += parts.size() == 1 ? parts[0] + ".\n" : parts[0] + "; " + parts[1] + ".\n";
     if (report.lights) {
@@ -257,7 +215,7 @@ std::string FrameStateText(const FrameReport& report) {
             for (const LightReport& light : *report.lights) {
                 const glm::dvec4& at = light.position;
                 text += std::string(&light == &report.lights->front() ? " " : "; ") + "light " +
-                        std::to_string(light.number) + " at " + Quadruple({at.x, at.y, at.z, at.w}, 4);
+                        std::to_string(light.number) + " at " + FixedNumbers({at.x, at.y, at.z, at.w}, 4);
             }
             text += ".\n";
         }
@@ -297,10 +255,6 @@ Json EndedJson(const RunEnding& ending) {
     return ended;
 }
 
-std::string ShortNumber(double value) { return Short(value); }
-
-std::string FixedNumber(double value, int decimals) { return Fixed(value, decimals); }
-
 std::string ParameterName(const std::string& kind, const std::string& name) {
     return name == "size" ? SizeName(kind) : name;
 }
@@ -308,7 +262,7 @@ std::string ParameterName(const std::string& kind, const std::string& name) {
 std::string SolidSummary(const std::string& kind, const std::vector<SolidParameter>& parameters) {
     if (parameters.empty()) return kind;
     const SolidParameter& first = parameters.front();
-    return kind + ", " + ParameterName(kind, first.name) + " " + Short(first.value);
+    return kind + ", " + ParameterName(kind, first.name) + " " + ShortNumber(first.value);
 }
 
 std::string ReportText(const FrameReport& report) {
@@ -342,8 +296,8 @@ std::string ReportText(const FrameReport& report) {
             text += "\nSolid " + std::to_string(i + 1) + ": " + solid.kind +
                     (parameters.empty() ? "" : ", " + parameters) + "; model matrix, row by row:\n" +
                     MatrixRows(solid.model, "  ");
-            text += "  centre " + Point(solid.centre, 4) + "; box " + Point(solid.low, 4) + " to " +
-                    Point(solid.high, 4) + "\n";
+            text += "  centre " + PointText(solid.centre, 4) + "; box " + PointText(solid.low, 4) + " to " +
+                    PointText(solid.high, 4) + "\n";
             text += ChainLines(solid);
             if (solid.through_projection) text += ProjectionLines(*solid.through_projection);
         }
@@ -444,7 +398,8 @@ std::string ReportJson(const FrameReport& report) {
 
 std::string ChainCallText(const std::string& call, const std::vector<double>& arguments) {
     std::string text = call + "(";
-    for (std::size_t i = 0; i < arguments.size(); ++i) text += (i == 0 ? "" : ", ") + Short(arguments[i]);
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        text += (i == 0 ? "" : ", ") + ShortNumber(arguments[i]);
     return text + ")";
 }
 

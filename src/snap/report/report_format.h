@@ -15,10 +15,6 @@
 std::string ParameterName(const std::string& kind, const std::string& name);
 // "cube, edge 2": a solid's kind and its first parameter, named as a learner knows it.
 std::string SolidSummary(const std::string& kind, const std::vector<SolidParameter>& parameters);
-// A number as short as it is exact to 4 decimals: 2, 0.5, 1.4.
-std::string ShortNumber(double value);
-// A number with this many decimals; -0 shows as 0.
-std::string FixedNumber(double value, int decimals);
 
 std::string ReportText(const FrameReport& report);
 // One JSON document on one line, ending in a newline: scene, frame, camera, solids, primitives, checks,

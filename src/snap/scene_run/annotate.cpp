@@ -13,6 +13,7 @@
 
 #include "observe/solid_recorder.h"
 #include "snap/report/frame_report.h"
+#include "snap/report/solid_boxes.h"
 #include "tovrel.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "snap/report/frame_report.h"
+#include "snap/report/solid_boxes.h"
 #include "tovrel.h"
 
 namespace {
