@@ -97,6 +97,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     bool any_order_flag = false;
     bool accept_frame_shift_flag = false;
     bool every_frame_flag = false;
+    bool hide_reference_flag = false;
     bool quiet_flag = false;
     std::string pictures_path;
     std::string hand_over_path;
@@ -155,6 +156,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     CLI::Option* every_frame =
         app.add_flag("--every-frame", every_frame_flag,
                      "With --against: a line for each differing frame rather than one for each finding");
+    CLI::Option* hide_reference =
+        app.add_flag("--hide-reference", hide_reference_flag,
+                     "With --against: leave the calls, source lines and checks' details of what is compared "
+                     "with out of the report and the page: a finding names this scene's call only");
     CLI::Option* pictures = app.add_option(
         "--pictures", pictures_path,
         "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
@@ -235,6 +240,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
     any_order->needs(against);
     accept_frame_shift->needs(against);
     every_frame->needs(against);
+    hide_reference->needs(against);
 
     // CLI11 reads -o=FILE as the file "=FILE", which no one means.
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
@@ -297,30 +303,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
         request.compare = true;
         request.json = json_flag;
         if (against_text.empty()) return Refused("--against names neither a scene nor a file");
-        request.against_scene = AgainstScene(against_text);
-        if (!request.against_scene) request.against_file = against_text;
-        request.every_saved_frame = !request.against_scene && frame->count() == 0 && frames->count() == 0;
-        if (tolerance->count() > 0) {
-            const std::optional<double> value = ParseTolerance(tolerance_text, &reason);
-            if (!value) return Refused(reason);
-            request.tolerance = *value;
-        }
+        request.comparison.against_scene = AgainstScene(against_text);
+        if (!request.comparison.against_scene) request.comparison.against_file = against_text;
+        request.every_saved_frame =
+            !request.comparison.against_scene && frame->count() == 0 && frames->count() == 0;
+        const auto given = [](const CLI::Option* option, const std::string& text) {
+            return option->count() > 0 ? std::optional<std::string>(text) : std::nullopt;
+        };
+        const ComparisonRuleTexts rules{given(tolerance, tolerance_text),
+                                        given(pixel_tolerance, pixel_tolerance_text),
+                                        given(pixel_specks, pixel_specks_text)};
+        if (const std::optional<std::string> refusal = ReadComparisonRules(rules, false, &request.comparison))
+            return Refused(*refusal);
         const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
-        if (pixel_tolerance->count() > 0) {
-            if (!request.against_scene) return Refused(std::string("--pixel-tolerance") + no_pixels);
-            const std::optional<int> value = ParsePixelTolerance(pixel_tolerance_text, &reason);
-            if (!value) return Refused(reason);
-            request.pixel_tolerance = *value;
-        }
-        if (pixel_specks->count() > 0) {
-            if (!request.against_scene) return Refused(std::string("--pixel-specks") + no_pixels);
-            const std::optional<int> value = ParsePixelSpecks(pixel_specks_text, &reason);
-            if (!value) return Refused(reason);
-            request.pixel_specks = *value;
-        }
         if (diff->count() > 0) {
             if (diff_path.empty()) return Refused("the --diff file name is empty");
-            if (!request.against_scene) return Refused(std::string("--diff") + no_pixels);
+            if (!request.comparison.against_scene) return Refused(std::string("--diff") + no_pixels);
             request.diff = diff_path;
         }
         if (diff_frame->count() > 0) {
@@ -334,9 +332,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::size_t help
             }
             request.diff_frame = *number;
         }
-        request.any_order = any_order_flag;
-        request.accept_frame_shift = accept_frame_shift_flag;
-        request.every_frame = every_frame_flag;
+        request.comparison.any_order = any_order_flag;
+        request.comparison.accept_frame_shift = accept_frame_shift_flag;
+        request.comparison.every_frame = every_frame_flag;
+        request.comparison.hide_reference = hide_reference_flag;
         if (html->count() > 0) {
             if (html_path.empty()) return Refused("the --html file name is empty");
             request.compare_page = html_path;
