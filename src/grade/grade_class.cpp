@@ -142,10 +142,10 @@ std::string RangeText(const FrameRange& range) {
 // file named, and the frames they are compared over.
 void PrepareReference(GradeContext& context, const std::string& folder) {
     const GradeSettings& settings = context.settings;
-    if (settings.against_scene) {
+    if (settings.comparison.against_scene) {
         const FrameRange range = settings.frames.value_or(FrameRange{1, kDefaultSceneFrames, 1});
         context.reference_figures = folder + "/reference.json";
-        context.reference_name = "scene " + std::to_string(*settings.against_scene);
+        context.reference_name = "scene " + std::to_string(*settings.comparison.against_scene);
         const std::string log = folder + "/reference.log";
         const std::string pictures = folder + "/reference-pictures";
         std::error_code made;
@@ -157,8 +157,8 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         FrameRange drawn = range;
         if (range.step == 1 && range.last < std::numeric_limits<int>::max()) drawn.last += 1;
         const ProcessEnd end =
-            RunLimited({context.recipe.snap, std::to_string(*settings.against_scene), "--explain", "--frames",
-                        RangeText(drawn), "--json", "--quiet", "--pictures", pictures},
+            RunLimited({context.recipe.snap, std::to_string(*settings.comparison.against_scene), "--explain",
+                        "--frames", RangeText(drawn), "--json", "--quiet", "--pictures", pictures},
                        context.reference_figures, log, limits);
         if (!end.exited || (end.status != 0 && end.status != kFoundFaultStatus)) {
             std::ifstream said(log);
@@ -173,16 +173,16 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         context.reference_pictures = pictures;
         return;
     }
-    context.reference_figures = settings.against_file;
-    context.reference_name = fs::path(settings.against_file).filename().string();
+    context.reference_figures = settings.comparison.against_file;
+    context.reference_name = fs::path(settings.comparison.against_file).filename().string();
     try {
-        const SavedFigures saved(settings.against_file);
+        const SavedFigures saved(settings.comparison.against_file);
         const std::vector<int>& held = saved.Frames();
         if (settings.frames) {
             for (const int frame : RangeFrames(*settings.frames)) {
                 if (!std::binary_search(held.begin(), held.end(), frame)) {
-                    throw CannotGrade{kBadInputStatus,
-                                      settings.against_file + ": no frame " + std::to_string(frame)};
+                    throw CannotGrade{kBadInputStatus, settings.comparison.against_file + ": no frame " +
+                                                           std::to_string(frame)};
                 }
             }
             context.frames = RangeFrames(*settings.frames);
@@ -194,7 +194,7 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
     }
     context.learner_frames = CoveringRange(context.frames);
     std::error_code error;
-    const fs::path canonical = fs::canonical(settings.against_file, error);
+    const fs::path canonical = fs::canonical(settings.comparison.against_file, error);
     if (!error) context.hidden.push_back(canonical.string());
 }
 

@@ -21,8 +21,9 @@
 #include "snap/command_line/quoted_text.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
+#include "snap/scene_run/display_server.h"
+#include "snap/comparison/frame_by_frame.h"
 #include "snap/comparison/frame_comparison.h"
-#include "snap/comparison/frame_shift.h"
 #include "snap/comparison/frame_mistakes.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/output_file.h"
@@ -75,9 +76,9 @@ void SayFarFrames(const SavedFigures& saved, const SnapRequest& request) {
 // replaced by U+FFFD, as the scene's printing is in --explain --json.
 SnapRequest AsJsonNames(const SnapRequest& request) {
     SnapRequest named = request;
-    const std::string quoted =
-        nlohmann::json(request.against_file).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    named.against_file = nlohmann::json::parse(quoted).get<std::string>();
+    const std::string quoted = nlohmann::json(request.comparison.against_file)
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    named.comparison.against_file = nlohmann::json::parse(quoted).get<std::string>();
     return named;
 }
 
@@ -86,13 +87,12 @@ void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
     report.End(error.Ending().WithFrame(frame), error.ExitStatus() == kSceneEndedStatus);
 }
 
-PixelRule PixelRuleOf(const SnapRequest& request) { return {request.pixel_tolerance, request.pixel_specks}; }
-
 // The frame the diff picture marks: the one asked for, or the one where the most pixels differ. Holds
 // that frame's two pictures only.
 class DiffChoice {
 public:
-    explicit DiffChoice(const SnapRequest& request) : request_(request) {}
+    DiffChoice(const SnapRequest& request, const PixelRule& pixel_rule)
+        : request_(request), pixel_rule_(pixel_rule) {}
 
     void Offer(int frame, long long pixels, const StreamedFrame& here, const StreamedFrame& there) {
         if (request_.diff.empty()) return;
@@ -111,7 +111,7 @@ public:
         if (frame_ == 0 || (best_pixels_ == 0 && !request_.diff_frame)) return std::nullopt;
         try {
             WritePng(file.TemporaryPath(),
-                     DiffPicture(here_, there_, PixelRuleOf(request_), here_background_, there_background_));
+                     DiffPicture(here_, there_, pixel_rule_, here_background_, there_background_));
         } catch (const std::runtime_error& error) {
             throw SnapError(kCannotRunStatus,
                             "cannot write " + QuotedInput(request_.diff) + ": " + error.what());
@@ -121,6 +121,7 @@ public:
 
 private:
     const SnapRequest& request_;
+    PixelRule pixel_rule_;
     int frame_ = 0;
     long long best_pixels_ = 0;
     Image here_;
@@ -187,42 +188,37 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     OutputFile* const diff = run.File(0);
     OutputFile* const page_file = run.File(1);
     const SnapRequest shown = request.json ? AsJsonNames(request) : request;
-    const std::string there_name =
-        request.against_scene ? "scene " + std::to_string(*request.against_scene) : shown.against_file;
+    const std::string there_name = request.comparison.against_scene
+                                       ? "scene " + std::to_string(*request.comparison.against_scene)
+                                       : shown.comparison.against_file;
     // The file is read and checked before any scene runs: bad input comes first, and what reading
     // it takes is the tool's alone.
     std::unique_ptr<SavedFigures> saved;
     FramePlan plan;
     plan.range = request.frames;
-    if (!request.against_scene) {
-        saved = std::make_unique<SavedFigures>(request.against_file);
+    if (!request.comparison.against_scene) {
+        saved = std::make_unique<SavedFigures>(request.comparison.against_file);
         plan.listed = FramesToCompare(*saved, request);
         SayFarFrames(*saved, request);
     }
     run.StartDisplay();
     // Saved figures have no pixels: only a scene is drawn in full.
-    const bool pictures = request.against_scene.has_value();
+    const bool pictures = request.comparison.against_scene.has_value();
     // Each side's figures are its --explain report, mistakes and all, for the page.
     SceneStream here(request.test_number, pictures, FindFrameMistakes);
     std::unique_ptr<SceneStream> there;
     std::unique_ptr<SceneAhead> there_ahead;
     if (pictures) {
-        there = std::make_unique<SceneStream>(*request.against_scene, true, FindFrameMistakes);
+        there = std::make_unique<SceneStream>(*request.comparison.against_scene, true, FindFrameMistakes);
         there_ahead = std::make_unique<SceneAhead>(*there, plan);
     }
     here.Start(plan);
     if (there) there->Start(there_ahead->Plan());
 
-    ComparisonReport report(out, shown, there_name);
-    DiffChoice diff_choice(request);
-    ComparePageBuilder page(PixelRuleOf(request));
-    page.SetTolerance(request.tolerance);
-    ComparisonSettings settings;
-    settings.tolerance = request.tolerance;
-    settings.there_name = "in " + there_name;
-    settings.any_order = request.any_order;
-    settings.accept_frame_shift = request.accept_frame_shift;
-    settings.there_title = there_name;
+    ComparisonReport report(out, shown.comparison, request.test_number, request.json, there_name);
+    ComparePageBuilder page({request.comparison.pixel_tolerance, request.comparison.pixel_specks});
+    FrameByFrame frames(request.comparison, there_name, page_file ? &page : nullptr, {&report});
+    DiffChoice diff_choice(request, frames.Pixels());
     // The children draw no progress line of their own: two processes would fight over one line.
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
                            request.quiet);
@@ -231,22 +227,18 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     const auto compare = [&](const StreamedFrame& frame, const FrameReport& expected,
                              const StreamedFrame* other, const FrameReport* after,
                              const StreamedFrame* other_after) {
-        FrameVerdict verdict = CompareReports(frame.figures, expected, settings);
+        FrameVerdict verdict = frames.Figures(frame.figures, expected);
         if (other != nullptr) {
-            const PixelComparison pixels = ComparePixels(frame.picture, other->picture, PixelRuleOf(request));
-            if (!verdict.difference) verdict.difference = PixelDifference(pixels);
+            const PixelComparison pixels = ComparePixels(frame.picture, other->picture, frames.Pixels());
+            FrameByFrame::AddPixels(verdict, pixels);
             diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }
-        const FrameAfter next{after, other_after != nullptr ? &other_after->picture : nullptr,
-                              other_after != nullptr ? &frame.picture : nullptr};
-        verdict.difference =
-            WithFrameShift(verdict.difference, frame.figures, next, settings, PixelRuleOf(request));
-        if (page_file) {
-            page.Add(frame.figures.frame, verdict.difference, frame.figures, expected,
-                     other != nullptr ? &frame.picture : nullptr,
-                     other != nullptr ? &other->picture : nullptr);
-        }
-        report.Add(frame.figures.frame, verdict.difference, verdict.not_compared);
+        frames.AddFrameShift(verdict, frame.figures,
+                             {after, other_after != nullptr ? &other_after->picture : nullptr,
+                              other_after != nullptr ? &frame.picture : nullptr});
+        frames.Record(frame.figures.frame, verdict, frame.figures, expected,
+                      other != nullptr ? &frame.picture : nullptr,
+                      other != nullptr ? &other->picture : nullptr);
         progress.Done(++compared);
     };
     // The page of a run a scene ended holds the frames compared before it, and its summary says so.

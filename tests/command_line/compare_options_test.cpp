@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "snap/command_line/compare_options.h"
 #include "snap/command_line/options.h"
 #include "snap_command_line.h"
 
@@ -90,27 +91,27 @@ TEST_P(CompareCommandLineTest, BecomesTheRequest) {
     ASSERT_TRUE(parsed.request) << "refused: " << parsed.error;
     const SnapRequest& request = *parsed.request;
     EXPECT_EQ(request.mode, SnapMode::kCompare);
-    EXPECT_EQ(request.against_scene, row.scene);
-    EXPECT_EQ(request.against_file, row.file);
+    EXPECT_EQ(request.comparison.against_scene, row.scene);
+    EXPECT_EQ(request.comparison.against_file, row.file);
     EXPECT_EQ(request.every_saved_frame, row.every_saved_frame);
     if (!row.every_saved_frame) {
         EXPECT_EQ(request.frames.first, row.frames.first);
         EXPECT_EQ(request.frames.last, row.frames.last);
         EXPECT_EQ(request.frames.step, row.frames.step);
     }
-    EXPECT_EQ(request.tolerance, row.tolerance);
-    EXPECT_EQ(request.pixel_tolerance, row.pixel_tolerance);
+    EXPECT_EQ(request.comparison.tolerance, row.tolerance);
+    EXPECT_EQ(request.comparison.pixel_tolerance, row.pixel_tolerance);
     EXPECT_EQ(request.diff, row.diff);
 }
 
 TEST(CompareCommandLineTest, PixelSpecksDefaultToTenAndTakeZeroToNineHundredNinetyNine) {
     const CommandLine plain = Parse({"10", "--against", "6"});
     ASSERT_TRUE(plain.request) << plain.error;
-    EXPECT_EQ(plain.request->pixel_specks, 10);
+    EXPECT_EQ(plain.request->comparison.pixel_specks, 10);
     for (const auto& [text, value] : {std::pair{"0", 0}, std::pair{"999", 999}, std::pair{"007", 7}}) {
         const CommandLine set = Parse({"10", "--against", "6", "--pixel-specks", text});
         ASSERT_TRUE(set.request) << set.error;
-        EXPECT_EQ(set.request->pixel_specks, value);
+        EXPECT_EQ(set.request->comparison.pixel_specks, value);
     }
 }
 
@@ -185,14 +186,17 @@ const RefusalCase kRefusalCases[] = {
 TEST(CompareCommandLineTest, OrderFindingsAndDiffFrameBecomeTheRequest) {
     const CommandLine plain = Parse({"10", "--against", "6"});
     ASSERT_TRUE(plain.request) << plain.error;
-    EXPECT_FALSE(plain.request->any_order);
-    EXPECT_FALSE(plain.request->every_frame);
+    EXPECT_FALSE(plain.request->comparison.any_order);
+    EXPECT_FALSE(plain.request->comparison.every_frame);
+    EXPECT_FALSE(plain.request->comparison.hide_reference);
     EXPECT_FALSE(plain.request->diff_frame);
-    const CommandLine all = Parse({"10", "--against", "6", "--frames", "1:9:2", "--any-order",
-                                   "--every-frame", "--diff", "d.png", "--diff-frame", "7"});
+    const CommandLine all =
+        Parse({"10", "--against", "6", "--frames", "1:9:2", "--any-order", "--every-frame",
+               "--hide-reference", "--diff", "d.png", "--diff-frame", "7"});
     ASSERT_TRUE(all.request) << all.error;
-    EXPECT_TRUE(all.request->any_order);
-    EXPECT_TRUE(all.request->every_frame);
+    EXPECT_TRUE(all.request->comparison.any_order);
+    EXPECT_TRUE(all.request->comparison.every_frame);
+    EXPECT_TRUE(all.request->comparison.hide_reference);
     EXPECT_EQ(all.request->diff_frame, 7);
     const CommandLine page = Parse({"10", "--against", "6", "--html", "c.html"});
     ASSERT_TRUE(page.request) << page.error;
@@ -200,7 +204,7 @@ TEST(CompareCommandLineTest, OrderFindingsAndDiffFrameBecomeTheRequest) {
     EXPECT_EQ(page.request->mode, SnapMode::kCompare) << "the comparison's page, not the report page";
     const CommandLine file = Parse({"10", "--against", "e.json", "--any-order"});
     ASSERT_TRUE(file.request) << file.error;
-    EXPECT_TRUE(file.request->any_order);
+    EXPECT_TRUE(file.request->comparison.any_order);
 }
 
 class CompareRefusedCommandLineTest : public testing::TestWithParam<RefusalCase> {};
@@ -215,5 +219,91 @@ TEST_P(CompareRefusedCommandLineTest, GetsOneLineAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CompareRefusedCommandLineTest, testing::ValuesIn(kRefusalCases),
                          CaseName());
+
+TEST(CompareRefusedCommandLineTest, HidingTheReferenceNeedsAgainst) {
+    const CommandLine parsed = Parse({"10", "--hide-reference"});
+    EXPECT_FALSE(parsed.request);
+    EXPECT_EQ(parsed.status, 2);
+    EXPECT_NE(parsed.error.find("--against"), std::string::npos) << "error: " << parsed.error;
+}
+
+// The rules both tools read alike: the reason alone for tovrel-snap, after the option and its text
+// for tovrel-grade.
+struct RulesCase {
+    const char* name;
+    ComparisonRuleTexts texts;
+    bool against_scene;
+    const char* reason;  // Empty: accepted.
+    const char* named;   // With the option named.
+};
+TOVREL_PRINT_CASE_AS_NAME(RulesCase)
+
+const RulesCase kRulesCases[] = {
+    {"AllGiven", {"0.5", "12", "0"}, true, "", ""},
+    {"NoneGiven", {}, false, "", ""},
+    {"ToleranceBelowZero",
+     {"-1", {}, {}},
+     true,
+     "tolerance -1 is below 0",
+     "--tolerance -1: tolerance -1 is below 0"},
+    {"PixelToleranceBeyond",
+     {{}, "256", {}},
+     true,
+     "pixel tolerance 256 is beyond 255",
+     "--pixel-tolerance 256: pixel tolerance 256 is beyond 255"},
+    {"PixelSpecksNotANumber",
+     {{}, {}, "x"},
+     true,
+     "pixel specks \"x\" is not a number: digits 0-9 only",
+     "--pixel-specks x: pixel specks \"x\" is not a number: digits 0-9 only"},
+    {"PixelsAgainstSavedFigures",
+     {{}, "3", {}},
+     false,
+     "--pixel-tolerance needs a scene to compare with: saved figures have no pixels",
+     "--pixel-tolerance needs a scene to compare with: saved figures have no pixels"},
+    {"SpecksAgainstSavedFigures",
+     {{}, {}, "3"},
+     false,
+     "--pixel-specks needs a scene to compare with: saved figures have no pixels",
+     "--pixel-specks needs a scene to compare with: saved figures have no pixels"},
+    {"ToleranceRefusedBeforePixels",
+     {"abc", "3", {}},
+     false,
+     "tolerance \"abc\" is not a number",
+     "--tolerance abc: tolerance \"abc\" is not a number"},
+};
+
+class ComparisonRulesTest : public testing::TestWithParam<RulesCase> {};
+
+TEST_P(ComparisonRulesTest, BothToolsReadAndRefuseAlike) {
+    const RulesCase& row = GetParam();
+    for (const bool named : {false, true}) {
+        ComparisonOptions options;
+        if (row.against_scene) options.against_scene = 6;
+        const std::optional<std::string> refusal = ReadComparisonRules(row.texts, named, &options);
+        const std::string expected = named ? row.named : row.reason;
+        if (expected.empty()) {
+            EXPECT_FALSE(refusal) << *refusal;
+            continue;
+        }
+        ASSERT_TRUE(refusal) << expected;
+        EXPECT_EQ(refusal->rfind(expected, 0), 0U) << *refusal;
+    }
+}
+
+TEST(ComparisonRulesTest, AcceptedRulesAreRead) {
+    ComparisonOptions options;
+    options.against_scene = 6;
+    ASSERT_FALSE(ReadComparisonRules({"0.5", "12", "0"}, false, &options));
+    EXPECT_EQ(options.tolerance, 0.5);
+    EXPECT_EQ(options.pixel_tolerance, 12);
+    EXPECT_EQ(options.pixel_specks, 0);
+    ComparisonOptions untouched;
+    ASSERT_FALSE(ReadComparisonRules({}, true, &untouched));
+    EXPECT_EQ(untouched.tolerance, 1e-4);
+    EXPECT_EQ(untouched.pixel_specks, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ComparisonRulesTest, testing::ValuesIn(kRulesCases), CaseName());
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(CameraShiftTest, TheGradersComparisonFindsTheShiftToo) {
     EXPECT_EQ(found.first_finding.rfind("matches scene 6 one frame later: ", 0), 0U) << found.first_finding;
     EXPECT_EQ(FirstLine(found.text).rfind(kShift + "scene 6 one frame later", 0), 0U) << found.text;
 
-    scenes.accept_frame_shift = true;
+    scenes.options.accept_frame_shift = true;
     EXPECT_EQ(
         CompareFigures(Saved("14"), Saved("6"), frames, scenes, nullptr, std::nullopt, "diff.png").agree, 3);
 

@@ -23,6 +23,14 @@
 
 namespace {
 
+// A comparison with `there_name` ("in scene 6"), its solids matched as a set when `any_order`.
+ComparisonSettings SettingsAgainst(const std::string& there_name, bool any_order = false) {
+    ComparisonSettings settings;
+    settings.options.any_order = any_order;
+    settings.there_name = there_name;
+    return settings;
+}
+
 ChainEntry Translation(double y, const char* source) {
     return {"glTranslatef", {0.0, y, 0.0}, 0, source, std::nullopt};
 }
@@ -294,7 +302,8 @@ TEST_P(FrameDifferenceTest, NamesTheFirstFigureThatDiffers) {
     const FrameCase& row = GetParam();
     FrameReport here = WholeFrame();
     row.change(here);
-    const FrameVerdict verdict = CompareReports(here, WholeFrame(), {1e-4, "in scene 6", row.any_order});
+    const FrameVerdict verdict =
+        CompareReports(here, WholeFrame(), SettingsAgainst("in scene 6", row.any_order));
     EXPECT_TRUE(verdict.not_compared.empty());
     if (std::string(row.sentence).empty()) {
         EXPECT_FALSE(verdict.difference) << verdict.difference->sentence;
@@ -316,7 +325,7 @@ TEST(FrameDifferenceTest, WhatSavedFiguresLackIsNotCompared) {
     older.viewport.reset();
     older.lights.reset();
     older.clear_colour.reset();
-    const FrameVerdict verdict = CompareReports(here, older, {1e-4, "in old.json", false});
+    const FrameVerdict verdict = CompareReports(here, older, SettingsAgainst("in old.json"));
     EXPECT_FALSE(verdict.difference) << verdict.difference->sentence;
     EXPECT_EQ(verdict.not_compared,
               (std::vector<std::string>{"projection", "viewport", "lights", "clear colour"}));
@@ -331,7 +340,7 @@ TEST(FrameDifferenceTest, SameCallsInAnotherOrderAreSaidToBeSo) {
     const ChainEntry turn{"glRotatef", {30, 0, 0, 1}, 0, "a.cpp:3", std::nullopt};
     here.solids[1].chain = {turn, lift, stretch};
     there.solids[1].chain = {turn, stretch, lift};
-    const FrameVerdict verdict = CompareReports(here, there, {1e-4, "in scene 6", false});
+    const FrameVerdict verdict = CompareReports(here, there, SettingsAgainst("in scene 6"));
     ASSERT_TRUE(verdict.difference);
     EXPECT_TRUE(verdict.difference->reordered);
     EXPECT_EQ(verdict.difference->sentence,
@@ -341,7 +350,7 @@ TEST(FrameDifferenceTest, SameCallsInAnotherOrderAreSaidToBeSo) {
               "not 5; scale first [move-then-scale]");
     EXPECT_EQ(verdict.difference->mistake, Mistake::kMoveThenScale);
     there.solids[1].chain = {turn, stretch, {"glTranslatef", {0, 2, 0}, 0, "a.cpp:4", std::nullopt}};
-    const FrameVerdict other = CompareReports(here, there, {1e-4, "in scene 6", false});
+    const FrameVerdict other = CompareReports(here, there, SettingsAgainst("in scene 6"));
     ASSERT_TRUE(other.difference);
     EXPECT_FALSE(other.difference->reordered) << "other arguments: not the same calls";
 }
@@ -355,18 +364,16 @@ struct FedFrame {
 };
 
 std::string Fed(const std::vector<FedFrame>& frames, bool json, bool every_frame = false) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = json;
-    request.every_frame = every_frame;
+    ComparisonOptions options;
+    options.against_scene = 6;
+    options.every_frame = every_frame;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, json, "scene 6");
     for (const FedFrame& fed : frames) {
         FrameReport here = WholeFrame();
         At(here.solids[1].model, 7) += fed.gap;
         if (fed.light) (*here.lights)[0].position.x = 0.0;
-        report.Add(fed.frame, CompareReports(here, WholeFrame(), {1e-4, "in scene 6", false}).difference);
+        report.Add(fed.frame, CompareReports(here, WholeFrame(), SettingsAgainst("in scene 6")).difference);
     }
     report.Finish(std::nullopt);
     return out.str();
@@ -404,19 +411,18 @@ TEST(ComparisonFindingsTest, GroupConsecutiveFramesOfOneDifferenceWithItsLargest
 }
 
 TEST(ComparisonFindingsTest, OneMatrixFindingWhicheverElementDiffersFirst) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, false, "scene 6");
     const std::pair<int, double> elements[] = {{7, 0.5}, {3, 2.0}, {7, 1.0}};  // Row 2 or row 1, column 4.
     for (std::size_t i = 0; i < 3; ++i) {
         FrameReport here = WholeFrame();
         At(here.solids[1].model, elements[i].first) += elements[i].second;
         report.Add(static_cast<int>(i + 1),
-                   CompareReports(here, WholeFrame(), {1e-4, "in scene 6", false}).difference);
+                   CompareReports(here, WholeFrame(), SettingsAgainst("in scene 6")).difference);
     }
-    report.Add(4, CompareReports(WholeFrame(), WholeFrame(), {1e-4, "in scene 6", false}).difference);
+    report.Add(4, CompareReports(WholeFrame(), WholeFrame(), SettingsAgainst("in scene 6")).difference);
     report.Finish(std::nullopt);
     EXPECT_EQ(
         out.str(),
@@ -426,12 +432,10 @@ TEST(ComparisonFindingsTest, OneMatrixFindingWhicheverElementDiffersFirst) {
 }
 
 TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = true;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, true, "scene 6");
     report.Add(1, std::nullopt);
     report.End(RunEnding::Crashed(10, 2, "segmentation fault"), true);
     const nlohmann::json document = nlohmann::json::parse(out.str());
@@ -442,9 +446,8 @@ TEST(ComparisonFindingsTest, EndedRunStillFinishesItsDocument) {
                               {"how", "segmentation fault"},
                               {"detail", "scene 10 crashed during frame 2 (segmentation fault)"}}));
 
-    request.json = false;
     std::ostringstream text;
-    ComparisonReport text_report(text, request, "scene 6");
+    ComparisonReport text_report(text, options, 10, false, "scene 6");
     text_report.Add(1, std::nullopt);
     text_report.End(RunEnding::Crashed(10, 2, "segmentation fault"), true);
     EXPECT_EQ(text.str(),

@@ -24,6 +24,14 @@
 
 namespace {
 
+// A comparison with `there_name` ("in scene 6"), its solids matched as a set when `any_order`.
+ComparisonSettings SettingsAgainst(const std::string& there_name, bool any_order = false) {
+    ComparisonSettings settings;
+    settings.options.any_order = any_order;
+    settings.there_name = there_name;
+    return settings;
+}
+
 using Json = nlohmann::json;
 
 // Scene 6's frame 1, whole, with light 7 on beside light 0 and one check.
@@ -36,12 +44,10 @@ FrameReport TwoLightsFrame() {
 
 // The JSON report's entry for one differing frame.
 Json DifferenceJson(const Difference& difference) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = true;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, true, "scene 6");
     report.Add(1, difference);
     report.Finish(std::nullopt);
     return Json::parse(out.str())["differences"].at(0);
@@ -122,7 +128,7 @@ TEST_P(EdgeDifferenceTest, IsTheDifferenceWithItsSidesAndPlace) {
     FrameReport here = TwoLightsFrame();
     FrameReport there = TwoLightsFrame();
     row.change(here, there);
-    const FrameVerdict verdict = CompareReports(here, there, {1e-4, "in scene 6", row.any_order});
+    const FrameVerdict verdict = CompareReports(here, there, SettingsAgainst("in scene 6", row.any_order));
     ASSERT_TRUE(verdict.difference);
     EXPECT_EQ(verdict.difference->what, row.what) << verdict.difference->sentence;
     if (row.sentence != nullptr) {
@@ -162,7 +168,7 @@ TEST(ComparisonJsonTest, CallsInAnotherOrderAreMarkedReorderedInTheChain) {
     const ChainEntry stretch{"glScalef", {1, 5, 1}, 0, "a.cpp:5", std::nullopt};
     here.solids[1].chain = {lift, stretch};
     there.solids[1].chain = {stretch, lift};
-    const FrameVerdict reordered = CompareReports(here, there, {1e-4, "in scene 6", false});
+    const FrameVerdict reordered = CompareReports(here, there, SettingsAgainst("in scene 6"));
     ASSERT_TRUE(reordered.difference);
     const Json chain = DifferenceJson(*reordered.difference)["chain"];
     EXPECT_EQ(chain.value("reordered", false), true) << chain.dump();
@@ -170,18 +176,16 @@ TEST(ComparisonJsonTest, CallsInAnotherOrderAreMarkedReorderedInTheChain) {
     EXPECT_EQ(chain["there"].value("call", ""), "glScalef");
 
     there.solids[1].chain = {lift, {"glScalef", {1, 6, 1}, 0, "a.cpp:5", std::nullopt}};
-    const FrameVerdict other = CompareReports(here, there, {1e-4, "in scene 6", false});
+    const FrameVerdict other = CompareReports(here, there, SettingsAgainst("in scene 6"));
     ASSERT_TRUE(other.difference);
     EXPECT_FALSE(DifferenceJson(*other.difference)["chain"].contains("reordered"));
 }
 
 TEST(ComparisonJsonTest, DiffIsNullWithoutAPictureAndNamesItsFrameWithOne) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = true;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream agreeing;
-    ComparisonReport all_agree(agreeing, request, "scene 6");
+    ComparisonReport all_agree(agreeing, options, 10, true, "scene 6");
     all_agree.Add(1, std::nullopt);
     all_agree.Finish(std::nullopt);
     const Json none = Json::parse(agreeing.str());
@@ -190,7 +194,7 @@ TEST(ComparisonJsonTest, DiffIsNullWithoutAPictureAndNamesItsFrameWithOne) {
     EXPECT_FALSE(none.contains("diff_frame"));
 
     std::ostringstream marked;
-    ComparisonReport with_picture(marked, request, "scene 6");
+    ComparisonReport with_picture(marked, options, 10, true, "scene 6");
     with_picture.Add(1, std::nullopt);
     with_picture.Finish(DiffPictureNote{"most.png", 4, 120, false});
     const Json picture = Json::parse(marked.str());
@@ -203,17 +207,15 @@ TEST(ComparisonJsonTest, DiffIsNullWithoutAPictureAndNamesItsFrameWithOne) {
 using FrameChange = std::function<void(FrameReport& here)>;
 
 std::string Fed(const std::vector<FrameChange>& frames, bool json) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = json;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, json, "scene 6");
     int frame = 0;
     for (const FrameChange& change : frames) {
         FrameReport here = TwoLightsFrame();
         if (change) change(here);
-        report.Add(++frame, CompareReports(here, TwoLightsFrame(), {1e-4, "in scene 6", false}).difference);
+        report.Add(++frame, CompareReports(here, TwoLightsFrame(), SettingsAgainst("in scene 6")).difference);
     }
     report.Finish(std::nullopt);
     return out.str();
@@ -246,16 +248,14 @@ TEST(ComparisonFindingsTest, MostIsTheLargestGapOfNumbersNotAFigureThatIsNone) {
 
 // `findings` findings, each a frame that differs after one that agrees, in the JSON report.
 Json FindingsOf(std::size_t findings) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = true;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, true, "scene 6");
     FrameReport moved = TwoLightsFrame();
     At(moved.solids[1].model, 7) = 8.33;
     const std::optional<Difference> difference =
-        CompareReports(moved, TwoLightsFrame(), {1e-4, "in scene 6", false}).difference;
+        CompareReports(moved, TwoLightsFrame(), SettingsAgainst("in scene 6")).difference;
     for (std::size_t i = 0; i < findings; ++i) {
         report.Add(static_cast<int>(2 * i + 1), difference);
         report.Add(static_cast<int>(2 * i + 2), std::nullopt);
@@ -312,12 +312,10 @@ class ComparisonEndedTest : public testing::TestWithParam<EndedCase> {};
 
 TEST_P(ComparisonEndedTest, NamesTheSceneFrameAndHowInTheJson) {
     const EndedCase& row = GetParam();
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
-    request.json = true;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, true, "scene 6");
     report.Add(1, std::nullopt);
     report.End(row.ending.WithFrame(row.frame), true);
     EXPECT_EQ(Json::parse(out.str())["ended"], row.ended);

@@ -4,7 +4,8 @@
 // saved with --explain --json agree with the walk and not with a walk one step late; a file that is
 // not JSON, is cut short or has the wrong shape gets one line and status 2; a moved light is named, a
 // blue or unlit arm in its solid, and the --diff picture marks exactly the pixels that differ, in
-// the colour of who draws them.
+// the colour of who draws them; with --hide-reference no call or source line of scene 6 that the
+// tests' arm raised higher does not make is in the text, the JSON or the page.
 // Catches both copies sharing one process, a report that skips or misnumbers frames, a comparison of
 // the wrong elements, a crash or a silent pass on a bad file, and a picture marked in the wrong places.
 #include <gtest/gtest.h>
@@ -13,10 +14,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
+#include "page_text.h"
 #include "snap_helpers.h"
 
 namespace {
@@ -117,6 +121,61 @@ TEST(CompareScenesTest, RaisedArmAgainstTiltedPillarNamesTheTranslation) {
     EXPECT_EQ(text_run.out.substr(line.size() + 1),
               "Scene 5 against scene 4: 1 frame compared, 0 agree; the first that differs is frame 1.\n");
     EXPECT_EQ(text_run.error, "");
+}
+
+// The source lines a document names ("src/scenes/display.cpp:137").
+std::set<std::string> SourceLines(const std::string& text) {
+    static const std::regex kLine("src/scenes/display\\.cpp:[0-9]+");
+    std::set<std::string> lines;
+    for (auto line = std::sregex_iterator(text.begin(), text.end(), kLine); line != std::sregex_iterator();
+         ++line)
+        lines.insert(line->str());
+    return lines;
+}
+
+// The lines of `text` that scene 6 makes and the tests' scene 10 (the arm 4 high, not 3) does not.
+std::set<std::string> ReferenceOnlyLines(const std::string& text) {
+    static const std::set<std::string> own =
+        SourceLines(TestScenes({"10", "--explain", "--json", "--frames", "1:3"}).out);
+    std::set<std::string> lines;
+    for (const std::string& line : SourceLines(text))
+        if (own.count(line) == 0) lines.insert(line);
+    return lines;
+}
+
+TEST(CompareScenesTest, HidingTheReferenceShowsNoneOfItsCallsOrLines) {
+    const TemporaryFolder folder;
+    const std::string page = folder.File("compare.html");
+    const std::vector<std::string> compared{"10", "--frames", "1:3", "--against", "6", "--hide-reference"};
+    const ToolRun shown = TestScenes({"10", "--frames", "1:3", "--against", "6", "--json"});
+    ASSERT_FALSE(ReferenceOnlyLines(shown.out).empty())
+        << "scene 6's own lines are not told apart: " << shown.out;
+
+    std::vector<std::string> as_json = compared;
+    as_json.push_back("--json");
+    const ToolRun json_run = TestScenes(as_json);
+    EXPECT_EQ(json_run.status, 3) << json_run.error;
+    EXPECT_EQ(ReferenceOnlyLines(json_run.out), std::set<std::string>{}) << json_run.out;
+    const Json report = Parsed(json_run);
+    ASSERT_FALSE(report.value("differences", Json::array()).empty()) << json_run.out;
+    const Json& first = report["differences"][0];
+    EXPECT_TRUE(first["chain"]["there"].is_null()) << first.dump();
+    EXPECT_EQ(first["chain"]["here"].value("call", ""), "glTranslatef") << first.dump();
+
+    std::vector<std::string> with_page = compared;
+    with_page.insert(with_page.end(), {"--html", page});
+    const ToolRun text_run = TestScenes(with_page);
+    EXPECT_EQ(text_run.status, 3) << text_run.error;
+    EXPECT_EQ(ReferenceOnlyLines(text_run.out), std::set<std::string>{}) << text_run.out;
+    EXPECT_EQ(text_run.out.find("glTranslatef(0, 3, 0)"), std::string::npos) << text_run.out;
+    EXPECT_NE(text_run.out.find("here glTranslatef(0, 4, 0) at tests/scenes/compare_scenes.cpp:"),
+              std::string::npos)
+        << text_run.out;
+    EXPECT_NE(text_run.out.find("the expected call differs"), std::string::npos) << text_run.out;
+    const std::string page_text = ReadText(page);
+    ASSERT_FALSE(page_text.empty()) << text_run.error;
+    EXPECT_EQ(ReferenceOnlyLines(page_text), std::set<std::string>{});
+    EXPECT_EQ(page_text.find("glTranslatef(0, 3, 0)"), std::string::npos);
 }
 
 TEST(CompareScenesTest, SceneThatLeavesSceneSixAtFrameThirtyIsReportedThereFirst) {

@@ -14,7 +14,12 @@
 
 namespace {
 
-const ComparisonSettings kSettings{1e-4, "in scene 6", false};
+ComparisonSettings InScene6() {
+    ComparisonSettings settings;
+    settings.there_name = "in scene 6";
+    return settings;
+}
+const ComparisonSettings kSettings = InScene6();
 
 // The arm's pivot `gap` higher here; here's first check fails when `fails_here`, there's when
 // `fails_there`.
@@ -42,11 +47,10 @@ TEST(MistakeFindingTest, ACheckIsPartOfTheFindingOnlyWhenItFailsOnOneSide) {
 }
 
 TEST(MistakeFindingTest, AOneSidedCheckStaysInTheLineOfAFindingOverFrames) {
-    SnapRequest request;
-    request.test_number = 10;
-    request.against_scene = 6;
+    ComparisonOptions options;
+    options.against_scene = 6;
     std::ostringstream out;
-    ComparisonReport report(out, request, "scene 6");
+    ComparisonReport report(out, options, 10, false, "scene 6");
     report.Add(1, ArmDifference(1.0, true, false));
     report.Add(2, ArmDifference(2.0, true, false));
     report.Finish(std::nullopt);

@@ -403,12 +403,12 @@ TEST(GradingFingerprintTest, ChangesWithEachPartOfTheGrading) {
          [](GradeContext& c) {
              c.learner_frames = FrameRange{1, 2, 1};
          }},
-        {"tolerance", [](GradeContext& c) { c.settings.tolerance = 1e-3; }},
+        {"tolerance", [](GradeContext& c) { c.settings.comparison.tolerance = 1e-3; }},
         {"timeout", [](GradeContext& c) { c.settings.timeout = 5; }},
-        {"pixel tolerance", [](GradeContext& c) { c.settings.pixel_tolerance = 8; }},
-        {"pixel specks", [](GradeContext& c) { c.settings.pixel_specks = 0; }},
-        {"any order", [](GradeContext& c) { c.settings.any_order = true; }},
-        {"every frame", [](GradeContext& c) { c.settings.every_frame = true; }},
+        {"pixel tolerance", [](GradeContext& c) { c.settings.comparison.pixel_tolerance = 8; }},
+        {"pixel specks", [](GradeContext& c) { c.settings.comparison.pixel_specks = 0; }},
+        {"any order", [](GradeContext& c) { c.settings.comparison.any_order = true; }},
+        {"every frame", [](GradeContext& c) { c.settings.comparison.every_frame = true; }},
         {"sandbox", [](GradeContext& c) { c.settings.sandbox = false; }},
         {"scratch bound", [](GradeContext& c) { c.scratch_bytes = 1; }},
         {"tmp bound", [](GradeContext& c) { c.tmp_bytes = 1; }},
@@ -482,27 +482,27 @@ TEST(GradeCommandLineTest, ReadsTheReferenceAndDefaultsJobsToTheCores) {
     const GradeCommandLine scene =
         ParseGradeCommandLine({"--slot", "10", "--against", "6", "--out", "g", "a.cpp"}, 7);
     ASSERT_TRUE(scene.settings.has_value()) << scene.error;
-    EXPECT_EQ(scene.settings->against_scene, 6);
+    EXPECT_EQ(scene.settings->comparison.against_scene, 6);
     EXPECT_EQ(scene.settings->jobs, 7);
     EXPECT_TRUE(scene.settings->sandbox);
-    EXPECT_EQ(scene.settings->pixel_tolerance, 0);
-    EXPECT_EQ(scene.settings->pixel_specks, 10);
-    EXPECT_FALSE(scene.settings->any_order);
-    EXPECT_FALSE(scene.settings->every_frame);
+    EXPECT_EQ(scene.settings->comparison.pixel_tolerance, 0);
+    EXPECT_EQ(scene.settings->comparison.pixel_specks, 10);
+    EXPECT_FALSE(scene.settings->comparison.any_order);
+    EXPECT_FALSE(scene.settings->comparison.every_frame);
     const GradeCommandLine compared =
         ParseGradeCommandLine({"--slot", "10", "--against", "6", "--any-order", "--every-frame",
                                "--pixel-tolerance", "30", "--pixel-specks", "0", "--out", "g", "a.cpp"},
                               7);
     ASSERT_TRUE(compared.settings.has_value()) << compared.error;
-    EXPECT_EQ(compared.settings->pixel_tolerance, 30);
-    EXPECT_EQ(compared.settings->pixel_specks, 0);
-    EXPECT_TRUE(compared.settings->any_order);
-    EXPECT_TRUE(compared.settings->every_frame);
+    EXPECT_EQ(compared.settings->comparison.pixel_tolerance, 30);
+    EXPECT_EQ(compared.settings->comparison.pixel_specks, 0);
+    EXPECT_TRUE(compared.settings->comparison.any_order);
+    EXPECT_TRUE(compared.settings->comparison.every_frame);
     const GradeCommandLine file = ParseGradeCommandLine(
         {"--slot", "10", "--against", "arm.json", "--out", "g", "--no-sandbox", "-j", "2", "a.cpp", "b"}, 7);
     ASSERT_TRUE(file.settings.has_value()) << file.error;
-    EXPECT_FALSE(file.settings->against_scene.has_value());
-    EXPECT_EQ(file.settings->against_file, "arm.json");
+    EXPECT_FALSE(file.settings->comparison.against_scene.has_value());
+    EXPECT_EQ(file.settings->comparison.against_file, "arm.json");
     EXPECT_EQ(file.settings->submissions, (Words{"a.cpp", "b"}));
     EXPECT_FALSE(file.settings->sandbox);
     EXPECT_EQ(file.settings->jobs, 2);

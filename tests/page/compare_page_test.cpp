@@ -475,8 +475,8 @@ FrameReport MadeUpFrame(int frame) {
 // 399, ...): one finding each.
 std::pair<std::string, std::vector<int>> PageOfFrames(int count, ComparePageBuilder& builder) {
     std::ostringstream out;
-    const SnapRequest request;
-    ComparisonReport report(out, request, "scene 6");
+    const ComparisonOptions options;
+    ComparisonReport report(out, options, 0, false, "scene 6");
     const FrameReport made = MadeUpFrame(1);
     for (int frame = 1; frame <= count; ++frame) {
         std::optional<Difference> difference;

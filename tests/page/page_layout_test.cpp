@@ -452,7 +452,7 @@ TEST(GradedComparisonPageTest, HoldsTheLargestDifferencesPicturesAndSaysPixelsWe
     for (int frame = 1; frame <= 60; ++frame) frames.push_back(frame);
     ComparedScenes scenes;
     scenes.slot = 16;
-    scenes.against_scene = 15;
+    scenes.options.against_scene = 15;
     scenes.reference_name = "scene 15";
     const std::filesystem::path spun(spin.pictures);
     const std::filesystem::path orbited(orbit.pictures);

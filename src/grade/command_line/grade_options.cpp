@@ -60,12 +60,13 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
                    "counting, as two drawings of one edge round apart: a frame differs when 3 or more "
                    "touching pixels differ or more than N stand alone (default 10; 0 counts every one)")
         ->type_name("N");
-    app.add_flag("--any-order", settings.any_order, "Match each frame's solids as a set, in any order");
-    app.add_flag("--accept-frame-shift", settings.accept_frame_shift,
+    app.add_flag("--any-order", settings.comparison.any_order,
+                 "Match each frame's solids as a set, in any order");
+    app.add_flag("--accept-frame-shift", settings.comparison.accept_frame_shift,
                  "A frame that matches the reference's next one agrees (an animation one frame ahead)");
-    app.add_flag("--every-frame", settings.every_frame,
+    app.add_flag("--every-frame", settings.comparison.every_frame,
                  "findings.txt: a line for each differing frame rather than one for each finding");
-    app.add_flag("--hide-reference", settings.hide_reference,
+    app.add_flag("--hide-reference", settings.comparison.hide_reference,
                  "Leave the reference's calls, source lines and checks' details out of what a learner is "
                  "handed (findings.txt, findings.json, compare.html): a finding names their own call only");
     app.add_option("--out", settings.out, "The folder of the grades, one folder in it a learner")
@@ -139,9 +140,9 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
     if (settings.slot == 0) return refuse("--slot is required: the scene number the learners' scene is in");
     if (against.empty()) return refuse("--against is required: a scene number or a file of saved figures");
     if (settings.submissions.empty() && settings.list_file.empty()) return refuse("no submissions given");
-    settings.against_scene = AgainstScene(against);
-    if (!settings.against_scene) settings.against_file = against;
-    if (settings.against_scene && *settings.against_scene == settings.slot) {
+    settings.comparison.against_scene = AgainstScene(against);
+    if (!settings.comparison.against_scene) settings.comparison.against_file = against;
+    if (settings.comparison.against_scene && *settings.comparison.against_scene == settings.slot) {
         return refuse("--against " + against + " is the learners' slot: the reference must be another scene");
     }
     std::string reason;
@@ -149,26 +150,12 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         settings.frames = ParseFrameRange(frames, &reason);
         if (!settings.frames) return refuse("--frames " + frames + ": " + reason);
     }
-    if (!tolerance.empty()) {
-        const std::optional<double> value = ParseTolerance(tolerance, &reason);
-        if (!value) return refuse("--tolerance " + tolerance + ": " + reason);
-        settings.tolerance = *value;
-    }
-    if (!pixel_tolerance.empty()) {
-        if (!settings.against_scene) {
-            return refuse("--pixel-tolerance needs a scene to compare with: saved figures have no pixels");
-        }
-        const std::optional<int> value = ParsePixelTolerance(pixel_tolerance, &reason);
-        if (!value) return refuse("--pixel-tolerance " + pixel_tolerance + ": " + reason);
-        settings.pixel_tolerance = *value;
-    }
-    if (!pixel_specks.empty()) {
-        if (!settings.against_scene)
-            return refuse("--pixel-specks needs a scene to compare with: saved figures have no pixels");
-        const std::optional<int> value = ParsePixelSpecks(pixel_specks, &reason);
-        if (!value) return refuse("--pixel-specks " + pixel_specks + ": " + reason);
-        settings.pixel_specks = *value;
-    }
+    const auto given = [](const std::string& text) {
+        return text.empty() ? std::nullopt : std::optional<std::string>(text);
+    };
+    const ComparisonRuleTexts rules{given(tolerance), given(pixel_tolerance), given(pixel_specks)};
+    if (const std::optional<std::string> refusal = ReadComparisonRules(rules, true, &settings.comparison))
+        return refuse(*refusal);
     result.settings = settings;
     return result;
 }

@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "snap/command_line/compare_options.h"
 #include "snap/command_line/frame_range.h"
 
 struct GradeSettings {
     std::vector<std::string> submissions;
     std::string out;
     int slot = 0;
-    std::optional<int> against_scene;  // --against M; otherwise against_file names saved figures.
-    std::string against_file;
+    // With hide_reference, what a learner is handed names none of the reference's calls or lines.
+    ComparisonOptions comparison;
     std::optional<FrameRange> frames;  // Default: 1:360 against a scene, every saved frame otherwise.
-    double tolerance = 1e-4;
-    int pixel_tolerance = 0;      // Against a scene only: saved figures hold no pictures.
-    int pixel_specks = 10;        // Against a scene only, as pixel_tolerance.
-    bool any_order = false;       // Each frame's solids matched as a set.
-    bool every_frame = false;     // findings.txt's line per differing frame, not per finding.
-    bool hide_reference = false;  // What a learner is handed names none of the reference's calls or lines.
     int jobs = 1;
     double timeout = 30;       // Seconds, for each build step and each run.
     std::string only;          // One learner, writing only their folder.
@@ -29,8 +24,6 @@ struct GradeSettings {
     bool collect = false;
     bool sandbox = true;
     std::string build;  // The build whose objects a learner's build reuses.
-    // A frame that matches the reference's next one agrees: a learner one frame ahead.
-    bool accept_frame_shift = false;
 };
 
 struct GradeCommandLine {

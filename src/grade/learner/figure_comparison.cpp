@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "grade/learner/png_reading.h"
-#include "snap/command_line/options.h"
 #include "snap/comparison/compare_page_builder.h"
 #include "snap/comparison/compare_report.h"
+#include "snap/comparison/frame_by_frame.h"
 #include "snap/comparison/frame_comparison.h"
-#include "snap/comparison/frame_shift.h"
-#include "snap/comparison/hidden_reference.h"
 #include "snap/comparison/saved_figures.h"
 
 namespace {
@@ -116,22 +114,6 @@ struct MostDiffering {
     std::array<std::uint8_t, 3> there_background{};
 };
 
-SnapRequest ReportRequest(const ComparedScenes& scenes, bool json) {
-    SnapRequest request;
-    request.test_number = scenes.slot;
-    request.mode = SnapMode::kCompare;
-    request.against_scene = scenes.against_scene;
-    request.against_file = scenes.reference_name;
-    request.tolerance = scenes.tolerance;
-    request.pixel_tolerance = scenes.pixel_tolerance;
-    request.pixel_specks = scenes.pixel_specks;
-    request.any_order = scenes.any_order;
-    request.accept_frame_shift = scenes.accept_frame_shift;
-    request.every_frame = scenes.every_frame;
-    request.json = json;
-    return request;
-}
-
 }  // namespace
 
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
@@ -147,22 +129,16 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         });
     }
     const SavedFigures reference(reference_figures);
-    const SnapRequest json_request = ReportRequest(scenes, true);
-    const SnapRequest text_request = ReportRequest(scenes, false);
+    ComparisonOptions options = scenes.options;
+    options.against_file = scenes.reference_name;
     std::ostringstream json_out;
     std::ostringstream text_out;
-    ComparisonReport json_report(json_out, json_request, scenes.reference_name);
-    ComparisonReport text_report(text_out, text_request, scenes.reference_name);
-    const PixelRule pixel_rule{scenes.pixel_tolerance, scenes.pixel_specks};
-    ComparePageBuilder page(pixel_rule);
-    page.SetTolerance(scenes.tolerance);
+    ComparisonReport json_report(json_out, options, scenes.slot, true, scenes.reference_name);
+    ComparisonReport text_report(text_out, options, scenes.slot, false, scenes.reference_name);
+    ComparePageBuilder page({options.pixel_tolerance, options.pixel_specks});
     if (pictures != nullptr) page.SetPicturesCompared();
-    ComparisonSettings settings;
-    settings.tolerance = scenes.tolerance;
-    settings.there_name = "in " + scenes.reference_name;
-    settings.any_order = scenes.any_order;
-    settings.accept_frame_shift = scenes.accept_frame_shift;
-    settings.there_title = scenes.reference_name;
+    FrameByFrame steps(options, scenes.reference_name, &page, {&json_report, &text_report});
+    const PixelRule& pixel_rule = steps.Pixels();
     FigureComparison result;
     MostDiffering most;
     std::optional<PicturesAhead> ahead;
@@ -175,9 +151,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     // `after` is the reference's frame after `expected`, when it holds it.
     const auto compare = [&](const FrameReport& expected, const FrameReport* after) {
         const auto mine = here.find(expected.frame);
-        FrameVerdict verdict = CompareReports(mine->second, expected, settings);
-        if (verdict.difference && scenes.hide_reference)
-            HideReference(*verdict.difference, mine->second, settings.there_name);
+        FrameVerdict verdict = steps.Figures(mine->second, expected);
         std::optional<FramePictures> drawn;
         if (pictures != nullptr) {
             drawn.emplace(ahead->Next(expected.frame));
@@ -188,7 +162,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             // Otherwise a picture missing differs everywhere, however well the figures agree.
             if (!drawn->SameFiles() && !(end && missing))
                 pixels = ComparePixels(drawn->Here(), drawn->There(), pixel_rule);
-            if (!verdict.difference) verdict.difference = PixelDifference(pixels);
+            FrameByFrame::AddPixels(verdict, pixels);
             if (missing && verdict.difference && verdict.difference->what == "pixels")
                 verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
             if (!missing && pixels.differing > most.pixels) {
@@ -200,17 +174,14 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         if (after != nullptr && verdict.difference && drawn && drawn->BothPictures())
             drawn_after.emplace(*pictures, expected.frame, after->frame);
         const bool pictures_after = drawn_after && drawn_after->BothPictures();
-        const FrameAfter next{after, pictures_after ? &drawn_after->There() : nullptr,
-                              pictures_after ? &drawn_after->Here() : nullptr};
-        verdict.difference = WithFrameShift(verdict.difference, mine->second, next, settings, pixel_rule);
+        steps.AddFrameShift(verdict, mine->second,
+                            {after, pictures_after ? &drawn_after->There() : nullptr,
+                             pictures_after ? &drawn_after->Here() : nullptr});
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();
-        page.Add(expected.frame, difference, mine->second,
-                 scenes.hide_reference ? WithoutReferenceCode(expected) : expected,
-                 show ? &drawn->Here() : nullptr, show ? &drawn->There() : nullptr);
-        json_report.Add(expected.frame, difference, verdict.not_compared);
-        text_report.Add(expected.frame, difference, verdict.not_compared);
+        steps.Record(expected.frame, verdict, mine->second, expected, show ? &drawn->Here() : nullptr,
+                     show ? &drawn->There() : nullptr);
         ++result.compared;
         if (!difference) {
             ++result.agree;

@@ -9,21 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "snap/command_line/compare_options.h"
 #include "snap/image/image.h"
 #include "snap/output/run_ending.h"
 
 // What the two sides are called, and the comparison's options as --against takes them.
 struct ComparedScenes {
-    int slot = 0;                      // The learner's scene number.
-    std::optional<int> against_scene;  // The reference scene; nothing for saved figures.
-    std::string reference_name;        // Ends the sentences: "in scene 6", "in arm.json".
-    double tolerance = 1e-4;
-    int pixel_tolerance = 0;
-    int pixel_specks = 10;
-    bool any_order = false;
-    bool accept_frame_shift = false;  // A frame that matches the reference's next frame agrees.
-    bool every_frame = false;         // The text's line per differing frame, not per finding.
-    bool hide_reference = false;      // No call, source line or check's detail of the reference is shown.
+    int slot = 0;                // The learner's scene number.
+    std::string reference_name;  // Ends the sentences: "in scene 6", "in arm.json".
+    ComparisonOptions options;   // Its against_file is not read: the report names reference_name.
 };
 
 // Where each side's pictures are, frame N as FOLDER/N.png (tovrel-snap --pictures). The learner's

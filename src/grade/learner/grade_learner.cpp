@@ -422,15 +422,8 @@ private:
     void Compare(const std::string& figures, bool pictures, const std::optional<RunEnding>& end) {
         ComparedScenes scenes;
         scenes.slot = context_.settings.slot;
-        scenes.against_scene = context_.settings.against_scene;
         scenes.reference_name = context_.reference_name;
-        scenes.tolerance = context_.settings.tolerance;
-        scenes.pixel_tolerance = context_.settings.pixel_tolerance;
-        scenes.pixel_specks = context_.settings.pixel_specks;
-        scenes.any_order = context_.settings.any_order;
-        scenes.accept_frame_shift = context_.settings.accept_frame_shift;
-        scenes.every_frame = context_.settings.every_frame;
-        scenes.hide_reference = context_.settings.hide_reference;
+        scenes.options = context_.settings.comparison;
         const fs::path screen(learner_pictures_);
         const PictureFolders folders{screen.parent_path().string(), screen.filename().string(),
                                      context_.reference_pictures};

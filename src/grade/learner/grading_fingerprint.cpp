@@ -23,12 +23,13 @@ std::string GradingFingerprint(const GradeContext& context, const std::string& b
     fingerprint.Add(FileText(context.reference_figures));
     fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
     fingerprint.Add(kGradingRules);
-    fingerprint.Add(std::to_string(settings.tolerance)).Add(std::to_string(settings.timeout));
-    fingerprint.Add(std::to_string(settings.pixel_tolerance)).Add(std::to_string(settings.pixel_specks));
-    fingerprint.Add(settings.any_order ? "any order" : "drawing order");
-    if (settings.accept_frame_shift) fingerprint.Add("frame shift accepted");
-    fingerprint.Add(settings.every_frame ? "every frame" : "findings");
-    fingerprint.Add(settings.hide_reference ? "reference hidden" : "reference shown");
+    fingerprint.Add(std::to_string(settings.comparison.tolerance)).Add(std::to_string(settings.timeout));
+    fingerprint.Add(std::to_string(settings.comparison.pixel_tolerance))
+        .Add(std::to_string(settings.comparison.pixel_specks));
+    fingerprint.Add(settings.comparison.any_order ? "any order" : "drawing order");
+    if (settings.comparison.accept_frame_shift) fingerprint.Add("frame shift accepted");
+    fingerprint.Add(settings.comparison.every_frame ? "every frame" : "findings");
+    fingerprint.Add(settings.comparison.hide_reference ? "reference hidden" : "reference shown");
     fingerprint.Add(settings.sandbox ? "sandbox" : "no sandbox");
     fingerprint.Add(std::to_string(context.scratch_bytes)).Add(std::to_string(context.tmp_bytes));
     fingerprint.Add(FileText(build_folder + "/tovrel-grade-build.json"));

@@ -69,3 +69,30 @@ std::optional<int> ParsePixelTolerance(std::string_view text, std::string* reaso
 std::optional<int> ParsePixelSpecks(std::string_view text, std::string* reason) {
     return ParseSmallNumber(text, "pixel specks", kMostPixelSpecks, reason);
 }
+
+std::optional<std::string> ReadComparisonRules(const ComparisonRuleTexts& texts, bool option_named,
+                                               ComparisonOptions* options) {
+    std::string reason;
+    const auto refused = [&](const char* option, const std::string& text) {
+        return option_named ? option + (" " + text) + ": " + reason : reason;
+    };
+    if (texts.tolerance) {
+        const std::optional<double> value = ParseTolerance(*texts.tolerance, &reason);
+        if (!value) return refused("--tolerance", *texts.tolerance);
+        options->tolerance = *value;
+    }
+    const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
+    if (texts.pixel_tolerance) {
+        if (!options->against_scene) return std::string("--pixel-tolerance") + no_pixels;
+        const std::optional<int> value = ParsePixelTolerance(*texts.pixel_tolerance, &reason);
+        if (!value) return refused("--pixel-tolerance", *texts.pixel_tolerance);
+        options->pixel_tolerance = *value;
+    }
+    if (texts.pixel_specks) {
+        if (!options->against_scene) return std::string("--pixel-specks") + no_pixels;
+        const std::optional<int> value = ParsePixelSpecks(*texts.pixel_specks, &reason);
+        if (!value) return refused("--pixel-specks", *texts.pixel_specks);
+        options->pixel_specks = *value;
+    }
+    return std::nullopt;
+}

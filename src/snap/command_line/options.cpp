@@ -78,7 +78,7 @@ struct GivenOptions {
     std::string test;
     TextOption frame, output, frames, gif, scale, html, against, tolerance, pixel_tolerance, pixel_specks,
         diff, diff_frame, pictures, hand_over, steps, solid, reading, why;
-    FlagOption explain, json, annotate, any_order, accept_frame_shift, every_frame, quiet;
+    FlagOption explain, json, annotate, any_order, accept_frame_shift, every_frame, hide_reference, quiet;
 };
 
 // Every option with its help, in the order --help lists them. `why_goes_with_steps`: --why is part of
@@ -125,6 +125,9 @@ void DeclareOptions(CLI::App& app, GivenOptions& given, bool why_goes_with_steps
          "With --against: a frame that matches the next one there agrees (an animation one frame ahead)");
     flag("--every-frame", given.every_frame,
          "With --against: a line for each differing frame rather than one for each finding");
+    flag("--hide-reference", given.hide_reference,
+         "With --against: leave the calls, source lines and checks' details of what is compared with out "
+         "of the report and the page: a finding names this scene's call only");
     text("--pictures", given.pictures,
          "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
     text("--hand-over", given.hand_over,
@@ -206,6 +209,7 @@ void DeclareRules(const GivenOptions& given) {
     given.any_order.option->needs(given.against.option);
     given.accept_frame_shift.option->needs(given.against.option);
     given.every_frame.option->needs(given.against.option);
+    given.hide_reference.option->needs(given.against.option);
 }
 
 // CLI11 reads -o=FILE as the file "=FILE", which no one means.
@@ -329,31 +333,21 @@ Refusal ConvertPage(const GivenOptions& given, SnapRequest& request) {
 Refusal ConvertCompare(const GivenOptions& given, SnapRequest& request) {
     request.json = given.json.set;
     if (given.against.text.empty()) return "--against names neither a scene nor a file";
-    request.against_scene = AgainstScene(given.against.text);
-    if (!request.against_scene) request.against_file = given.against.text;
-    request.every_saved_frame = !request.against_scene && !given.frame.Given() && !given.frames.Given();
+    ComparisonOptions& comparison = request.comparison;
+    comparison.against_scene = AgainstScene(given.against.text);
+    if (!comparison.against_scene) comparison.against_file = given.against.text;
+    request.every_saved_frame = !comparison.against_scene && !given.frame.Given() && !given.frames.Given();
+    const auto text_given = [](const TextOption& option) {
+        return option.Given() ? std::optional<std::string>(option.text) : std::nullopt;
+    };
+    const ComparisonRuleTexts rules{text_given(given.tolerance), text_given(given.pixel_tolerance),
+                                    text_given(given.pixel_specks)};
+    if (std::optional<std::string> refusal = ReadComparisonRules(rules, false, &comparison)) return refusal;
     std::string reason;
-    if (given.tolerance.Given()) {
-        const std::optional<double> value = ParseTolerance(given.tolerance.text, &reason);
-        if (!value) return reason;
-        request.tolerance = *value;
-    }
     const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
-    if (given.pixel_tolerance.Given()) {
-        if (!request.against_scene) return std::string("--pixel-tolerance") + no_pixels;
-        const std::optional<int> value = ParsePixelTolerance(given.pixel_tolerance.text, &reason);
-        if (!value) return reason;
-        request.pixel_tolerance = *value;
-    }
-    if (given.pixel_specks.Given()) {
-        if (!request.against_scene) return std::string("--pixel-specks") + no_pixels;
-        const std::optional<int> value = ParsePixelSpecks(given.pixel_specks.text, &reason);
-        if (!value) return reason;
-        request.pixel_specks = *value;
-    }
     if (given.diff.Given()) {
         if (given.diff.text.empty()) return "the --diff file name is empty";
-        if (!request.against_scene) return std::string("--diff") + no_pixels;
+        if (!comparison.against_scene) return std::string("--diff") + no_pixels;
         request.diff = given.diff.text;
     }
     if (given.diff_frame.Given()) {
@@ -366,9 +360,10 @@ Refusal ConvertCompare(const GivenOptions& given, SnapRequest& request) {
             return "--diff-frame " + given.diff_frame.text + " is not among the frames compared";
         request.diff_frame = *number;
     }
-    request.any_order = given.any_order.set;
-    request.accept_frame_shift = given.accept_frame_shift.set;
-    request.every_frame = given.every_frame.set;
+    comparison.any_order = given.any_order.set;
+    comparison.accept_frame_shift = given.accept_frame_shift.set;
+    comparison.every_frame = given.every_frame.set;
+    comparison.hide_reference = given.hide_reference.set;
     if (given.html.Given()) {
         if (given.html.text.empty()) return "the --html file name is empty";
         request.compare_page = given.html.text;

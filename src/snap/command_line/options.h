@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "snap/command_line/frame_range.h"
+#include "snap/command_line/compare_options.h"
 
 // What the tool is asked to do; the command line names exactly one.
 enum class SnapMode {
@@ -29,21 +30,13 @@ struct SnapRequest {
     double scale = 1.0;
     std::string output;                // The file to write.
     bool json = false;                 // The report as JSON instead of text.
-    std::optional<int> against_scene;  // --against M; otherwise against_file names the saved figures.
-    std::string against_file;
+    ComparisonOptions comparison;
     bool every_saved_frame = false;  // Against a file with neither --frame nor --frames: all it holds.
-    double tolerance = 1e-4;         // Matrices, sizes and colours: the largest difference that agrees.
-    int pixel_tolerance = 0;         // Per colour channel, 0 to 255.
-    int pixel_specks = 10;           // Pixels standing alone that do not count (PixelRule).
     std::string diff;                // The picture of the frame where most pixels differ; empty for none.
     std::optional<int> diff_frame;   // --diff-frame F: the frame of the diff picture instead.
-    bool any_order = false;          // Solids matched as a set, not in drawing order.
-    bool every_frame = false;        // The text report's line per differing frame, not per finding.
     std::string compare_page;        // --html with --against: the comparison page to write; empty for none.
     std::string pictures;            // --pictures DIR with --explain --frames: each frame as DIR/N.png.
     std::string hand_over;           // --hand-over DIR with --explain --frames: its fifos, for a grader.
-    // --accept-frame-shift with --against: a frame that matches the next one there agrees.
-    bool accept_frame_shift = false;
 
     bool annotate = false;  // The PNG with each solid's rectangle, number and own axes drawn over it.
     // No progress line on standard error, even on a terminal.

@@ -87,22 +87,27 @@ std::string Listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-ComparisonReport::ComparisonReport(std::ostream& out, const SnapRequest& request, std::string there_name)
-    : out_(out), request_(request), there_name_(std::move(there_name)) {}
+ComparisonReport::ComparisonReport(std::ostream& out, ComparisonOptions options, int scene, bool json,
+                                   std::string there_name)
+    : out_(out),
+      options_(std::move(options)),
+      scene_(scene),
+      json_(json),
+      there_name_(std::move(there_name)) {}
 
 void ComparisonReport::WriteHead() {
-    if (!request_.json || head_written_) return;
+    if (!json_ || head_written_) return;
     head_written_ = true;
     Json head;
-    head["scene"] = request_.test_number;
-    head["against"] = request_.against_scene ? Json{{"scene", *request_.against_scene}}
-                                             : Json{{"file", request_.against_file}};
-    head["tolerance"] = request_.tolerance;
-    head["pixels"] = request_.against_scene.has_value();
-    head["pixel_tolerance"] = request_.pixel_tolerance;
-    head["pixel_specks"] = request_.pixel_specks;
-    head["any_order"] = request_.any_order;
-    if (request_.accept_frame_shift) head["accept_frame_shift"] = true;
+    head["scene"] = scene_;
+    head["against"] = options_.against_scene ? Json{{"scene", *options_.against_scene}}
+                                             : Json{{"file", options_.against_file}};
+    head["tolerance"] = options_.tolerance;
+    head["pixels"] = options_.against_scene.has_value();
+    head["pixel_tolerance"] = options_.pixel_tolerance;
+    head["pixel_specks"] = options_.pixel_specks;
+    head["any_order"] = options_.any_order;
+    if (options_.accept_frame_shift) head["accept_frame_shift"] = true;
     std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
     text.pop_back();  // The closing brace: the differences and the summary follow.
     out_ << text << ",\"differences\":[";
@@ -119,11 +124,11 @@ void ComparisonReport::Add(int frame, const std::optional<Difference>& differenc
         if (step == FindingStep::kEnds) CloseFinding();
         return;
     }
-    if (request_.json) {
+    if (json_) {
         out_ << (any_difference_written_ ? ",\n" : "\n")
              << DifferenceJson(frame, *difference).dump(-1, ' ', false, Json::error_handler_t::replace);
         any_difference_written_ = true;
-    } else if (request_.every_frame) {
+    } else if (options_.every_frame) {
         out_ << Line("frame " + std::to_string(frame) + ": " + difference->sentence);
     }
     if (!first_difference_) first_difference_ = frame;
@@ -161,7 +166,7 @@ std::string ComparisonReport::FindingLine(const Finding& finding) const {
 
 void ComparisonReport::CloseFinding() {
     if (!open_) return;
-    if (!request_.json && !request_.every_frame) out_ << Line(FindingLine(*open_));
+    if (!json_ && !options_.every_frame) out_ << Line(FindingLine(*open_));
     if (findings_.size() < kMostFindingsKept) {
         findings_.push_back(std::move(*open_));
     } else {
@@ -173,7 +178,7 @@ void ComparisonReport::CloseFinding() {
 std::vector<std::string> ComparisonReport::NotComparedNotes() const {
     if (not_compared_.empty()) return {};
     // A file lacks them for its age; a scene only for a frame that ended inside a glBegin/glEnd block.
-    const char* why = request_.against_scene ? "" : " (saved before the report gave them)";
+    const char* why = options_.against_scene ? "" : " (saved before the report gave them)";
     return {there_name_ + " holds no " + Listed(not_compared_) + why + ": not compared."};
 }
 
@@ -194,12 +199,12 @@ std::map<std::string, int> ComparisonReport::FindingKinds() const {
 }
 
 void ComparisonReport::WriteNotCompared() {
-    if (request_.json) return;
+    if (json_) return;
     for (const std::string& note : NotComparedNotes()) out_ << Line(note);
 }
 
 std::string ComparisonReport::Summary() const {
-    std::string text = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
+    std::string text = "Scene " + std::to_string(scene_) + " against " + there_name_ + ": " +
                        Plural(compared_, "frame", "frames") + " compared, ";
     if (!first_difference_)
         return text + (compared_ == 1 ? "it agrees" : compared_ == 0 ? "none" : "all agree");
@@ -248,7 +253,7 @@ void ComparisonReport::WriteTail(const std::optional<DiffPictureNote>& diff_pict
 
 void ComparisonReport::Finish(const std::optional<DiffPictureNote>& diff_picture) {
     CloseFinding();
-    if (request_.json) {
+    if (json_) {
         WriteTail(diff_picture, nullptr);
         return;
     }
@@ -268,11 +273,11 @@ void ComparisonReport::End(const RunEnding& ending, bool scene_ended) {
     std::string summary = Summary();
     if (!first_difference_) {
         // "39 frames compared, 39 agree", not "all agree": the run did not reach its end.
-        summary = "Scene " + std::to_string(request_.test_number) + " against " + there_name_ + ": " +
+        summary = "Scene " + std::to_string(scene_) + " against " + there_name_ + ": " +
                   Plural(compared_, "frame", "frames") + " compared, " + std::to_string(agree_) + " agree";
     }
     if (scene_ended) ended_summary_ = summary + "; " + EndingSentence(ending) + ".";
-    if (request_.json) {
+    if (json_) {
         WriteTail(std::nullopt, &ending);
         return;
     }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "snap/command_line/options.h"
+#include "snap/command_line/compare_options.h"
 #include "snap/comparison/frame_comparison.h"
 #include "snap/output/run_ending.h"
 
@@ -27,8 +27,10 @@ struct DiffPictureNote {
 
 class ComparisonReport {
 public:
-    // `there_name` is what the scene is compared with: "scene 6", "expected.json".
-    ComparisonReport(std::ostream& out, const SnapRequest& request, std::string there_name);
+    // The comparison of scene `scene` by `options`, as JSON or as text; `there_name` is what it is
+    // compared with: "scene 6", "expected.json".
+    ComparisonReport(std::ostream& out, ComparisonOptions options, int scene, bool json,
+                     std::string there_name);
 
     // One compared frame, with its first difference or nothing when it agrees, and the figures
     // "there" lacks, not compared.
@@ -70,7 +72,9 @@ private:
     std::string Summary() const;
 
     std::ostream& out_;
-    const SnapRequest& request_;
+    ComparisonOptions options_;
+    int scene_ = 0;
+    bool json_ = false;
     std::string there_name_;
     long long compared_ = 0;
     long long agree_ = 0;

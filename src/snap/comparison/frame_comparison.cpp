@@ -575,7 +575,7 @@ namespace {
 FrameVerdict CompareAsGiven(const FrameReport& here, const FrameReport& there,
                             const ComparisonSettings& settings, bool cameras_apart = false) {
     FrameVerdict verdict;
-    const double tolerance = settings.tolerance;
+    const double tolerance = settings.options.tolerance;
     const std::string& there_name = settings.there_name;
     if (!there.projection) verdict.not_compared.emplace_back("projection");
     if (!there.viewport) verdict.not_compared.emplace_back("viewport");
@@ -583,7 +583,7 @@ FrameVerdict CompareAsGiven(const FrameReport& here, const FrameReport& there,
     if (!there.clear_colour) verdict.not_compared.emplace_back("clear colour");
     if (DrawingStateNotCompared(here, there)) verdict.not_compared.emplace_back("drawing state");
     std::vector<SolidPair> pairs;
-    if (settings.any_order) {
+    if (settings.options.any_order) {
         verdict.difference = MatchAsSet(here, there, tolerance, there_name, &pairs);
     } else {
         verdict.difference = FirstSolidDifference(here, there, tolerance, there_name);

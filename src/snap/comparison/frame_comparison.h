@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "snap/comparison/chain_mistakes.h"
+#include "snap/command_line/compare_options.h"
 #include "snap/comparison/pixel_rule.h"
 #include "snap/image/image.h"
 #include "snap/report/frame_report.h"
@@ -69,12 +70,10 @@ FindingStep NextFindingStep(const Difference* open, const std::optional<Differen
 // finding's largest difference is the frame where this is greatest, the first of them on a tie.
 double DifferenceGap(const Difference& difference);
 
+// The options, with what they are compared with named as the sentences need it.
 struct ComparisonSettings {
-    double tolerance = 1e-4;
+    ComparisonOptions options;
     std::string there_name;  // Ends a sentence: "in scene 6", "in expected.json".
-    bool any_order = false;  // Match the solids as a set rather than in drawing order.
-    // A frame that agrees with the next one there agrees: a scene one frame ahead.
-    bool accept_frame_shift = false;
     // What it is compared with, as a sentence begins with it: "scene 6", "expected.json".
     std::string there_title{};
 };

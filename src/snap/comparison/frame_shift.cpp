@@ -34,6 +34,6 @@ std::optional<Difference> WithFrameShift(std::optional<Difference> difference, c
     // Figures that agree with this frame and the next alike say nothing of a shift: only the next
     // frame's pixels agreeing where this frame's differ do.
     if (difference->what == "pixels" && (!with_pictures || from_next)) return difference;
-    if (!settings.accept_frame_shift) return FrameShift(here, settings);
+    if (!settings.options.accept_frame_shift) return FrameShift(here, settings);
     return from_next;
 }

@@ -19,7 +19,7 @@ struct FrameAfter {
 };
 
 // What a frame's difference becomes: the same, unless its figures agree with the frame after it
-// there, in which case the frame shift, or with settings.accept_frame_shift what pixels differ from
+// there, in which case the frame shift, or with settings.options.accept_frame_shift what pixels differ from
 // that frame's (nothing when none do).
 std::optional<Difference> WithFrameShift(std::optional<Difference> difference, const FrameReport& here,
                                          const FrameAfter& after, const ComparisonSettings& settings,

@@ -100,7 +100,7 @@ std::optional<Difference> StateDifference(const std::string& subject, const Draw
                                           const DrawingState& there, const ComparisonSettings& settings) {
     for (const StateSetting& mine : here) {
         const StateSetting* theirs = SettingNamed(there, mine.name);
-        if (theirs != nullptr && SameSetting(mine, *theirs, settings.tolerance)) continue;
+        if (theirs != nullptr && SameSetting(mine, *theirs, settings.options.tolerance)) continue;
         return SettingDifference(subject, mine.name, &mine, theirs, settings.there_name);
     }
     for (const StateSetting& theirs : there) {
