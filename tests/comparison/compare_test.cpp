@@ -8,6 +8,13 @@
 // tests' arm raised higher does not make is in the text, the JSON or the page.
 // Catches both copies sharing one process, a report that skips or misnumbers frames, a comparison of
 // the wrong elements, a crash or a silent pass on a bad file, and a picture marked in the wrong places.
+
+// GCC 12 takes the std::function members inside std::regex for uninitialized in the sanitizer build,
+// where nothing is: a known false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -125,10 +132,10 @@ TEST(CompareScenesTest, RaisedArmAgainstTiltedPillarNamesTheTranslation) {
 
 // The source lines a document names ("src/scenes/display.cpp:137").
 std::set<std::string> SourceLines(const std::string& text) {
-    static const std::regex kLine("src/scenes/display\\.cpp:[0-9]+");
+    static const std::regex source_line("src/scenes/display\\.cpp:[0-9]+");
     std::set<std::string> lines;
-    for (auto line = std::sregex_iterator(text.begin(), text.end(), kLine); line != std::sregex_iterator();
-         ++line)
+    for (auto line = std::sregex_iterator(text.begin(), text.end(), source_line);
+         line != std::sregex_iterator(); ++line)
         lines.insert(line->str());
     return lines;
 }
