@@ -128,7 +128,9 @@ TEST_F(CameraShiftTest, AgainstTheSceneTheShiftHoldsToTheLastFrameAndTheCameraAg
 
     for (const char* slot : {"10", "12"}) {
         const ToolRun camera = Scenes({slot, "--frames", kCompared, "--against", "6", "--json"});
-        for (const Json& found : Json::parse(camera.out)["findings"])
+        const Json report = Json::parse(camera.out);
+        ASSERT_TRUE(report.contains("findings")) << camera.out;
+        for (const Json& found : report.at("findings"))
             EXPECT_EQ(found["what"], "pixels") << "scene " << slot << ": " << found["detail"];
     }
 }
