@@ -28,8 +28,8 @@ struct SnapRequest {
     int frame = 1;
     FrameRange frames;
     double scale = 1.0;
-    std::string output;                // The file to write.
-    bool json = false;                 // The report as JSON instead of text.
+    std::string output;  // The file to write.
+    bool json = false;   // The report as JSON instead of text.
     ComparisonOptions comparison;
     bool every_saved_frame = false;  // Against a file with neither --frame nor --frames: all it holds.
     std::string diff;                // The picture of the frame where most pixels differ; empty for none.
