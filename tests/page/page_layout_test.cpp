@@ -387,6 +387,37 @@ TEST_P(PageLayoutTest, ClassPageReadsAtEveryWidth) {
     ExpectNoSidewaysScroll();
     EXPECT_TRUE(OnFirstScreen("#grades thead"));
     EXPECT_TRUE(OnFirstScreen("#grades tbody tr:last-child"));
+
+    // The status tells a pass from the rest by its colour, and nothing else is coloured so.
+    const Json colours = browser_->Evaluate(
+        "Array.from(document.querySelectorAll('#grades tbody tr')).map(function (row) {"
+        "  const cell = function (text) { return Array.from(row.cells).find(function (c) {"
+        "    return c.textContent.trim() === text; }); };"
+        "  const status = row.cells[Array.from(document.querySelectorAll('#grades th')).findIndex("
+        "    function (th) { return th.textContent.trim() === 'Status'; })];"
+        "  const built = cell('yes') || cell('no') || row.cells[2];"
+        "  return [status.textContent.trim(), getComputedStyle(status).color, getComputedStyle(built).color];"
+        "})");
+    const std::string green = "rgb(23, 107, 27)";
+    const std::string red = "rgb(170, 17, 17)";
+    ASSERT_EQ(colours.size(), 3U) << colours;
+    for (const Json& row : colours) {
+        const bool passed = row.at(0) == "agrees";
+        EXPECT_EQ(row.at(1), passed ? green : red) << row;
+        EXPECT_NE(row.at(2), red) << "the Built column coloured as a status: " << row;
+        if (passed) EXPECT_NE(row.at(2), green) << row;
+    }
+    // A status wraps between its words, never inside one.
+    const Json broken = browser_->Evaluate(
+        "(function () { const broken = [];"
+        "  document.querySelectorAll('#grades td.status').forEach(function (cell) {"
+        "    const text = cell.firstChild; let at = 0;"
+        "    text.textContent.split(' ').forEach(function (word) {"
+        "      const range = document.createRange(); range.setStart(text, at);"
+        "      range.setEnd(text, at + word.length); at += word.length + 1;"
+        "      if (range.getClientRects().length > 1) broken.push(word); }); });"
+        "  return broken; })()");
+    EXPECT_EQ(broken, Json::array()) << "words broken across lines";
 }
 
 // A class of a hundred reads as a list: each row a few lines high, its thumbnail beside its finding.
