@@ -229,7 +229,8 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
                              const StreamedFrame* other_after) {
         FrameVerdict verdict = frames.Figures(frame.figures, expected);
         if (other != nullptr) {
-            const PixelComparison pixels = ComparePixels(frame.picture, other->picture, frames.Pixels());
+            const PixelComparison pixels =
+                ComparePixels(frame.picture, other->picture, frames.Pixels(), frame.figures.solids);
             FrameByFrame::AddPixels(verdict, pixels);
             diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
         }

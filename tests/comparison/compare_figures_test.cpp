@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "arm_frame.h"
 #include "case_name.h"
@@ -178,6 +180,140 @@ TEST(ComparePixelsTest, CountsPixelsBeyondTheToleranceAndFindsTheFirstRowByRow) 
     EXPECT_EQ(PixelDifference(ComparePixels(here, there, {15, 0}))->sentence,
               "solids agree; 1 pixel differs, at (1, 3)");
     EXPECT_FALSE(PixelDifference(ComparePixels(there, there, {0, 0})));
+}
+
+// A 10 x 10 picture, rows from the top as the rectangles are, compared with a white one: black where
+// `differing` says, with cubes of edge 2 on the given rectangles (none: a solid off the screen).
+struct PixelsInSolidCase {
+    const char* name;
+    std::vector<ScreenRect> differing;
+    std::vector<std::optional<ScreenRect>> solids;
+    int solid;             // The solid named, 0 for none.
+    const char* sentence;  // After "solids agree; ".
+};
+TOVREL_PRINT_CASE_AS_NAME(PixelsInSolidCase)
+
+const PixelsInSolidCase kPixelsInSolidCases[] = {
+    {"AllInTheFirst",
+     {{1, 1, 4, 4}},
+     {ScreenRect{0, 0, 5, 5}, ScreenRect{6, 6, 10, 10}},
+     1,
+     "9 pixels differ, the first at (1, 1); all of them in the rectangle of solid 1 (cube, edge 2)"},
+    {"MostInTheSecond",
+     {{0, 0, 3, 1}, {7, 7, 10, 9}},
+     {ScreenRect{0, 0, 5, 5}, ScreenRect{6, 6, 10, 10}},
+     2,
+     "9 pixels differ, the first at (0, 0); 6 of them in the rectangle of solid 2 (cube, edge 2)"},
+    // Rows count from the top: the rectangle over rows 0 to 2 holds them, not the one over rows 7 to 9.
+    {"TopRowsInTheTopRectangle",
+     {{2, 0, 5, 2}},
+     {ScreenRect{0, 7, 10, 10}, ScreenRect{0, 0, 10, 3}},
+     2,
+     "6 pixels differ, the first at (2, 0); all of them in the rectangle of solid 2 (cube, edge 2)"},
+    {"ExactlyHalf",
+     {{0, 0, 4, 1}, {6, 9, 10, 10}},
+     {ScreenRect{0, 0, 5, 5}},
+     1,
+     "8 pixels differ, the first at (0, 0); 4 of them in the rectangle of solid 1 (cube, edge 2)"},
+    {"UnderHalf",
+     {{0, 0, 4, 1}, {5, 9, 10, 10}},
+     {ScreenRect{0, 0, 5, 5}},
+     0,
+     "9 pixels differ, the first at (0, 0)"},
+    {"SpreadOverTwoAndBeyond",
+     {{0, 0, 4, 1}, {6, 6, 10, 7}, {0, 9, 1, 10}},
+     {ScreenRect{0, 0, 5, 5}, ScreenRect{6, 6, 10, 10}},
+     0,
+     "9 pixels differ, the first at (0, 0)"},
+    {"TieToTheFirstDrawn",
+     {{3, 3, 6, 6}},
+     {ScreenRect{0, 0, 8, 8}, ScreenRect{2, 2, 10, 10}},
+     1,
+     "9 pixels differ, the first at (3, 3); all of them in the rectangle of solid 1 (cube, edge 2)"},
+    {"LargerRectangleHoldingMore",
+     {{0, 0, 3, 3}, {4, 4, 6, 6}},
+     {ScreenRect{0, 0, 3, 3}, ScreenRect{0, 0, 10, 10}},
+     2,
+     "13 pixels differ, the first at (0, 0); all of them in the rectangle of solid 2 (cube, edge 2)"},
+    // A rectangle of a window larger than the picture is cut to it.
+    {"RectangleBeyondThePicture",
+     {{7, 7, 10, 10}},
+     {ScreenRect{-5, -5, 3, 3}, ScreenRect{7, 8, 20, 20}},
+     2,
+     "9 pixels differ, the first at (7, 7); 6 of them in the rectangle of solid 2 (cube, edge 2)"},
+    {"SolidOffTheScreen", {{1, 1, 4, 4}}, {std::nullopt}, 0, "9 pixels differ, the first at (1, 1)"},
+    {"OnePixel",
+     {{2, 3, 3, 4}},
+     {ScreenRect{0, 0, 5, 5}},
+     1,
+     "1 pixel differs, at (2, 3), in the rectangle of solid 1 (cube, edge 2)"},
+};
+
+class PixelsInSolidTest : public testing::TestWithParam<PixelsInSolidCase> {};
+
+TEST_P(PixelsInSolidTest, NamesTheSolidWhoseRectangleHoldsAtLeastHalf) {
+    const PixelsInSolidCase& row = GetParam();
+    const Image there = White(10, 10);
+    Image here = there;
+    for (const ScreenRect& block : row.differing) {
+        for (int y = block.top; y < block.bottom; ++y) {
+            for (int x = block.left; x < block.right; ++x)
+                here.rgb[static_cast<std::size_t>(y * 10 + x) * 3] = 0;
+        }
+    }
+    std::vector<SolidReport> solids;
+    for (const std::optional<ScreenRect>& screen : row.solids) {
+        SolidReport solid = ArmOnBase().solids[0];
+        solid.screen = screen;
+        solids.push_back(solid);
+    }
+    const std::optional<Difference> difference = PixelDifference(ComparePixels(here, there, {0, 0}, solids));
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->sentence, std::string("solids agree; ") + row.sentence);
+    EXPECT_EQ(difference->solid, row.solid);
+    EXPECT_EQ(PixelDifference(ComparePixels(here, White(10, 9), {0, 0}, solids))->solid, 0)
+        << "pictures of two sizes differ on no solid";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PixelsInSolidTest, testing::ValuesIn(kPixelsInSolidCases), CaseName());
+
+TEST(ComparisonFindingsTest, PixelsOverFramesAreOneFindingNamingItsLargestFramesSolid) {
+    const std::vector<SolidReport> solids = {ArmOnBase().solids[0]};
+    std::vector<SolidReport> on_screen = solids;
+    on_screen[0].screen = ScreenRect{0, 0, 2, 10};
+    const Image there = White(10, 10);
+    Image narrow = there;  // A column, on the solid.
+    Image wide = there;    // Three columns, beyond it.
+    for (std::size_t y = 0; y < 10; ++y) {
+        narrow.rgb[y * 30] = 0;
+        for (std::size_t x = 5; x < 8; ++x) wide.rgb[(y * 10 + x) * 3] = 0;
+    }
+    std::ostringstream out;
+    ComparisonOptions options;
+    options.against_scene = 6;
+    ComparisonReport report(out, options, 10, false, "scene 6");
+    report.Add(1, PixelDifference(ComparePixels(wide, there, {0, 0}, on_screen)));
+    report.Add(2, PixelDifference(ComparePixels(narrow, there, {0, 0}, on_screen)));
+    report.Add(3, PixelDifference(ComparePixels(wide, there, {0, 0}, on_screen)));
+    report.Add(4, PixelDifference(ComparePixels(wide, there, {0, 0}, solids)));
+    report.Add(5, PixelDifference(ComparePixels(narrow, there, {0, 0}, on_screen)));
+    report.Finish(std::nullopt);
+    EXPECT_EQ(out.str(),
+              "frames 1 to 5 (5 frames): solids agree; pixels differ, most at frame 1: 30 pixels\n"
+              "Scene 10 against scene 6: 5 frames compared, 0 agree; the first that differs is frame 1.\n");
+    std::ostringstream narrow_out;
+    ComparisonReport narrow_report(narrow_out, options, 10, true, "scene 6");
+    narrow_report.Add(1, PixelDifference(ComparePixels(narrow, there, {0, 0}, on_screen)));
+    narrow_report.Add(2, PixelDifference(ComparePixels(narrow, there, {0, 0}, solids)));
+    narrow_report.Finish(std::nullopt);
+    const nlohmann::json document = nlohmann::json::parse(narrow_out.str());
+    EXPECT_EQ(document["differences"][0].value("solid", 0), 1);
+    EXPECT_FALSE(document["differences"][1].contains("solid"));
+    ASSERT_EQ(document["findings"].size(), 1U);
+    EXPECT_EQ(document["findings"][0].value("solid", 0), 1) << "its largest frame's, the first of a tie";
+    EXPECT_EQ(document["findings"][0].value("detail", ""),
+              "frames 1 to 2 (2 frames): solids agree; pixels differ, most at frame 1: 10 pixels; all of "
+              "them in the rectangle of solid 1 (cube, edge 2)");
 }
 
 struct FrameCase {

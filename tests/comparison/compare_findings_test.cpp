@@ -163,6 +163,9 @@ TEST_P(CompareFindingTest, IsOneFindingWithItsWordsStatusAndWholeDocument) {
     }
     ASSERT_EQ(findings.size(), 1U) << json.out;
     EXPECT_EQ(findings[0].value("what", ""), row.what);
+    if (row.what == std::string("pixels")) {
+        EXPECT_FALSE(findings[0].contains("solid")) << "the axes are no solid";
+    }
     EXPECT_EQ(findings[0].value("first", 0), 1);
     EXPECT_EQ(findings[0].value("last", 0), 3);
     EXPECT_EQ(findings[0].value("frames", 0), 3);

@@ -2,10 +2,14 @@
 // with the built-in scenes in frames where lone pixels of an edge land apart, and the smallest real
 // mistakes differ by their pixels alone: a tilt one degree off, a spin one frame late (at frame 1,
 // where it moves an edge by under a pixel), a small cube missing far away. Then the tool's own
-// verdict over frames, with the default and with --pixel-specks 0.
+// verdict over frames, with the default and with --pixel-specks 0; and two arms whose bases are cut at
+// two heights, told apart by their pixels alone, which lie in the base.
 // Catches a rule that fails equal solids drawn another way, or lets a turn, a late frame or a missing
-// solid through on the pixels.
+// solid through on the pixels, and pixels named on the wrong solid (or on none, as when the rectangles'
+// rows are counted from the other end).
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -121,6 +125,23 @@ TEST(PixelRuleToolTest, EqualChainAgreesOverFramesUnlessEveryPixelCounts) {
     const ToolRun late = RasterScenes({"13", "--frame", "1", "--against", "4", "--tolerance", "0.1"});
     EXPECT_EQ(late.status, 3);
     EXPECT_EQ(late.out.rfind("frame 1: solids agree; ", 0), 0U) << late.out;
+}
+
+TEST(PixelRuleToolTest, PixelsOfABaseCutAtAnotherHeightAreNamedOnTheBase) {
+    const ToolRun text = RasterScenes({"15", "--frame", "1", "--against", "16"});
+    EXPECT_EQ(text.status, 3) << text.error;
+    const std::string named = "; all of them in the rectangle of solid 1 (cube, edge 2)\n";
+    EXPECT_EQ(text.out.rfind("frame 1: solids agree; ", 0), 0U) << text.out;
+    EXPECT_NE(text.out.find(" pixels differ, the first at ("), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(named), std::string::npos) << text.out;
+    const ToolRun json = RasterScenes({"15", "--frame", "1", "--against", "16", "--json"});
+    const nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << json.out;
+    ASSERT_EQ(document["differences"].size(), 1U) << json.out;
+    EXPECT_EQ(document["differences"][0].value("what", ""), "pixels");
+    EXPECT_EQ(document["differences"][0].value("solid", 0), 1);
+    ASSERT_EQ(document["findings"].size(), 1U) << json.out;
+    EXPECT_EQ(document["findings"][0].value("solid", 0), 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Scenes of the pixel rule's tests, put into the open slots 10 to 15 of a copy of tovrel-snap that
-// links with -Wl,--wrap for Display10 ... Display15: built-in scenes written another way (the same
-// rotations as matrices of the learner's own, rounded apart from GL's at the last bit), and the smallest
-// real mistakes next to them (a tilt one degree off, a spin one frame late, a small solid far away).
+// Scenes of the pixel rule's tests, put into the open slots 10 to 16 of a copy of tovrel-snap that
+// links with -Wl,--wrap for Display10 ... Display16: built-in scenes written another way (the same
+// rotations as matrices of the learner's own, rounded apart from GL's at the last bit), the smallest
+// real mistakes next to them (a tilt one degree off, a spin one frame late, a small solid far away),
+// and two arms whose base is cut at two heights, which only their pixels tell apart.
 #include <cmath>
 
 #include "scenes/animation.h"
@@ -75,6 +76,27 @@ void ArmOnBase(int spin, bool far_cube) {
     Finish();
 }
 
+// Scene 6's arm, still, on its base cut off above a height of `cut` by clip plane 0: the figures and
+// the state are the same at any height (a clip plane's equation is not compared), the pictures differ
+// where the base is.
+void ArmOnCutBase(double cut) {
+    StandardStart();
+    const GLdouble keep_below[4] = {0.0, -1.0, 0.0, cut};
+    glClipPlane(GL_CLIP_PLANE0, keep_below);
+    glEnable(GL_CLIP_PLANE0);
+    glPushMatrix();
+    {
+        glScalef(2.0f, 3.0f, 2.0f);
+        glTranslatef(0.0f, 1.0f, 0.0f);
+        glutSolidCube(2.0);
+    }
+    glPopMatrix();
+    glDisable(GL_CLIP_PLANE0);
+    glTranslatef(0.0f, 3.0f, 0.0f);
+    TiltedPillar(0, 30.0f, false);
+    Finish();
+}
+
 }  // namespace
 
 // The linker fixes these names: __wrap_ and the mangled name of the slot's callback.
@@ -121,6 +143,12 @@ void __wrap__Z9Display14v() {
     ArmOnBase(theta, true);
     theta = AdvanceDegrees(theta, 1);
 }
+
+// Scene 6's arm, still, on its base cut off at a height of 4.
+void __wrap__Z9Display15v() { ArmOnCutBase(4.0); }
+
+// The same arm on its base cut off at a height of 5.
+void __wrap__Z9Display16v() { ArmOnCutBase(5.0); }
 
 }  // extern "C"
 // NOLINTEND(readability-identifier-naming)

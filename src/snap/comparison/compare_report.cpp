@@ -156,7 +156,7 @@ std::string ComparisonReport::FindingLine(const Finding& finding) const {
     const std::string most = ", most at frame " + std::to_string(finding.largest_frame);
     if (largest.what == "pixels") {
         return frames + "solids agree; pixels differ" + most + ": " +
-               Plural(largest.pixels, "pixel", "pixels");
+               Plural(largest.pixels, "pixel", "pixels") + largest.tail;
     }
     if (largest.subject.empty() || DifferenceGap(largest) < 0.0)
         return frames + finding.first_difference.sentence;

@@ -511,7 +511,8 @@ std::optional<Difference> FirstSolidDifference(const FrameReport& here, const Fr
     return std::nullopt;
 }
 
-PixelComparison ComparePixels(const Image& here, const Image& there, const PixelRule& rule) {
+PixelComparison ComparePixels(const Image& here, const Image& there, const PixelRule& rule,
+                              const std::vector<SolidReport>& here_solids) {
     PixelComparison comparison;
     if (here.width != there.width || here.height != there.height) {
         comparison.differing =
@@ -528,6 +529,12 @@ PixelComparison ComparePixels(const Image& here, const Image& there, const Pixel
         }
         ++comparison.differing;
     }
+    comparison.most_in_solid =
+        SolidHoldingMost(verdicts, here.width, here.height, here_solids, comparison.differing);
+    if (comparison.most_in_solid) {
+        const SolidReport& solid = here_solids[static_cast<std::size_t>(comparison.most_in_solid->solid - 1)];
+        comparison.solid_summary = Label(solid);
+    }
     return comparison;
 }
 
@@ -541,6 +548,20 @@ std::optional<Difference> PixelDifference(const PixelComparison& pixels) {
     difference.sentence = "solids agree; " +
                           Plural(pixels.differing, "pixel differs, at ", "pixels differ, the first at ") +
                           PixelText(pixels.first_x, pixels.first_y);
+    if (!pixels.most_in_solid) return difference;
+    // After the first pixel, so that the sentence starts as it does for pixels on no solid.
+    const PixelsInSolid& most = *pixels.most_in_solid;
+    difference.solid = most.solid;
+    const std::string solid =
+        "the rectangle of solid " + std::to_string(most.solid) + " (" + pixels.solid_summary + ")";
+    if (pixels.differing == 1) {
+        difference.tail = ", in " + solid;
+    } else if (most.pixels == pixels.differing) {
+        difference.tail = "; all of them in " + solid;
+    } else {
+        difference.tail = "; " + std::to_string(most.pixels) + " of them in " + solid;
+    }
+    difference.sentence += difference.tail;
     return difference;
 }
 
@@ -552,6 +573,8 @@ double DifferenceGap(const Difference& difference) {
 }
 
 bool SameFinding(const Difference& a, const Difference& b) {
+    // Pixels that differ over frames are one finding, whichever solid most of them lie on.
+    if (a.what == "pixels" && b.what == "pixels") return true;
     if (a.mistake || b.mistake)
         return a.mistake == b.mistake && a.solid == b.solid && a.there_solid == b.there_solid;
     // A turn that is off makes a different element differ first from frame to frame: one finding

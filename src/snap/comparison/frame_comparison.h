@@ -15,6 +15,7 @@
 #include "snap/comparison/chain_mistakes.h"
 #include "snap/command_line/compare_options.h"
 #include "snap/comparison/pixel_rule.h"
+#include "snap/comparison/pixels_in_solids.h"
 #include "snap/image/image.h"
 #include "snap/report/frame_report.h"
 
@@ -24,7 +25,8 @@ struct Difference {
                           // "lighting", "model matrix", "camera", "projection", "viewport", "light",
                           // "clear colour", "blocks", "block", "drawing state", "screen", "check",
                           // "pixels" or "frame shift".
-    int solid = 0;        // Counted from 1; 0 when the difference is not one solid's.
+    int solid = 0;        // Counted from 1; 0 when the difference is not one solid's. For pixels, the
+                          // solid whose screen rectangle holds most of them, when one holds half.
     int there_solid = 0;  // With solids matched as a set: the solid there it was compared with.
     int light = -1;       // The light, 0 for GL_LIGHT0, when the difference is a light's.
     std::string check;    // The check's name, when the difference is a check's.
@@ -50,7 +52,8 @@ struct Difference {
     std::string sentence;
     // For a difference of numbers, the sentence in its parts, so that a finding over frames can give
     // its largest: the subject ("solid 2 (cube, edge 2): model matrix row 2, column 4") and what
-    // follows the numbers ("; here glTranslatef(0, 4, 0) at ..., there ...").
+    // follows the numbers ("; here glTranslatef(0, 4, 0) at ..., there ..."); for pixels, the solid
+    // most of them lie on ("; 4000 of them in the rectangle of solid 2 (cube, edge 2)").
     std::string subject;
     std::string tail;
 };
@@ -99,13 +102,20 @@ struct PixelComparison {
     long long specks = 0;     // The pixels that differ, when they are specks that do not count.
     int first_x = 0;          // The first that counts, from the top left; meaningful when differing > 0.
     int first_y = 0;
+    // The solid here whose screen rectangle holds at least half of those that count (SolidHoldingMost),
+    // with its summary: "sphere, radius 1".
+    std::optional<PixelsInSolid> most_in_solid;
+    std::string solid_summary;
 };
 
-// The pixels that differ, as counting or as specks (JudgePixels); pictures of different sizes differ
-// everywhere.
-PixelComparison ComparePixels(const Image& here, const Image& there, const PixelRule& rule);
+// The pixels that differ, as counting or as specks (JudgePixels), and the solid of `here_solids` (the
+// solids drawn in `here`) that most of those that count lie on; pictures of different sizes differ
+// everywhere, on no solid.
+PixelComparison ComparePixels(const Image& here, const Image& there, const PixelRule& rule,
+                              const std::vector<SolidReport>& here_solids = {});
 
-// The difference a frame whose solids agree has in its pixels, or nothing when they agree too.
+// The difference a frame whose solids agree has in its pixels, or nothing when they agree too; about
+// the solid most of them lie on, when one holds at least half.
 std::optional<Difference> PixelDifference(const PixelComparison& pixels);
 
 // The picture of the pixels that differ, over a faded copy of `here`, whose channels keep a quarter

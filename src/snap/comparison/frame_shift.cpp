@@ -30,7 +30,7 @@ std::optional<Difference> WithFrameShift(std::optional<Difference> difference, c
     const bool with_pictures = after.picture != nullptr && after.here_picture != nullptr;
     std::optional<Difference> from_next;
     if (with_pictures)
-        from_next = PixelDifference(ComparePixels(*after.here_picture, *after.picture, pixels));
+        from_next = PixelDifference(ComparePixels(*after.here_picture, *after.picture, pixels, here.solids));
     // Figures that agree with this frame and the next alike say nothing of a shift: only the next
     // frame's pixels agreeing where this frame's differ do.
     if (difference->what == "pixels" && (!with_pictures || from_next)) return difference;
