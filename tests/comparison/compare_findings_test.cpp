@@ -31,7 +31,7 @@ namespace {
 using Json = nlohmann::json;
 
 ToolRun Scenes(const std::vector<std::string>& arguments) {
-    return RunTool(TOVREL_TRUSTED_SCENES, arguments);
+    return RunTool(TOVREL_TRUSTED_COMPARE_SCENES, arguments);
 }
 
 // The whole of standard output as one JSON document, or a failure naming what it is.

@@ -48,7 +48,7 @@ std::string Unescaped(std::string text) {
 }
 
 SnapResult Scenes(const std::vector<std::string>& arguments) {
-    return RunProgram(TOVREL_TRUSTED_SCENES, {arguments, "", {}});
+    return RunProgram(TOVREL_TRUSTED_COMPARE_SCENES, {arguments, "", {}});
 }
 
 // Scene 6's figures of frames 1 to 3, saved by the tool.
@@ -156,12 +156,13 @@ TEST_P(ComparePageMarkupTest, HoldsEveryFindingLinkedAndEachFramesOwnFigures) {
     for (int frame = 1; frame <= 3; ++frame) {
         const Json& held = comparison.at("frames").at(static_cast<std::size_t>(frame - 1));
         EXPECT_EQ(held.at("frame"), frame);
-        EXPECT_EQ(held.at("here"),
-                  AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.scene, frame), held.at("solid")))
+        EXPECT_EQ(held.at("here"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_COMPARE_SCENES, row.scene, frame),
+                                                    held.at("solid")))
             << "frame " << frame << " here";
         if (std::string(row.against) != "saved") {
-            EXPECT_EQ(held.at("there"), AsThePageHoldsIt(Figures(TOVREL_TRUSTED_SCENES, row.against, frame),
-                                                         held.at("there_solid")))
+            EXPECT_EQ(held.at("there"),
+                      AsThePageHoldsIt(Figures(TOVREL_TRUSTED_COMPARE_SCENES, row.against, frame),
+                                       held.at("there_solid")))
                 << "frame " << frame << " there";
         }
     }
@@ -298,8 +299,8 @@ TEST_P(ComparePageBrowserTest, FindingsDeepLinkShowsItsFrameAndSolidOnBothSides)
         << Between(dom, "<ul id=\"solid-list\">", "</ul>");
 
     // The two chains, each marked at the first call where the tool's reports of the frame differ.
-    const Json here = Figures(TOVREL_TRUSTED_SCENES, row.scene, 1);
-    const Json there = Figures(TOVREL_TRUSTED_SCENES, "6", 1);
+    const Json here = Figures(TOVREL_TRUSTED_COMPARE_SCENES, row.scene, 1);
+    const Json there = Figures(TOVREL_TRUSTED_COMPARE_SCENES, "6", 1);
     const Json& here_chain = here.at("solids").at(1).at("chain");
     const Json& there_chain = there.at("solids").at(1).at("chain");
     const int differs = FirstDifferingCall(here_chain, there_chain);

@@ -390,7 +390,7 @@ TEST_P(ValuePageTest, WritesThePageWithTheValuesShownAsSuch) {
     const TemporaryFolder folder;
     const std::string path = folder.File("values.html");
     const SnapResult result =
-        RunProgram(TOVREL_VALUE_SNAP, {{row.slot, "--frames", "1:2", "--html", path, "--quiet"}, "", {}});
+        RunProgram(TOVREL_VALUE_SCENES, {{row.slot, "--frames", "1:2", "--html", path, "--quiet"}, "", {}});
     ASSERT_TRUE(result.ending.exited);
     ASSERT_EQ(result.ending.status, 0) << result.error;
     const std::string page = ReadText(path);
@@ -424,7 +424,7 @@ TEST(ValuePageTest, ScriptShowsValuesSpelledAsStrings) {
     const TemporaryFolder folder;
     const std::string path = folder.File("strings.html");
     const SnapResult result =
-        RunProgram(TOVREL_VALUE_SNAP, {{"10", "--frames", "1:2", "--html", path, "--quiet"}, "", {}});
+        RunProgram(TOVREL_VALUE_SCENES, {{"10", "--frames", "1:2", "--html", path, "--quiet"}, "", {}});
     ASSERT_EQ(result.ending.status, 0) << result.error;
     std::string page = ReadText(path);
     const std::string open = "<script type=\"application/json\" id=\"reports\">";

@@ -102,7 +102,7 @@ class ExplainChainsTest : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(ExplainChainsTest, ChainsAreTheDocumentedCallsAtTheirLines) {
     const ChainCase& row = GetParam();
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, row.scene, row.frame);
+    const ExplainRun run = Explain(TOVREL_SNAP, row.scene, row.frame);
     EXPECT_EQ(run.status, 0) << run.error;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     const std::vector<ExpectedSolid> expected = DocumentedSolids(row.scene, row.frame);
@@ -148,9 +148,9 @@ std::string Hundredths(double value) {
 // digit; the text report gives each call's origin, the product's last column.
 TEST_P(ExplainChainsTest, AfterEachCallIsTheProductOfTheCallsSoFar) {
     const ChainCase& row = GetParam();
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, row.scene, row.frame);
+    const ExplainRun run = Explain(TOVREL_SNAP, row.scene, row.frame);
     EXPECT_EQ(run.status, 0) << run.error;
-    const std::string text = Explain(TOVREL_EXPLAIN_SNAP, row.scene, row.frame, {}).out;
+    const std::string text = Explain(TOVREL_SNAP, row.scene, row.frame, {}).out;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     const std::vector<ExpectedSolid> expected = DocumentedSolids(row.scene, row.frame);
     const nlohmann::json& solids = report.at("solids");
@@ -330,7 +330,7 @@ TEST(ExplainChainsTest, StrippedBuildSaysOnceThatItHasNoLines) {
     const TemporaryFolder folder;
     const std::string stripped = folder.File("tovrel-snap");
     const SnapResult strip =
-        RunProgram("/usr/bin/strip", {{"--strip-debug", "-o", stripped, TOVREL_EXPLAIN_SNAP}, "", {}});
+        RunProgram("/usr/bin/strip", {{"--strip-debug", "-o", stripped, TOVREL_SNAP}, "", {}});
     ASSERT_EQ(strip.ending.status, 0) << strip.error;
     const ExplainRun text = Explain(stripped, 6, 1, {});
     EXPECT_EQ(text.status, 0) << text.error;
@@ -353,7 +353,7 @@ TEST(ExplainChainsTest, ReadmeShowsTheRealReportOfSceneSix) {
     const std::size_t start = text.find(opening + "Scene 6, frame 1:");
     ASSERT_NE(start, std::string::npos) << "README.md shows no report of scene 6";
     const std::size_t end = text.find("```\n", start + opening.size());
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, 6, 1, {});
+    const ExplainRun run = Explain(TOVREL_SNAP, 6, 1, {});
     EXPECT_EQ(run.status, 0) << run.error;
     EXPECT_EQ(text.substr(start + opening.size(), end - start - opening.size()), run.out);
 }

@@ -101,7 +101,7 @@ class ExplainBuiltInTest : public testing::TestWithParam<BuiltInCase> {};
 
 TEST_P(ExplainBuiltInTest, PassesEveryCheck) {
     const BuiltInCase& row = GetParam();
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, row.scene, row.frame);
+    const ExplainRun run = Explain(TOVREL_SNAP, row.scene, row.frame);
     EXPECT_EQ(run.status, 0) << run.out << run.error;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     for (const char* name : kCheckNames) {
@@ -120,7 +120,7 @@ TEST_P(ExplainBuiltInTest, PassesEveryCheck) {
 INSTANTIATE_TEST_SUITE_P(Scenes, ExplainBuiltInTest, testing::ValuesIn(kBuiltInCases), CaseName());
 
 TEST(ExplainReportTest, JsonHoldsTheDocumentedNames) {
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, 9, 1);
+    const ExplainRun run = Explain(TOVREL_SNAP, 9, 1);
     EXPECT_EQ(run.status, 0) << run.error;
     const nlohmann::json report = nlohmann::json::parse(run.out);
     for (const char* key : {"scene", "frame", "camera", "solids", "primitives", "checks"}) {
@@ -204,7 +204,7 @@ const BadInputCase kBadInputCases[] = {
 class ExplainBadInputTest : public testing::TestWithParam<BadInputCase> {};
 
 TEST_P(ExplainBadInputTest, RefusedWithStatusTwoAndNoReport) {
-    std::vector<std::string> arguments{TOVREL_EXPLAIN_SNAP};
+    std::vector<std::string> arguments{TOVREL_SNAP};
     arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     Program program(arguments);
     const auto ending = program.WaitForEnd();
@@ -217,7 +217,7 @@ TEST_P(ExplainBadInputTest, RefusedWithStatusTwoAndNoReport) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, ExplainBadInputTest, testing::ValuesIn(kBadInputCases), CaseName());
 
 TEST(ExplainReportTest, TextReportListsSolidsAndChecks) {
-    const ExplainRun run = Explain(TOVREL_EXPLAIN_SNAP, 6, 1, false);
+    const ExplainRun run = Explain(TOVREL_SNAP, 6, 1, false);
     EXPECT_EQ(run.status, 0) << run.error;
     for (const char* line : {"Scene 6, frame 1: 2 solids, 1 glBegin/glEnd block.",
                              "     0.0000    3.0000    0.0000    3.0000",  // The base's model matrix, row 2.

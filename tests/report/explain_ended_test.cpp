@@ -26,9 +26,9 @@ enum class Build { kTrusted, kMisbehaving, kEmptySlots };
 std::string ProgramOf(Build build) {
     switch (build) {
         case Build::kTrusted:
-            return TOVREL_TRUSTED_SCENES;
+            return TOVREL_TRUSTED_COMPARE_SCENES;
         case Build::kMisbehaving:
-            return TOVREL_MISBEHAVING_SNAP;
+            return TOVREL_MISBEHAVING_SCENES;
         case Build::kEmptySlots:
             return EmptySlotsSnapProgram();
     }
@@ -242,8 +242,9 @@ TEST(ExplainEndedTest, FinishedRunHasNoEnd) {
 // The end is told in the same words as a comparison that the same crash ends.
 TEST(ExplainEndedTest, EndsAsAComparisonEnds) {
     const ExplainRun explained = RunExplain(Build::kTrusted, {"16", "--frames", "39:41"});
-    const SnapResult compared = RunProgram(
-        TOVREL_TRUSTED_SCENES, SnapRun{{"16", "--frames", "39:41", "--against", "6", "--json"}, "", {}});
+    const SnapResult compared =
+        RunProgram(TOVREL_TRUSTED_COMPARE_SCENES,
+                   SnapRun{{"16", "--frames", "39:41", "--against", "6", "--json"}, "", {}});
     EXPECT_EQ(compared.ending.status, explained.status);
     const Json comparison = Document({compared.ending.status, compared.out, compared.error});
     EXPECT_EQ(Document(explained).value("ended", Json()), comparison.value("ended", Json::object()));

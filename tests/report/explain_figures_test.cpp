@@ -94,8 +94,8 @@ class ExplainFiguresTest : public testing::TestWithParam<FigureCase> {};
 
 TEST_P(ExplainFiguresTest, SolidsMatchTheDocumentedTransformations) {
     const FigureCase& row = GetParam();
-    Program tool({TOVREL_EXPLAIN_SNAP, std::to_string(row.scene), "--frame", std::to_string(row.frame),
-                  "--explain", "--json"});
+    Program tool({TOVREL_SNAP, std::to_string(row.scene), "--frame", std::to_string(row.frame), "--explain",
+                  "--json"});
     const auto ending = tool.WaitForEnd();
     ASSERT_TRUE(ending) << "tovrel-snap did not end; " << tool.Stall();
     EXPECT_TRUE(ending->exited);

@@ -47,7 +47,7 @@ SnapResult RunTool(const std::string& program, const std::vector<std::string>& a
 SnapResult Explain(int scene, int frame, bool as_json = true) {
     std::vector<std::string> arguments{std::to_string(scene), "--frame", std::to_string(frame), "--explain"};
     if (as_json) arguments.emplace_back("--json");
-    return RunTool(TOVREL_SUITE_SNAP, arguments);
+    return RunTool(TOVREL_SUITE_SCENES, arguments);
 }
 
 json Parsed(const SnapResult& run) {

@@ -25,7 +25,7 @@ constexpr long long kPrintedPerFrame = 1 << 20;  // Besides its "frame N:".
 constexpr long long kShownPrinting = 65536;
 
 SnapResult RunValueSnap(const std::vector<std::string>& arguments, const std::string& folder = "") {
-    return RunProgram(TOVREL_VALUE_SNAP, {arguments, folder, {}});
+    return RunProgram(TOVREL_VALUE_SCENES, {arguments, folder, {}});
 }
 
 struct StillCase {
@@ -68,7 +68,7 @@ std::string FramePrefix(int frame) { return "frame " + std::to_string(frame) + "
 TEST(PrintedTest, ReportKeepsTheFirst64KibAndCountsTheRestWithinBoundedFiles) {
     const TemporaryFolder folder;
     const SnapResult result =
-        RunProgram("/usr/bin/prlimit", {{"--fsize=8388608", TOVREL_VALUE_SNAP, kPrintingSlot, "--explain",
+        RunProgram("/usr/bin/prlimit", {{"--fsize=8388608", TOVREL_VALUE_SCENES, kPrintingSlot, "--explain",
                                          "--json", "--frames", "1:40:39", "--quiet"},
                                         folder.Path(),
                                         {}});

@@ -93,7 +93,7 @@ TEST_P(SnapFrameCallsTest, OnlyKeptFramesReachThePixels) {
     auto environment = Drawing(row.full);
     environment.emplace_back("TOVREL_GL_PROBE_LOG", log);
     const SnapResult result =
-        RunProgram(TOVREL_SUITE_SNAP, {WithOutput(row.arguments, folder), "", environment});
+        RunProgram(TOVREL_SUITE_SCENES, {WithOutput(row.arguments, folder), "", environment});
     ASSERT_EQ(result.ending.status, 0) << result.error;
     const std::vector<FrameCalls> frames = ReadProbeLog(log);
     ASSERT_EQ(static_cast<int>(frames.size()), *row.kept.rbegin()) << "scene calls";

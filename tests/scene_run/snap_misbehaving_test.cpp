@@ -94,7 +94,7 @@ std::vector<std::string> WithOutput(std::vector<std::string> arguments, const st
     for (std::string& argument : arguments) {
         if (argument == kOutput) argument = path;
     }
-    arguments.insert(arguments.begin(), TOVREL_MISBEHAVING_SNAP);
+    arguments.insert(arguments.begin(), TOVREL_MISBEHAVING_SCENES);
     return arguments;
 }
 

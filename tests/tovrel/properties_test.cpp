@@ -166,7 +166,7 @@ TEST_P(IdleTest, UsesNoCpuWhileNothingAsksForARedraw) {
 
 INSTANTIATE_TEST_SUITE_P(StillScenes, IdleTest,
                          testing::Values(IdleCase{"Cube", "1", true}, IdleCase{"Pillar", "2", true},
-                                         IdleCase{"OpenSlot", "8", false, TOVREL_EMPTY_SLOTS_PROGRAM}),
+                                         IdleCase{"OpenSlot", "8", false, TOVREL_EMPTY_SLOTS}),
                          CaseName());
 
 // What the probe noted at one listed frame.
@@ -344,8 +344,8 @@ private:
 // frames, so that the size at a frame, and the peak of a run, move with timing and trimming.
 TEST(SnapMemoryTest, WalkingFigureStaysFlatFromFrame1000To20000) {
     const TemporaryFolder folder;
-    ProbedRun run = RunProbed(
-        {TOVREL_SNAP_PROGRAM, "9", "--frame", "20000", "-o", folder.Path() + "/walk.png"}, "clears", false);
+    ProbedRun run =
+        RunProbed({TOVREL_SNAP, "9", "--frame", "20000", "-o", folder.Path() + "/walk.png"}, "clears", false);
     EXPECT_EQ(run.failure, "");
     for (const long frame : {kFirstWindowEnd, kLast}) {
         ASSERT_EQ(run.noted.count(frame), 1u) << "frame " << frame << " was never cleared";
@@ -372,7 +372,7 @@ TEST(SnapNoServerTest, EndsWithOneLineAndStatusFourAndWritesNothing) {
     const ScopedEnvironment no_server("DISPLAY", DisplayWithoutServer());
     const ScopedEnvironment only_failing_xvfb("PATH", path.Path());
 
-    Program snap({TOVREL_SNAP_PROGRAM, "9", "-o", output.Path() + "/walk.png"});
+    Program snap({TOVREL_SNAP, "9", "-o", output.Path() + "/walk.png"});
     const auto ending = snap.WaitForEnd();
     ASSERT_TRUE(ending) << "tovrel-snap kept running; " << snap.Stall();
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status << ", not by exit";
