@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "snap/command_line/quoted_text.h"
 #include "snap/scene_run/xvfb_start.h"
 
 namespace {
@@ -97,7 +98,7 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
     }
     const std::string server_cookie = folder + "/cookie";
     if (!WriteOwnFile(server_cookie, AuthorityEntry("", cookie), user)) {
-        *reason = "cannot write the display server's cookie in " + folder;
+        *reason = "cannot write the display server's cookie in " + QuotedInput(folder);
         return nullptr;
     }
     int ends[2];
@@ -139,18 +140,18 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
     const std::string number = ReadDisplayNumber(ends[0]);
     close(ends[0]);
     if (number.empty()) {
-        *reason = "the grader's display server (" + xvfb + ") did not start";
+        *reason = "the grader's display server (" + QuotedInput(xvfb) + ") did not start";
         return nullptr;
     }
     server->display_ = ":" + number;
     server->socket_ = "/tmp/.X11-unix/X" + number;
     server->framebuffer_ = open((folder + kFramebufferFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (server->framebuffer_ < 0) {
-        *reason = "the grader's display server keeps no framebuffer in " + folder;
+        *reason = "the grader's display server keeps no framebuffer in " + QuotedInput(folder);
         return nullptr;
     }
     if (!WriteOwnFile(client_cookie, AuthorityEntry(number, cookie), user)) {
-        *reason = "cannot write the display's cookie " + client_cookie;
+        *reason = "cannot write the display's cookie " + QuotedInput(client_cookie);
         return nullptr;
     }
     return server;
