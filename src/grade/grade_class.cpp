@@ -36,6 +36,7 @@
 #include "grade/class/submission.h"
 #include "grade/outputs/whole_file.h"
 #include "grade/class/folder_owner.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/comparison/saved_figures.h"
 #include "snap/output/snap_error.h"
 #include "snap/page/base64.h"
@@ -67,7 +68,8 @@ void RefuseUnseenBuild(const BuildRecipe& recipe) {
                 RunningAsRoot() ? ClosedToOthers(folder) : std::nullopt) {
             throw CannotGrade{kCannotRunStatus,
                               "learners' code runs as user " + std::to_string(kFirstLearnerUser) +
-                                  " and up, who cannot reach " + folder + ": " + *closed +
+                                  " and up, who cannot reach " + QuotedInput(folder) + ": " +
+                                  QuotedInput(*closed) +
                                   " is closed to other users (open it with chmod o+rx, or grade with a "
                                   "build in a folder others can read)"};
         }
@@ -94,7 +96,8 @@ void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::stri
         const fs::path shown = CanonicalFolder(path);
         const auto [inside, rest] = std::mismatch(shown.begin(), shown.end(), folder.begin(), folder.end());
         if (inside == shown.end()) {
-            throw CannotGrade{kBadInputStatus, "--out " + out + " lies in " + shown.string() +
+            throw CannotGrade{kBadInputStatus, "--out " + QuotedInput(out) + " lies in " +
+                                                   QuotedInput(shown.string()) +
                                                    ", which learners' code can read: grade into a "
                                                    "folder outside the build and the sources' src/"};
         }
@@ -105,8 +108,8 @@ void RefuseOutSeenByLearners(const std::string& out, const std::vector<std::stri
 // user namespace could override them on the teacher's own files.
 void RefuseUnwritableOut(const std::string& out) {
     if (access(out.c_str(), W_OK | X_OK) != 0) {
-        throw CannotGrade{kCannotRunStatus,
-                          "cannot write into the output folder " + out + ": " + std::strerror(errno)};
+        throw CannotGrade{kCannotRunStatus, "cannot write into the output folder " + QuotedInput(out) + ": " +
+                                                std::strerror(errno)};
     }
 }
 
@@ -181,8 +184,8 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         if (settings.frames) {
             for (const int frame : RangeFrames(*settings.frames)) {
                 if (!std::binary_search(held.begin(), held.end(), frame)) {
-                    throw CannotGrade{kBadInputStatus, settings.comparison.against_file + ": no frame " +
-                                                           std::to_string(frame)};
+                    throw CannotGrade{kBadInputStatus, QuotedInput(settings.comparison.against_file) +
+                                                           ": no frame " + std::to_string(frame)};
                 }
             }
             context.frames = RangeFrames(*settings.frames);
@@ -225,9 +228,9 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std
     if (const auto shared = FirstSharedFolder(folders)) {
         const Submission& first = found[shared->first];
         const Submission& second = found[shared->second];
-        throw CannotGrade{kBadInputStatus, ShownText(first.handed_in) + " and " +
-                                               ShownText(second.handed_in) + " would share the folder " +
-                                               second.learner + ": rename one of them"};
+        throw CannotGrade{kBadInputStatus, QuotedInput(first.handed_in) + " and " +
+                                               QuotedInput(second.handed_in) + " would share the folder " +
+                                               QuotedInput(second.learner) + ": rename one of them"};
     }
     return found;
 }
@@ -235,8 +238,8 @@ std::vector<Submission> FindSubmissions(const GradeSettings& settings, const std
 // The line that refuses to grade `submission` into a folder kept for the learner `owner`.
 std::string FolderOfAnotherLine(const fs::path& folder, const std::string& owner,
                                 const Submission& submission) {
-    return folder.string() + " is the folder of " + ShownText(owner) + ": " + ShownText(submission.name) +
-           " (" + ShownText(submission.handed_in) +
+    return QuotedInput(folder.string()) + " is the folder of " + ShownText(owner) + ": " +
+           ShownText(submission.name) + " (" + QuotedInput(submission.handed_in) +
            ") would share it; rename one of them, or move the folder away";
 }
 
@@ -284,7 +287,7 @@ GradeRow NotGraded(const GradeContext& context, const Submission& submission, co
 // permissions, without the capabilities of the grader's own user namespace.
 std::optional<std::string> UnwritableFolder(const fs::path& folder) {
     if (access(folder.c_str(), F_OK) != 0 || access(folder.c_str(), W_OK | X_OK) == 0) return std::nullopt;
-    return "cannot write its folder " + folder.string() + ": " + std::strerror(errno) +
+    return "cannot write its folder " + QuotedInput(folder.string()) + ": " + std::strerror(errno) +
            "; its grade is left as it was";
 }
 
@@ -353,7 +356,7 @@ std::string Thumbnail(const std::string& out, const GradeRow& row) {
 
 void WriteWhole(const std::string& path, const std::string& text) {
     if (const std::optional<std::string> failure = WriteFileWhole(path, text))
-        throw CannotGrade{kCannotRunStatus, "cannot write " + path + ": " + *failure};
+        throw CannotGrade{kCannotRunStatus, "cannot write " + QuotedInput(path) + ": " + *failure};
 }
 
 void WriteClass(const std::string& out, std::vector<GradeRow> rows) {
@@ -372,7 +375,7 @@ std::string Summary(const std::vector<GradeRow>& rows, const std::string& out) {
     const auto passed =
         std::count_if(rows.begin(), rows.end(), [](const GradeRow& row) { return row.Passed(); });
     return Plural(rows.size(), "submission", "submissions") + " graded, " + std::to_string(passed) +
-           " agree in every frame: " + out + "/index.html\n";
+           " agree in every frame: " + QuotedInput(out + "/index.html") + "\n";
 }
 
 RunFolder MakeRunFolder() {
@@ -450,7 +453,7 @@ int GradeClass(const GradeSettings& settings, std::ostream& out, std::ostream& e
         std::error_code made;
         fs::create_directories(settings.out, made);
         if (!fs::is_directory(settings.out, made)) {
-            throw CannotGrade{kCannotRunStatus, "cannot make the output folder " + settings.out};
+            throw CannotGrade{kCannotRunStatus, "cannot make the output folder " + QuotedInput(settings.out)};
         }
         RefuseUnwritableOut(settings.out);
         if (settings.collect) return Collect(settings, seen, out, error);

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <array>
-#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -87,48 +85,17 @@ void EndReport(ComparisonReport& report, const SnapError& error, int frame) {
     report.End(error.Ending().WithFrame(frame), error.ExitStatus() == kSceneEndedStatus);
 }
 
-// The frame the diff picture marks: the one asked for, or the one where the most pixels differ. Holds
-// that frame's two pictures only.
-class DiffChoice {
-public:
-    DiffChoice(const SnapRequest& request, const PixelRule& pixel_rule)
-        : request_(request), pixel_rule_(pixel_rule) {}
-
-    void Offer(int frame, long long pixels, const StreamedFrame& here, const StreamedFrame& there) {
-        if (request_.diff.empty()) return;
-        const bool wanted = request_.diff_frame ? frame == *request_.diff_frame : pixels > best_pixels_;
-        if (!wanted) return;
-        best_pixels_ = pixels;
-        frame_ = frame;
-        here_ = here.picture;
-        there_ = there.picture;
-        here_background_ = BackgroundOf(here.figures);
-        there_background_ = BackgroundOf(there.figures);
+// Writes the diff picture of the frame chosen into the output file's temporary; nothing when none is.
+std::optional<DiffPictureNote> WriteDiff(const SnapRequest& request, const DiffFrameChoice& choice,
+                                         const PixelRule& pixel_rule, OutputFile& file) {
+    if (choice.Frame() == 0) return std::nullopt;
+    try {
+        WritePng(file.TemporaryPath(), choice.Picture(pixel_rule));
+    } catch (const std::runtime_error& error) {
+        throw SnapError(kCannotRunStatus, "cannot write " + QuotedInput(request.diff) + ": " + error.what());
     }
-
-    // Writes the picture into the output file's temporary; nothing when no pixel differs anywhere.
-    std::optional<DiffPictureNote> Write(OutputFile& file) const {
-        if (frame_ == 0 || (best_pixels_ == 0 && !request_.diff_frame)) return std::nullopt;
-        try {
-            WritePng(file.TemporaryPath(),
-                     DiffPicture(here_, there_, pixel_rule_, here_background_, there_background_));
-        } catch (const std::runtime_error& error) {
-            throw SnapError(kCannotRunStatus,
-                            "cannot write " + QuotedInput(request_.diff) + ": " + error.what());
-        }
-        return DiffPictureNote{request_.diff, frame_, best_pixels_, request_.diff_frame.has_value()};
-    }
-
-private:
-    const SnapRequest& request_;
-    PixelRule pixel_rule_;
-    int frame_ = 0;
-    long long best_pixels_ = 0;
-    Image here_;
-    Image there_;
-    std::array<std::uint8_t, 3> here_background_{};
-    std::array<std::uint8_t, 3> there_background_{};
-};
+    return DiffPictureNote{request.diff, choice.Frame(), choice.Pixels(), request.diff_frame.has_value()};
+}
 
 // The scene compared with, read a frame ahead: each frame compared comes with the frame after it,
 // which a scene one frame ahead matches. Those frames are planned beside the frames compared; a scene
@@ -218,7 +185,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     ComparisonReport report(out, shown.comparison, request.test_number, request.json, there_name);
     ComparePageBuilder page({request.comparison.pixel_tolerance, request.comparison.pixel_specks});
     FrameByFrame frames(request.comparison, there_name, page_file ? &page : nullptr, {&report});
-    DiffChoice diff_choice(request, frames.Pixels());
+    DiffFrameChoice diff_choice(request.diff_frame);
     // The children draw no progress line of their own: two processes would fight over one line.
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
                            request.quiet);
@@ -232,7 +199,9 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
             const PixelComparison pixels =
                 ComparePixels(frame.picture, other->picture, frames.Pixels(), frame.figures.solids);
             FrameByFrame::AddPixels(verdict, pixels);
-            diff_choice.Offer(frame.figures.frame, pixels.differing, frame, *other);
+            if (diff != nullptr)
+                diff_choice.Offer(pixels.differing, frame.figures, other->figures, frame.picture,
+                                  other->picture);
         }
         frames.AddFrameShift(verdict, frame.figures,
                              {after, other_after != nullptr ? &other_after->picture : nullptr,
@@ -251,14 +220,10 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         page_file->Commit();
     };
     int waited_for = 0;  // The frame the scenes are drawing.
-    // A saved frame is compared once the file's next frame is read, which may be the frame after it.
-    std::optional<std::pair<StreamedFrame, FrameReport>> pending;
-    const auto compare_pending = [&](const FrameReport* after) {
-        if (!pending) return;
-        const auto [mine, expected] = std::move(*pending);
-        pending.reset();
-        compare(mine, expected, nullptr, after, nullptr);
-    };
+    FrameBehind<StreamedFrame> saved_frames(
+        [&](const StreamedFrame& mine, const FrameReport& expected, const FrameReport* after) {
+            compare(mine, expected, nullptr, after, nullptr);
+        });
     try {
         if (there) {
             for (int frame = plan.After(0); frame != 0; frame = plan.After(frame)) {
@@ -270,16 +235,15 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
             }
         } else {
             saved->ForEachFrame([&](const FrameReport& expected) {
-                const bool follows = pending && expected.frame == pending->second.frame + 1;
-                compare_pending(follows ? &expected : nullptr);
+                saved_frames.Read(expected);
                 if (!std::binary_search(plan.listed.begin(), plan.listed.end(), expected.frame)) return;
                 waited_for = expected.frame;
-                pending.emplace(here.Next(), expected);
+                saved_frames.Wait(here.Next(), expected);
             });
-            compare_pending(nullptr);
+            saved_frames.Flush();
         }
     } catch (const SnapError& error) {
-        compare_pending(nullptr);
+        saved_frames.Flush();
         EndReport(report, error, waited_for);
         if (!page_file || error.ExitStatus() != kSceneEndedStatus) throw;
         write_page();
@@ -287,7 +251,7 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
         return error.ExitStatus();
     }
     std::optional<DiffPictureNote> note;
-    if (diff) note = diff_choice.Write(*diff);
+    if (diff) note = WriteDiff(request, diff_choice, frames.Pixels(), *diff);
     if (note) diff->Commit();
     report.Finish(note);
     if (page_file) write_page();

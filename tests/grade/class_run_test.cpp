@@ -207,9 +207,10 @@ TEST(ClassRunTest, RefusesAnOutputFolderLearnersSee) {
         const Grader grader =
             RunGrader(out, {"--slot", "10", "--against", "6", "--out", out, folder.File("alice.cpp")});
         EXPECT_EQ(grader.result.ending.status, 2) << grader.result.error;
-        EXPECT_TRUE(std::regex_search(grader.result.error,
-                                      std::regex("^tovrel-grade: --out .* lies in .*, which learners' code "
-                                                 "can read: grade into a folder outside .*\n$")))
+        EXPECT_TRUE(
+            std::regex_search(grader.result.error,
+                              std::regex("^tovrel-grade: --out \".*\" lies in \".*\", which learners' code "
+                                         "can read: grade into a folder outside .*\n$")))
             << grader.result.error;
         EXPECT_FALSE(fs::exists(out)) << "made though it refused";
     }
@@ -249,8 +250,8 @@ TEST(ClassRunTest, HonoursTheTeachersReadOnlyFolders) {
     ASSERT_EQ(chmod(folder.File("closed").c_str(), 0555), 0);
     const Grader refused = grade(folder.File("closed"));
     EXPECT_EQ(refused.result.ending.status, 4) << refused.result.error;
-    EXPECT_EQ(refused.result.error, "tovrel-grade: cannot write into the output folder " +
-                                        folder.File("closed") + ": Permission denied\n");
+    EXPECT_EQ(refused.result.error, "tovrel-grade: cannot write into the output folder \"" +
+                                        folder.File("closed") + "\": Permission denied\n");
     EXPECT_TRUE(fs::is_empty(folder.File("closed"))) << "wrote into a read-only --out";
 
     const Grader first = grade(folder.File("grades"));
@@ -263,8 +264,8 @@ TEST(ClassRunTest, HonoursTheTeachersReadOnlyFolders) {
     EXPECT_EQ(again.result.ending.status, 0) << again.result.error;
     ASSERT_EQ(again.rows.count("alice"), 1U) << again.result.out;
     EXPECT_EQ(again.rows.at("alice")["status"], "not graded") << again.rows.at("alice").dump();
-    EXPECT_EQ(again.rows.at("alice")["finding"], "cannot write its folder " + folder.File("grades/alice") +
-                                                     ": Permission denied; its grade is left as it was");
+    EXPECT_EQ(again.rows.at("alice")["finding"], "cannot write its folder \"" + folder.File("grades/alice") +
+                                                     "\": Permission denied; its grade is left as it was");
     EXPECT_EQ(ReadText(folder.File("grades/alice/grade.json")), kept) << "rewrote a read-only folder";
     chmod(folder.File("grades/alice").c_str(), 0755);
     chmod(folder.File("closed").c_str(), 0755);

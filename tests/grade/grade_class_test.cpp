@@ -883,7 +883,7 @@ const RefusedCase kRefused[] = {
      {"--slot", "10", "--against", "6", "--build", "/nonexistent"},
      {},
      4,
-     "^tovrel-grade: no build of Tovrel in /nonexistent"},
+     "^tovrel-grade: no build of Tovrel in \"/nonexistent\""},
     {"ReferenceNotFigures",
      {"--slot", "10", "--against", TOVREL_SOURCE_DIR "/README.md"},
      {},
@@ -938,11 +938,66 @@ TEST(GradeClosedBuildTest, AsRootRefusesABuildLearnersCannotReach) {
                                      "--out", folder.File("g"), folder.File("alice.cpp")});
     EXPECT_EQ(grader.result.ending.status, 4) << grader.result.error;
     EXPECT_EQ(grader.result.error,
-              "tovrel-grade: learners' code runs as user 60000 and up, who cannot reach " +
-                  folder.File("tree/src") + ": " + folder.Path() +
-                  " is closed to other users (open it with chmod o+rx, or grade with a "
+              "tovrel-grade: learners' code runs as user 60000 and up, who cannot reach \"" +
+                  folder.File("tree/src") + "\": \"" + folder.Path() +
+                  "\" is closed to other users (open it with chmod o+rx, or grade with a "
                   "build in a folder others can read)\n");
     EXPECT_FALSE(fs::exists(folder.File("g/alice"))) << "graded though it refused";
 }
+
+// The files and folders a refusal names are quoted as tovrel-snap quotes them: in double quotes, each
+// control character and byte that is not UTF-8 an escape, so that no name breaks the line or hides
+// where it ends.
+struct QuotedNameCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "{d}" is the test's folder, which holds alice.cpp and a file
+                                         // "plain\x1b".
+    int status;
+    const char* error;  // All of standard error, "{d}" the folder.
+};
+TOVREL_PRINT_CASE_AS_NAME(QuotedNameCase)
+
+const QuotedNameCase kQuotedNames[] = {
+    {"BuildFolderWithATab",
+     {"--slot", "10", "--against", "6", "--build", "{d}/no\tbuild", "--out", "{d}/g", "{d}/alice.cpp"},
+     4,
+     "tovrel-grade: no build of Tovrel in \"{d}/no\\tbuild\" (\"tovrel-grade-build.json\" is missing)\n"},
+    {"ListWithANewline",
+     {"--slot", "10", "--against", "6", "--list", "{d}/class\nlist", "--out", "{d}/g"},
+     2,
+     "tovrel-grade: --list \"{d}/class\\nlist\": cannot read it\n"},
+    {"OutputFolderUnderAFileWithAnEscape",
+     {"--slot", "10", "--against", "6", "--out", "{d}/plain\x1b/g", "{d}/alice.cpp"},
+     4,
+     "tovrel-grade: cannot make the output folder \"{d}/plain\\e/g\"\n"},
+    {"SubmissionsNotUtf8SharingAFolder",
+     {"--slot", "10", "--against", "6", "--out", "{d}/g", "{d}/zo\xff.cpp", "{d}/zo\xfe.cpp"},
+     2,
+     "tovrel-grade: \"{d}/zo\\xFE.cpp\" and \"{d}/zo\\xFF.cpp\" would share the folder \"zo_\": rename one "
+     "of them\n"},
+};
+
+class GradeQuotedNameTest : public testing::TestWithParam<QuotedNameCase> {};
+
+TEST_P(GradeQuotedNameTest, RefusalQuotesTheNameAsTovrelSnapDoes) {
+    const QuotedNameCase& row = GetParam();
+    const TemporaryFolder folder;
+    WriteText(folder.File("alice.cpp"), SceneFile(kCorrect));
+    WriteText(folder.File("plain\x1b"), "");
+    const auto with_folder = [&](std::string text) {
+        for (std::size_t at = text.find("{d}"); at != std::string::npos;
+             at = text.find("{d}", at + folder.Path().size()))
+            text.replace(at, 3, folder.Path());
+        return text;
+    };
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments) arguments.push_back(with_folder(argument));
+    const Grader grader = RunGrader(arguments);
+    EXPECT_EQ(grader.result.ending.status, row.status) << grader.result.error;
+    EXPECT_EQ(grader.result.error, with_folder(row.error));
+    EXPECT_FALSE(fs::exists(folder.File("g/alice"))) << "graded though it refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, GradeQuotedNameTest, testing::ValuesIn(kQuotedNames), CaseName());
 
 }  // namespace

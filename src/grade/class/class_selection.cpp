@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "grade/class/learner_folders.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/report/report_text.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::string NoSuchSubmission(const std::vector<Submission>& submissions, const s
     const std::string start = "--only " + ShownText(only) + ": no such submission";
     const std::vector<const Submission*> meant = Meant(submissions, only);
     if (meant.size() == 1) {
-        return start + "; " + ShownText(meant.front()->handed_in) + " is --only " +
+        return start + "; " + QuotedInput(meant.front()->handed_in) + " is --only " +
                ShownText(ShellQuoted(meant.front()->name));
     }
     if (submissions.empty()) return start + ": the class is empty";
@@ -72,8 +73,9 @@ std::optional<std::string> ReadClassList(GradeSettings& settings) {
         struct stat status {};
         std::ifstream list(settings.list_file);
         if (!list || stat(settings.list_file.c_str(), &status) != 0)
-            return "--list " + settings.list_file + ": cannot read it";
-        if (status.st_size > kLargestList) return "--list " + settings.list_file + ": larger than 16 MiB";
+            return "--list " + QuotedInput(settings.list_file) + ": cannot read it";
+        if (status.st_size > kLargestList)
+            return "--list " + QuotedInput(settings.list_file) + ": larger than 16 MiB";
         std::string line;
         while (std::getline(list, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -82,7 +84,7 @@ std::optional<std::string> ReadClassList(GradeSettings& settings) {
     }
     for (const std::string& path : settings.submissions) {
         if (path.empty()) return "a submission's path is empty: name a learner's file or folder";
-        if (HandedInFile(path).empty()) return "submission " + ShownText(path) + " names no file or folder";
+        if (HandedInFile(path).empty()) return "submission " + QuotedInput(path) + " names no file or folder";
     }
     std::sort(settings.submissions.begin(), settings.submissions.end());
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "grade/isolation/shell_words.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ std::optional<BuildRecipe> ReadBuildRecipe(const std::string& build_folder, std:
     const std::string path = build_folder + "/" + kRecipeFile;
     std::ifstream file(path);
     if (!file) {
-        *reason = "no build of Tovrel in " + build_folder + " (" + kRecipeFile + " is missing)";
+        *reason = "no build of Tovrel in " + QuotedInput(build_folder) + " (" + QuotedInput(kRecipeFile) +
+                  " is missing)";
         return std::nullopt;
     }
     try {
@@ -31,7 +33,7 @@ std::optional<BuildRecipe> ReadBuildRecipe(const std::string& build_folder, std:
         recipe.snap = json.at("snap").get<std::string>();
         return recipe;
     } catch (const nlohmann::json::exception& error) {
-        *reason = path + ": " + error.what();
+        *reason = QuotedInput(path) + ": " + error.what();
         return std::nullopt;
     }
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "snap/command_line/quoted_text.h"
+
 namespace {
 
 constexpr const char* kLockFolder = "/run/tovrel-grade";
@@ -23,13 +25,13 @@ std::string LearnerUserLocks() { return kLockFolder; }
 
 std::optional<std::string> LearnerUsersProblem() {
     if (mkdir(kLockFolder, 0700) != 0 && errno != EEXIST)
-        return std::string("cannot make ") + kLockFolder + ": " + std::strerror(errno);
+        return "cannot make " + QuotedInput(kLockFolder) + ": " + std::strerror(errno);
     struct stat status {};
     if (lstat(kLockFolder, &status) != 0)
-        return std::string("cannot read ") + kLockFolder + ": " + std::strerror(errno);
+        return "cannot read " + QuotedInput(kLockFolder) + ": " + std::strerror(errno);
     // Another user's folder, or one others may write in, could hand two learners one id.
     if (!S_ISDIR(status.st_mode) || status.st_uid != 0 || (status.st_mode & 0077) != 0)
-        return std::string(kLockFolder) + " is not a folder of root's alone (mode 0700)";
+        return QuotedInput(kLockFolder) + " is not a folder of root's alone (mode 0700)";
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 
 #include "grade/isolation/memory_group.h"
 #include "grade/isolation/stop_signals.h"
+#include "snap/command_line/quoted_text.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ ProcessEnd RunLimited(const Command& command, const std::string& out_path, const
         if (input >= 0) close(input);
     };
     if (out < 0 || error < 0) {
-        end.failure = "cannot open " + (out < 0 ? out_path : error_path) + ": " + std::strerror(errno);
+        end.failure =
+            "cannot open " + QuotedInput(out < 0 ? out_path : error_path) + ": " + std::strerror(errno);
         close_all();
         return end;
     }

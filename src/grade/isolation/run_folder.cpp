@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "snap/command_line/quoted_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,7 +42,8 @@ constexpr const char* kReferenceName = ".reference";
 
 RunFolder::RunFolder(const std::string& base) {
     std::string name = base + "/tovrel-grade.XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + base);
+    if (mkdtemp(name.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder in " + QuotedInput(base));
     path_ = name;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -60,7 +63,8 @@ RunFolder::RunFolder(const std::string& base) {
     }
     chmod(path_.c_str(), geteuid() == 0 ? 0711 : 0700);
     reference_ = path_ + "/" + kReferenceName;
-    if (mkdir(reference_.c_str(), 0700) != 0) throw std::runtime_error("cannot make " + reference_);
+    if (mkdir(reference_.c_str(), 0700) != 0)
+        throw std::runtime_error("cannot make " + QuotedInput(reference_));
 }
 
 RunFolder::~RunFolder() {

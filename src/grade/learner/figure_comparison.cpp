@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <deque>
 #include <future>
 #include <map>
@@ -104,16 +102,6 @@ private:
 
 constexpr const char* kNoPicture = "no picture of the frame here (missing, not a plain file or not a PNG)";
 
-// The frame whose pictures differ in the most pixels, kept with its two pictures only.
-struct MostDiffering {
-    int frame = 0;
-    long long pixels = 0;
-    Image here;
-    Image there;
-    std::array<std::uint8_t, 3> here_background{};
-    std::array<std::uint8_t, 3> there_background{};
-};
-
 }  // namespace
 
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
@@ -140,7 +128,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
     FrameByFrame steps(options, scenes.reference_name, &page, {&json_report, &text_report});
     const PixelRule& pixel_rule = steps.Pixels();
     FigureComparison result;
-    MostDiffering most;
+    DiffFrameChoice most;
     std::optional<PicturesAhead> ahead;
     if (pictures != nullptr) {
         std::vector<int> compared;
@@ -149,9 +137,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
         ahead.emplace(*pictures, std::move(compared));
     }
     // `after` is the reference's frame after `expected`, when it holds it.
-    const auto compare = [&](const FrameReport& expected, const FrameReport* after) {
-        const auto mine = here.find(expected.frame);
-        FrameVerdict verdict = steps.Figures(mine->second, expected);
+    const auto compare = [&](const FrameReport& mine, const FrameReport& expected, const FrameReport* after) {
+        FrameVerdict verdict = steps.Figures(mine, expected);
         std::optional<FramePictures> drawn;
         if (pictures != nullptr) {
             drawn.emplace(ahead->Next(expected.frame));
@@ -165,22 +152,21 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             FrameByFrame::AddPixels(verdict, pixels);
             if (missing && verdict.difference && verdict.difference->what == "pixels")
                 verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
-            if (!missing && pixels.differing > most.pixels) {
-                most = MostDiffering{expected.frame, pixels.differing,           drawn->Here(),
-                                     drawn->There(), BackgroundOf(mine->second), BackgroundOf(expected)};
-            }
+            // Asked first: pictures whose files are the same are not decoded at all.
+            if (!missing && most.Wants(expected.frame, pixels.differing))
+                most.Offer(pixels.differing, mine, expected, drawn->Here(), drawn->There());
         }
         std::optional<FramePictures> drawn_after;
         if (after != nullptr && verdict.difference && drawn && drawn->BothPictures())
             drawn_after.emplace(*pictures, expected.frame, after->frame);
         const bool pictures_after = drawn_after && drawn_after->BothPictures();
-        steps.AddFrameShift(verdict, mine->second,
+        steps.AddFrameShift(verdict, mine,
                             {after, pictures_after ? &drawn_after->There() : nullptr,
                              pictures_after ? &drawn_after->Here() : nullptr});
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();
-        steps.Record(expected.frame, verdict, mine->second, expected, show ? &drawn->Here() : nullptr,
+        steps.Record(expected.frame, verdict, mine, expected, show ? &drawn->Here() : nullptr,
                      show ? &drawn->There() : nullptr);
         ++result.compared;
         if (!difference) {
@@ -191,22 +177,23 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             result.first_finding = difference->sentence;
         }
     };
-    // A frame is compared once the reference's next is read, which may be the frame after it.
-    std::optional<FrameReport> pending;
+    FrameBehind<const FrameReport*> reference_frames(
+        [&](const FrameReport* const& mine, const FrameReport& expected, const FrameReport* after) {
+            compare(*mine, expected, after);
+        });
     reference.ForEachFrame([&](const FrameReport& expected) {
-        if (pending) compare(*pending, expected.frame == pending->frame + 1 ? &expected : nullptr);
-        pending.reset();
+        reference_frames.Read(expected);
         // Not asked for, or after the learner's run ended: not compared.
-        if (here.count(expected.frame) > 0) pending = expected;
+        const auto mine = here.find(expected.frame);
+        if (mine != here.end()) reference_frames.Wait(&mine->second, expected);
     });
-    if (pending) compare(*pending, nullptr);
+    reference_frames.Flush();
     std::optional<DiffPictureNote> note;
-    if (most.frame > 0) {
-        result.diff_picture =
-            DiffPicture(most.here, most.there, pixel_rule, most.here_background, most.there_background);
-        result.diff_frame = most.frame;
-        result.diff_pixels = most.pixels;
-        note = DiffPictureNote{diff_name, most.frame, most.pixels, false};
+    if (most.Frame() > 0) {
+        result.diff_picture = most.Picture(pixel_rule);
+        result.diff_frame = most.Frame();
+        result.diff_pixels = most.Pixels();
+        note = DiffPictureNote{diff_name, most.Frame(), most.Pixels(), false};
     }
     if (end) {
         json_report.End(*end, true);

@@ -34,6 +34,7 @@
 #include "grade/learner/screen_pictures.h"
 #include "grade/learner/learner_page.h"
 #include "grade/learner/grader_paths.h"
+#include "snap/command_line/quoted_text.h"
 #include "snap/comparison/frame_comparison.h"
 #include "snap/image/png_writer.h"
 #include "snap/output/snap_error.h"
@@ -53,7 +54,7 @@ std::string RangeText(const FrameRange& range) {
 // A file of the learner's folder, written whole; one that cannot be written stops their grading.
 void WriteText(const std::string& path, const std::string& text) {
     if (const std::optional<std::string> failure = WriteFileWhole(path, text))
-        throw std::runtime_error("cannot write " + path + ": " + *failure);
+        throw std::runtime_error("cannot write " + QuotedInput(path) + ": " + *failure);
 }
 
 // Removes a folder a sandboxed run wrote in, whatever it left read-only.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "snap/command_line/quoted_text.h"
 #include "snap/image/png_writer.h"
 #include "snap/scene_run/frame_capture.h"
 #include "snap/scene_run/frame_hand_over.h"
@@ -64,14 +65,15 @@ std::optional<std::string> ScreenPictures::Begin() {
     const std::string server_folder = folder_ + "/server";
     if (!MakeFolder(server_folder, 0700, user_) || !MakeFolder(pictures_, 0700, -1) ||
         !MakeFolder(hand_over_, 0700, user_)) {
-        return "cannot make the folders of the grader's display server in " + folder_;
+        return "cannot make the folders of the grader's display server in " + QuotedInput(folder_);
     }
     std::string reason;
     server_ = ScreenServer::Start(server_folder, user_, cookie_, &reason);
     if (!server_) return reason;
     frames_fifo_ = MakeFifo(hand_over_ + "/" + kHandOverFrames, user_);
     answers_fifo_ = MakeFifo(hand_over_ + "/" + kHandOverAnswers, user_);
-    if (frames_fifo_ < 0 || answers_fifo_ < 0) return "cannot make the hand-over fifos in " + hand_over_;
+    if (frames_fifo_ < 0 || answers_fifo_ < 0)
+        return "cannot make the hand-over fifos in " + QuotedInput(hand_over_);
     answering_ = std::thread([this] { Answer(); });
     return std::nullopt;
 }

@@ -2,31 +2,22 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
+
+#include "snap/command_line/quoted_text.h"
+#include "snap/scene_run/xvfb_start.h"
 
 namespace {
 
-using std::chrono::milliseconds;
-using std::chrono::steady_clock;
-
-constexpr milliseconds kStartTimeout{30000};  // Generous: a loaded machine starts Xvfb slowly.
-constexpr milliseconds kStopTimeout{5000};
-const char* const kXvfbPlaces[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-constexpr char kScreenSize[] = "1280x1024x24";  // Room for the window at its place, 800 x 600.
 constexpr char kFramebufferFile[] = "/Xvfb_screen0";
 constexpr char kCookieName[] = "MIT-MAGIC-COOKIE-1";
 constexpr std::uint16_t kFamilyWild = 0xffff;
@@ -58,38 +49,6 @@ bool WriteOwnFile(const std::string& path, const std::string& text, int user) {
     bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (user >= 0) written = written && fchown(file, static_cast<uid_t>(user), static_cast<gid_t>(user)) == 0;
     return close(file) == 0 && written;
-}
-
-// The display number Xvfb writes to -displayfd, a line of digits; empty if it ends first.
-std::string ReadDisplayNumber(int descriptor) {
-    std::string text;
-    const auto deadline = steady_clock::now() + kStartTimeout;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-        if (left.count() <= 0) return "";
-        pollfd ready{descriptor, POLLIN, 0};
-        const int count = poll(&ready, 1, static_cast<int>(left.count()));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return "";
-        char buffer[64];
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return "";
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > 32) return "";
-    }
-    text.erase(text.find('\n'));
-    return text.find_first_not_of("0123456789") == std::string::npos ? text : "";
-}
-
-bool WaitedFor(pid_t pid, milliseconds timeout) {
-    const auto deadline = steady_clock::now() + timeout;
-    for (;;) {
-        const pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) return true;
-        if (steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
 }
 
 // The header of an XWD file, as Xvfb keeps its framebuffer: 25 big-endian words.
@@ -126,13 +85,8 @@ std::optional<XwdHeader> ReadHeader(int file) {
 
 std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int user,
                                                   const std::string& client_cookie, std::string* reason) {
-    std::string xvfb;
-    for (const char* place : kXvfbPlaces) {
-        if (access(place, X_OK) == 0) {
-            xvfb = place;
-            break;
-        }
-    }
+    // The system's folders, never $PATH's: the grader runs as root.
+    const std::string xvfb = FindXvfb({"/usr/bin", "/usr/local/bin"});
     if (xvfb.empty()) {
         *reason = "no Xvfb in /usr/bin or /usr/local/bin: install the Debian package xvfb";
         return nullptr;
@@ -144,7 +98,7 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
     }
     const std::string server_cookie = folder + "/cookie";
     if (!WriteOwnFile(server_cookie, AuthorityEntry("", cookie), user)) {
-        *reason = "cannot write the display server's cookie in " + folder;
+        *reason = "cannot write the display server's cookie in " + QuotedInput(folder);
         return nullptr;
     }
     int ends[2];
@@ -152,13 +106,7 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
         *reason = "cannot start Xvfb: no pipe";
         return nullptr;
     }
-    std::vector<std::string> arguments{xvfb,          "-displayfd", "3",   "-screen",  "0",
-                                       kScreenSize,   "-nolisten",  "tcp", "-noreset", "-auth",
-                                       server_cookie, "-fbdir",     folder};
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    XvfbCommand command(xvfb, {"-auth", server_cookie, "-fbdir", folder});
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -168,17 +116,17 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
         const int null = open("/dev/null", O_RDWR);
-        if (null < 0 || dup2(ends[1], 3) < 0 || dup2(null, STDIN_FILENO) < 0 ||
+        if (null < 0 || !HandXvfbDisplayDescriptor(ends[1]) || dup2(null, STDIN_FILENO) < 0 ||
             dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
             _exit(127);
         }
-        close_range(4, ~0U, 0);
+        close_range(kXvfbDisplayDescriptor + 1, ~0U, 0);
         if (user >= 0) {
             const auto id = static_cast<uid_t>(user);
             if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)
                 _exit(126);
         }
-        execv(argv[0], argv.data());
+        execv(command.Program().c_str(), command.Argv());
         _exit(127);
     }
     close(ends[1]);
@@ -192,18 +140,18 @@ std::unique_ptr<ScreenServer> ScreenServer::Start(const std::string& folder, int
     const std::string number = ReadDisplayNumber(ends[0]);
     close(ends[0]);
     if (number.empty()) {
-        *reason = "the grader's display server (" + xvfb + ") did not start";
+        *reason = "the grader's display server (" + QuotedInput(xvfb) + ") did not start";
         return nullptr;
     }
     server->display_ = ":" + number;
     server->socket_ = "/tmp/.X11-unix/X" + number;
     server->framebuffer_ = open((folder + kFramebufferFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (server->framebuffer_ < 0) {
-        *reason = "the grader's display server keeps no framebuffer in " + folder;
+        *reason = "the grader's display server keeps no framebuffer in " + QuotedInput(folder);
         return nullptr;
     }
     if (!WriteOwnFile(client_cookie, AuthorityEntry(number, cookie), user)) {
-        *reason = "cannot write the display's cookie " + client_cookie;
+        *reason = "cannot write the display's cookie " + QuotedInput(client_cookie);
         return nullptr;
     }
     return server;
@@ -213,10 +161,7 @@ ScreenServer::~ScreenServer() {
     if (framebuffer_ >= 0) close(framebuffer_);
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
-    if (!WaitedFor(pid_, kStopTimeout)) {
-        kill(pid_, SIGKILL);
-        WaitedFor(pid_, kStopTimeout);
-    }
+    AwaitStoppedXvfb(pid_);
 }
 
 std::optional<Image> ScreenServer::Grab(int left, int top, int width, int height) const {

@@ -38,3 +38,18 @@ void FrameByFrame::Record(int frame, const FrameVerdict& verdict, const FrameRep
     }
     for (ComparisonReport* report : reports_) report->Add(frame, verdict.difference, verdict.not_compared);
 }
+
+void DiffFrameChoice::Offer(long long differing, const FrameReport& here, const FrameReport& there,
+                            const Image& here_picture, const Image& there_picture) {
+    if (!Wants(here.frame, differing)) return;
+    frame_ = here.frame;
+    pixels_ = differing;
+    here_ = here_picture;
+    there_ = there_picture;
+    here_background_ = BackgroundOf(here);
+    there_background_ = BackgroundOf(there);
+}
+
+Image DiffFrameChoice::Picture(const PixelRule& rule) const {
+    return DiffPicture(here_, there_, rule, here_background_, there_background_);
+}

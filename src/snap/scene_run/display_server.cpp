@@ -2,15 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -21,14 +17,12 @@
 #include "snap/output/cleanup.h"
 #include "snap/output/snap_error.h"
 #include "snap/command_line/quoted_text.h"
+#include "snap/scene_run/xvfb_start.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-constexpr milliseconds kStartTimeout{30000};  // Generous: a loaded machine starts Xvfb slowly.
-constexpr milliseconds kStopTimeout{5000};
 
 constexpr milliseconds kOpenRetries{2000};  // A server resetting after its last client left refuses briefly.
 
@@ -77,50 +71,6 @@ XvfbSearch XvfbFolders() {
     return search;
 }
 
-// The first Xvfb in the folders, executable; empty when there is none.
-std::string FindXvfb(const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        std::string candidate = folder + "/Xvfb";
-        struct stat status {};
-        if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return "";
-}
-
-bool WaitedFor(pid_t pid, milliseconds timeout) {
-    const auto deadline = steady_clock::now() + timeout;
-    for (;;) {
-        const pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) return true;
-        if (steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-}
-
-// Reads the display number Xvfb writes to -displayfd, a line of digits; empty if it ends first.
-std::string ReadDisplayNumber(int descriptor) {
-    std::string text;
-    const auto deadline = steady_clock::now() + kStartTimeout;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-        if (left.count() <= 0) return "";
-        pollfd ready{descriptor, POLLIN, 0};
-        const int count = poll(&ready, 1, static_cast<int>(left.count()));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return "";
-        char buffer[64];
-        const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return "";
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    text.erase(text.find('\n'));
-    return text;
-}
-
 }  // namespace
 
 DisplayServer::DisplayServer() {
@@ -145,6 +95,7 @@ void DisplayServer::StartPrivateServer() {
         throw SnapError(kCannotRunStatus,
                         why + " and no Xvfb " + search.where + ": install the Debian package xvfb");
     }
+    XvfbCommand command(xvfb);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw SnapError(kCannotRunStatus, "cannot start Xvfb: no pipe");
     const pid_t parent = getpid();
@@ -155,21 +106,12 @@ void DisplayServer::StartPrivateServer() {
         setsid();
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
-        const int display_fd = dup(ends[1]);  // Without close-on-exec, for Xvfb to write to.
+        if (!HandXvfbDisplayDescriptor(ends[1])) _exit(127);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        std::string fd_text = std::to_string(display_fd);
-        // -noreset: the server would otherwise refuse connections for a moment each time its last
-        // client leaves.
-        std::vector<std::string> arguments{xvfb,           "-displayfd", fd_text, "-screen", "0",
-                                           "1280x1024x24", "-nolisten",  "tcp",   "-noreset"};
-        std::vector<char*> argv;
-        argv.reserve(arguments.size() + 1);
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execv(command.Program().c_str(), command.Argv());
         _exit(127);
     }
     close(ends[1]);
@@ -198,9 +140,6 @@ void DisplayServer::Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     RegisterServerForCleanup(0);  // Asked to end already: an interruption from here on need not wait.
-    if (!WaitedFor(pid_, kStopTimeout)) {
-        kill(pid_, SIGKILL);
-        WaitedFor(pid_, kStopTimeout);
-    }
+    AwaitStoppedXvfb(pid_);
     pid_ = -1;
 }
