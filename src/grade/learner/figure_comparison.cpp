@@ -148,7 +148,7 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
             // which are written beside the scene: those frames are compared by their figures only.
             // Otherwise a picture missing differs everywhere, however well the figures agree.
             if (!drawn->SameFiles() && !(end && missing))
-                pixels = ComparePixels(drawn->Here(), drawn->There(), pixel_rule, mine->second.solids);
+                pixels = ComparePixels(drawn->Here(), drawn->There(), pixel_rule, mine.solids);
             FrameByFrame::AddPixels(verdict, pixels);
             if (missing && verdict.difference && verdict.difference->what == "pixels")
                 verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
