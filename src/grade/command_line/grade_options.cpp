@@ -126,12 +126,8 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         settings.frames = ParseFrameRange(frames, &reason);
         if (!settings.frames) return refuse("--frames " + frames + ": " + reason);
     }
-    const auto given = [](const std::string& text) {
-        return text.empty() ? std::nullopt : std::optional<std::string>(text);
-    };
-    const ComparisonRuleTexts rules{given(compared.tolerance), given(compared.pixel_tolerance),
-                                    given(compared.pixel_specks)};
-    if (const std::optional<std::string> refusal = ReadComparisonRules(rules, true, &settings.comparison))
+    if (const std::optional<std::string> refusal =
+            ReadComparisonRules(compared.RuleTexts(), true, &settings.comparison))
         return refuse(*refusal);
     result.settings = settings;
     return result;

@@ -1,5 +1,15 @@
 #include "snap/command_line/compare_flags.h"
 
+#include <optional>
+
+namespace {
+
+std::optional<std::string> TextIfGiven(const CLI::Option* option, const std::string& text) {
+    return option->count() > 0 ? std::optional<std::string>(text) : std::nullopt;
+}
+
+}  // namespace
+
 // One wording for each option, true of both tools: "the frames" are the scene's (tovrel-snap's
 // test_num, a learner's in tovrel-grade), "M or FILE.json" what they are compared with.
 void DeclareComparisonOptions(CLI::App& app, GivenComparison& given) {
@@ -39,4 +49,9 @@ void DeclareComparisonOptions(CLI::App& app, GivenComparison& given) {
                      "With --against: leave the calls, source lines and checks' details of M or FILE.json "
                      "out of the reports and the page, as for handing them to a learner: a finding names "
                      "the tested scene's own call only");
+}
+
+ComparisonRuleTexts GivenComparison::RuleTexts() const {
+    return {TextIfGiven(options.tolerance, tolerance), TextIfGiven(options.pixel_tolerance, pixel_tolerance),
+            TextIfGiven(options.pixel_specks, pixel_specks)};
 }

@@ -1,6 +1,6 @@
 // The comparison's options on a command line, declared once for both tools: each option's name, the
-// name of its value and its help, in one order. The rules that tie them to a tool's other options
-// (what they need, what they exclude) and the reading of their texts stay with each tool.
+// name of its value and its help, in one order; what was given, for ReadComparisonRules to read. The
+// rules that tie them to a tool's other options (what they need, what they exclude) stay with each tool.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -30,6 +30,9 @@ struct GivenComparison {
     std::string pixel_specks;
     ComparisonOptions flags;
     ComparisonOptionHandles options;
+
+    // The rules' texts for ReadComparisonRules: each option given has its text, an empty one too.
+    ComparisonRuleTexts RuleTexts() const;
 };
 
 // Adds --against, --tolerance, --pixel-tolerance, --pixel-specks, --any-order, --accept-frame-shift,

@@ -318,14 +318,8 @@ Refusal ConvertCompare(const GivenOptions& given, SnapRequest& request) {
     comparison.against_scene = AgainstScene(compared.against);
     if (!comparison.against_scene) comparison.against_file = compared.against;
     request.every_saved_frame = !comparison.against_scene && !given.frame.Given() && !given.frames.Given();
-    const auto text_given = [](const CLI::Option* option, const std::string& text) {
-        return option->count() > 0 ? std::optional<std::string>(text) : std::nullopt;
-    };
-    const ComparisonOptionHandles& options = compared.options;
-    const ComparisonRuleTexts rules{text_given(options.tolerance, compared.tolerance),
-                                    text_given(options.pixel_tolerance, compared.pixel_tolerance),
-                                    text_given(options.pixel_specks, compared.pixel_specks)};
-    if (std::optional<std::string> refusal = ReadComparisonRules(rules, false, &comparison)) return refusal;
+    if (std::optional<std::string> refusal = ReadComparisonRules(compared.RuleTexts(), false, &comparison))
+        return refusal;
     std::string reason;
     const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
     if (given.diff.Given()) {
