@@ -1,12 +1,14 @@
 // The real tovrel-snap as a user runs it: bad input of every kind gets one line on standard error and
 // status 2, an open slot status 1, and none of them leaves a file or a temporary behind; a good command
-// line writes the file it names (or the default name from the converted number) and prints its path.
-// Catches a check made only after the picture is written, a temporary left on an error path, a message
-// lost or doubled, and a default name taken from the argument as typed.
+// line writes the file it names (or the default name from the converted number) and prints its path;
+// its --help describes the comparison's options in tovrel-grade's words. Catches a check made only
+// after the picture is written, a temporary left on an error path, a message lost or doubled, a
+// default name taken from the argument as typed, and the two tools' help drifting apart.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,58 @@ TEST(SnapBinaryHelpTest, PrintsTheUsageOnStandardOutputWithStatusZero) {
     EXPECT_EQ(result.ending.status, 0);
     EXPECT_EQ(result.error, "");
     EXPECT_NE(result.out.find("Usage: tovrel-snap [OPTIONS] test_num"), std::string::npos) << result.out;
+}
+
+// The words of the option `name`'s entry in a --help text: its value's name, then its description over
+// however many lines it wraps to (each further one indented under the descriptions' column). Nothing
+// when the help lists no such option.
+std::vector<std::string> HelpEntry(const std::string& help, const std::string& name) {
+    std::istringstream lines(help);
+    std::string line;
+    std::string entry;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        const bool names_it = line.rfind("  " + name, 0) == 0 &&
+                              (line.size() == name.size() + 2 || line[name.size() + 2] == ' ');
+        if (names_it) {
+            inside = true;
+            entry = line.substr(name.size() + 2);
+        } else if (inside && line.rfind("   ", 0) == 0) {
+            entry += " " + line;
+        } else if (inside) {
+            break;
+        }
+    }
+    std::vector<std::string> words;
+    std::istringstream in(entry);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The options of the comparison, which both tools take, are described in the same words by both tools'
+// --help; tovrel-snap's own layout adds only what an option cannot be given with. Catches a wording
+// declared once per tool again, drifting apart.
+TEST(ComparisonHelpTest, BothToolsDescribeEachComparisonOptionInTheSameWords) {
+    const ToolRun snap = RunTool(SnapProgram(), {"--help"});
+    const ToolRun grade = RunTool(TOVREL_GRADE, {"--help"});
+    ASSERT_EQ(snap.status, 0) << snap.error;
+    ASSERT_EQ(grade.status, 0) << grade.error;
+    for (const char* name : {"--against", "--tolerance", "--pixel-tolerance", "--pixel-specks", "--any-order",
+                             "--accept-frame-shift", "--every-frame", "--hide-reference"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> in_snap = HelpEntry(snap.out, name);
+        const std::vector<std::string> in_grade = HelpEntry(grade.out, name);
+        // "... pixel by pixel. Not with --annotate, ...": the exclusions tovrel-snap says in words.
+        for (std::size_t i = 1; i + 1 < in_snap.size(); ++i) {
+            if (in_snap[i] == "Not" && in_snap[i + 1] == "with" && in_snap[i - 1].back() == '.') {
+                in_snap[i - 1].pop_back();
+                in_snap.resize(i);
+                break;
+            }
+        }
+        EXPECT_GT(in_grade.size(), 3U) << grade.out;
+        EXPECT_EQ(in_snap, in_grade) << snap.out << "\n" << grade.out;
+    }
 }
 
 // The version comes from the project's one version number, and asks for no scene.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "exit_status.h"
+#include "snap/command_line/compare_flags.h"
 #include "snap/command_line/compare_options.h"
 #include "tovrel_version.h"
 
@@ -30,45 +31,18 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
     settings.jobs = std::max(cores, 1);
     CLI::App app(kDescription, "tovrel-grade");
     app.set_version_flag("--version", std::string("tovrel-grade ") + TOVREL_VERSION);
-    std::string against;
-    std::string frames;
-    std::string tolerance;
+    GivenComparison compared;
     app.add_option(
         "submissions", settings.submissions,
         "Learners' work: NAME.cpp, or a folder NAME/ holding display.cpp or src/scenes/display.cpp");
     app.add_option("--slot", settings.slot, "The scene number the learners' scene is in")
         ->check(CLI::Range(1, 1000000))
         ->type_name("N");
-    app.add_option("--against", against,
-                   "The reference: scene M drawn by the build, or the figures saved in FILE.json by "
-                   "tovrel-snap --explain --json")
-        ->type_name("M|FILE.json");
+    DeclareComparisonOptions(app, compared);
+    std::string frames;
     app.add_option("--frames", frames,
                    "The frames to compare (default 1:360 against a scene, every frame the file holds)")
         ->type_name("FIRST:LAST[:STEP]");
-    app.add_option("--tolerance", tolerance,
-                   "The largest difference of a matrix element, size or colour that agrees (default 1e-4)")
-        ->type_name("T");
-    std::string pixel_tolerance;
-    app.add_option("--pixel-tolerance", pixel_tolerance,
-                   "Against a scene: the largest difference per colour channel, 0 to 255, of pixels that "
-                   "agree (default 0)")
-        ->type_name("P");
-    std::string pixel_specks;
-    app.add_option("--pixel-specks", pixel_specks,
-                   "Against a scene: how many differing pixels may stand alone, or two together, without "
-                   "counting, as two drawings of one edge round apart: a frame differs when 3 or more "
-                   "touching pixels differ or more than N stand alone (default 10; 0 counts every one)")
-        ->type_name("N");
-    app.add_flag("--any-order", settings.comparison.any_order,
-                 "Match each frame's solids as a set, in any order");
-    app.add_flag("--accept-frame-shift", settings.comparison.accept_frame_shift,
-                 "A frame that matches the reference's next one agrees (an animation one frame ahead)");
-    app.add_flag("--every-frame", settings.comparison.every_frame,
-                 "findings.txt: a line for each differing frame rather than one for each finding");
-    app.add_flag("--hide-reference", settings.comparison.hide_reference,
-                 "Leave the reference's calls, source lines and checks' details out of what a learner is "
-                 "handed (findings.txt, findings.json, compare.html): a finding names their own call only");
     app.add_option("--out", settings.out, "The folder of the grades, one folder in it a learner")
         ->type_name("DIR")
         ->required();
@@ -124,6 +98,7 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         return result;
     };
     settings.sandbox = !no_sandbox;
+    settings.comparison = compared.flags;
     if (index >= 0) settings.index = index;
     if (only->count() > 0 && settings.only.empty())
         return refuse("--only is empty: give a learner's name, as handed in or as their folder is named");
@@ -137,6 +112,7 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         result.settings = settings;
         return result;
     }
+    const std::string& against = compared.against;
     if (settings.slot == 0) return refuse("--slot is required: the scene number the learners' scene is in");
     if (against.empty()) return refuse("--against is required: a scene number or a file of saved figures");
     if (settings.submissions.empty() && settings.list_file.empty()) return refuse("no submissions given");
@@ -150,11 +126,8 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         settings.frames = ParseFrameRange(frames, &reason);
         if (!settings.frames) return refuse("--frames " + frames + ": " + reason);
     }
-    const auto given = [](const std::string& text) {
-        return text.empty() ? std::nullopt : std::optional<std::string>(text);
-    };
-    const ComparisonRuleTexts rules{given(tolerance), given(pixel_tolerance), given(pixel_specks)};
-    if (const std::optional<std::string> refusal = ReadComparisonRules(rules, true, &settings.comparison))
+    if (const std::optional<std::string> refusal =
+            ReadComparisonRules(compared.RuleTexts(), true, &settings.comparison))
         return refuse(*refusal);
     result.settings = settings;
     return result;

@@ -74,7 +74,8 @@ std::optional<std::string> ReadComparisonRules(const ComparisonRuleTexts& texts,
                                                ComparisonOptions* options) {
     std::string reason;
     const auto refused = [&](const char* option, const std::string& text) {
-        return option_named ? option + (" " + text) + ": " + reason : reason;
+        if (!option_named) return reason;
+        return std::string(option) + (text.empty() ? "" : " " + text) + ": " + reason;
     };
     if (texts.tolerance) {
         const std::optional<double> value = ParseTolerance(*texts.tolerance, &reason);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "snap/command_line/compare_flags.h"
 #include "snap/command_line/compare_options.h"
 #include "snap/command_line/decimal_text.h"
 #include "snap/command_line/help_format.h"
@@ -76,9 +77,12 @@ struct FlagOption {
 // The command line as CLI11 read it, nothing converted yet.
 struct GivenOptions {
     std::string test;
-    TextOption frame, output, frames, gif, scale, html, against, tolerance, pixel_tolerance, pixel_specks,
-        diff, diff_frame, pictures, hand_over, steps, solid, reading, why;
-    FlagOption explain, json, annotate, any_order, accept_frame_shift, every_frame, hide_reference, quiet;
+    TextOption frame, output, frames, gif, scale, html, diff, diff_frame, pictures, hand_over, steps, solid,
+        reading, why;
+    FlagOption explain, json, annotate, quiet;
+    GivenComparison comparison;
+
+    bool AgainstGiven() const { return comparison.options.against->count() > 0; }
 };
 
 // Every option with its help, in the order --help lists them. `why_goes_with_steps`: --why is part of
@@ -104,30 +108,10 @@ void DeclareOptions(CLI::App& app, GivenOptions& given, bool why_goes_with_steps
     text("--html", given.html,
          "Write the report page of --frame N or --frames as one file; with --against, the comparison's "
          "page");
-    text("--against", given.against,
-         "Compare the frames, every figure of the report and pixel by pixel, with scene M or with the "
-         "figures saved in FILE.json by --explain --json");
-    text("--tolerance", given.tolerance,
-         "With --against: the largest difference of a matrix element, size or colour that agrees "
-         "(default 1e-4)");
-    text("--pixel-tolerance", given.pixel_tolerance,
-         "With --against M: the largest difference per colour channel, 0 to 255, of pixels that agree "
-         "(default 0)");
-    text("--pixel-specks", given.pixel_specks,
-         "With --against M: how many differing pixels may stand alone, or two together, without "
-         "counting, as two drawings of one edge round apart: a frame differs when 3 or more touching "
-         "pixels differ or more than N stand alone (default 10; 0 counts every one)");
+    DeclareComparisonOptions(app, given.comparison);
     text("--diff", given.diff,
          "With --against M: the frame where the most pixels differ, its differing pixels marked");
     text("--diff-frame", given.diff_frame, "With --diff: the frame to mark instead, one of those compared");
-    flag("--any-order", given.any_order, "With --against: match each frame's solids as a set, in any order");
-    flag("--accept-frame-shift", given.accept_frame_shift,
-         "With --against: a frame that matches the next one there agrees (an animation one frame ahead)");
-    flag("--every-frame", given.every_frame,
-         "With --against: a line for each differing frame rather than one for each finding");
-    flag("--hide-reference", given.hide_reference,
-         "With --against: leave the calls, source lines and checks' details of what is compared with out "
-         "of the report and the page: a finding names this scene's call only");
     text("--pictures", given.pictures,
          "With --explain --frames: also write each frame's picture as DIR/N.png, in a folder that exists");
     text("--hand-over", given.hand_over,
@@ -157,10 +141,6 @@ void DeclareOptions(CLI::App& app, GivenOptions& given, bool why_goes_with_steps
     given.gif.option->option_text("FILE.gif");
     given.html.option->option_text("FILE.html");
     given.scale.option->option_text("S");
-    given.against.option->option_text("M|FILE.json");
-    given.tolerance.option->option_text("T");
-    given.pixel_tolerance.option->option_text("P");
-    given.pixel_specks.option->option_text("N");
     given.diff.option->option_text("FILE.png");
     given.pictures.option->option_text("DIR");
     given.hand_over.option->option_text("DIR");
@@ -173,6 +153,7 @@ void DeclareOptions(CLI::App& app, GivenOptions& given, bool why_goes_with_steps
 // The options that need another, and those that cannot go together, as CLI11 checks them while it
 // parses.
 void DeclareRules(const GivenOptions& given) {
+    const ComparisonOptionHandles& comparison = given.comparison.options;
     const std::pair<const TextOption*, std::vector<CLI::Option*>> needs[] = {
         {&given.pictures, {given.explain.option, given.frames.option}},
         {&given.hand_over, {given.explain.option, given.frames.option}},
@@ -184,7 +165,7 @@ void DeclareRules(const GivenOptions& given) {
     }
     for (CLI::Option* other :
          {given.gif.option, given.frames.option, given.output.option, given.explain.option, given.json.option,
-          given.annotate.option, given.html.option, given.against.option})
+          given.annotate.option, given.html.option, comparison.against})
         given.steps.option->excludes(other);
     given.gif.option->needs(given.frames.option);
     given.scale.option->needs(given.gif.option);
@@ -198,18 +179,16 @@ void DeclareRules(const GivenOptions& given) {
     given.annotate.option->excludes(given.gif.option);
     given.annotate.option->excludes(given.explain.option);
     given.annotate.option->excludes(given.html.option);
-    given.against.option->excludes(given.gif.option);
-    given.against.option->excludes(given.explain.option);
-    given.against.option->excludes(given.output.option);
-    given.against.option->excludes(given.annotate.option);
-    for (const TextOption* with_against :
-         {&given.tolerance, &given.pixel_tolerance, &given.pixel_specks, &given.diff})
-        with_against->option->needs(given.against.option);
+    comparison.against->excludes(given.gif.option);
+    comparison.against->excludes(given.explain.option);
+    comparison.against->excludes(given.output.option);
+    comparison.against->excludes(given.annotate.option);
+    for (CLI::Option* with_against :
+         {comparison.tolerance, comparison.pixel_tolerance, comparison.pixel_specks, given.diff.option,
+          comparison.any_order, comparison.accept_frame_shift, comparison.every_frame,
+          comparison.hide_reference})
+        with_against->needs(comparison.against);
     given.diff_frame.option->needs(given.diff.option);
-    given.any_order.option->needs(given.against.option);
-    given.accept_frame_shift.option->needs(given.against.option);
-    given.every_frame.option->needs(given.against.option);
-    given.hide_reference.option->needs(given.against.option);
 }
 
 // CLI11 reads -o=FILE as the file "=FILE", which no one means.
@@ -230,7 +209,7 @@ std::optional<std::string> OutputWithEquals(int argc, const char* const* argv) {
 // --frames makes --explain a report of each frame.
 SnapMode ModeOf(const GivenOptions& given) {
     const std::pair<bool, SnapMode> choices[] = {
-        {given.against.Given(), SnapMode::kCompare},
+        {given.AgainstGiven(), SnapMode::kCompare},
         {given.steps.Given(), SnapMode::kSteps},
         {given.html.Given(), SnapMode::kPage},
         {given.gif.Given(), SnapMode::kGif},
@@ -245,7 +224,7 @@ SnapMode ModeOf(const GivenOptions& given) {
 
 // Options that CLI11's rules let through but that no mode reads.
 std::optional<std::string> UnreadOption(const GivenOptions& given) {
-    const bool compare = given.against.Given();
+    const bool compare = given.AgainstGiven();
     if (given.frames.Given() && !given.gif.Given() && !given.html.Given() && !given.explain.set && !compare)
         return "--frames requires --gif, --html, --explain or --against";
     if (given.json.option->count() > 0 && !given.explain.set && !compare)
@@ -332,17 +311,15 @@ Refusal ConvertPage(const GivenOptions& given, SnapRequest& request) {
 
 Refusal ConvertCompare(const GivenOptions& given, SnapRequest& request) {
     request.json = given.json.set;
-    if (given.against.text.empty()) return "--against names neither a scene nor a file";
+    const GivenComparison& compared = given.comparison;
+    if (compared.against.empty()) return "--against names neither a scene nor a file";
     ComparisonOptions& comparison = request.comparison;
-    comparison.against_scene = AgainstScene(given.against.text);
-    if (!comparison.against_scene) comparison.against_file = given.against.text;
+    comparison = compared.flags;
+    comparison.against_scene = AgainstScene(compared.against);
+    if (!comparison.against_scene) comparison.against_file = compared.against;
     request.every_saved_frame = !comparison.against_scene && !given.frame.Given() && !given.frames.Given();
-    const auto text_given = [](const TextOption& option) {
-        return option.Given() ? std::optional<std::string>(option.text) : std::nullopt;
-    };
-    const ComparisonRuleTexts rules{text_given(given.tolerance), text_given(given.pixel_tolerance),
-                                    text_given(given.pixel_specks)};
-    if (std::optional<std::string> refusal = ReadComparisonRules(rules, false, &comparison)) return refusal;
+    if (std::optional<std::string> refusal = ReadComparisonRules(compared.RuleTexts(), false, &comparison))
+        return refusal;
     std::string reason;
     const char* const no_pixels = " needs a scene to compare with: saved figures have no pixels";
     if (given.diff.Given()) {
@@ -360,10 +337,6 @@ Refusal ConvertCompare(const GivenOptions& given, SnapRequest& request) {
             return "--diff-frame " + given.diff_frame.text + " is not among the frames compared";
         request.diff_frame = *number;
     }
-    comparison.any_order = given.any_order.set;
-    comparison.accept_frame_shift = given.accept_frame_shift.set;
-    comparison.every_frame = given.every_frame.set;
-    comparison.hide_reference = given.hide_reference.set;
     if (given.html.Given()) {
         if (given.html.text.empty()) return "the --html file name is empty";
         request.compare_page = given.html.text;
