@@ -405,7 +405,9 @@ TEST_P(PageLayoutTest, ClassPageReadsAtEveryWidth) {
         const bool passed = row.at(0) == "agrees";
         EXPECT_EQ(row.at(1), passed ? green : red) << row;
         EXPECT_NE(row.at(2), red) << "the Built column coloured as a status: " << row;
-        if (passed) EXPECT_NE(row.at(2), green) << row;
+        if (passed) {
+            EXPECT_NE(row.at(2), green) << row;
+        }
     }
     // A status wraps between its words, never inside one.
     const Json broken = browser_->Evaluate(
