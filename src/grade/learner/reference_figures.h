@@ -12,8 +12,8 @@
 #include "snap/comparison/saved_figures.h"
 #include "snap/report/frame_report.h"
 
-// 2.5 MB holds 360 frames of a two-solid scene; the reports take a few times the file's size.
-inline constexpr std::uintmax_t kKeptReferenceBytes = 64ULL << 20;
+// 2.5 MB holds 360 frames of a two-solid scene; kept, the reports take about ten times the file's size.
+inline constexpr std::uintmax_t kKeptReferenceBytes = 16ULL << 20;
 
 class ReferenceFigures {
 public:
