@@ -5,7 +5,9 @@
 // submission by hand: compiling its display.cpp, linking it with the rest of tovrel-snap and one
 // `tovrel-snap 10 --frames 1:360 --against 6|arm.json --json` run. Prints, side by side for the two
 // references, the time by hand, the cost per submission and its ratio to the hand-made one, and the
-// speed-up of -j N with its share of the ideal; then what comparing the pixels costs.
+// speed-up of -j N with its share of the ideal; then what comparing the pixels costs, and what the
+// pictures cost of the run a learner's grading makes against saved figures (the same run, by hand,
+// with and without --pictures).
 //   tovrel-grade-benchmark [class size, default 8] [jobs, default 4]
 // Never a pass/fail check.
 #include <algorithm>
@@ -122,19 +124,22 @@ int main(int argc, char** argv) {
     // from) and compared with each reference, the median of three.
     fs::current_path(recipe->link_directory);
     const std::string log = (folder / "log").string();
-    const auto by_hand = [&](const std::string& against) {
+    const std::string program = (folder / "tovrel-snap").string();
+    const auto median_of_three = [](const auto& measure) {
         std::vector<double> rounds;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 3; ++round) rounds.push_back(measure());
+        std::sort(rounds.begin(), rounds.end());
+        return rounds[1];
+    };
+    const auto by_hand = [&](const std::string& against) {
+        return median_of_three([&] {
             const std::string object = (folder / "display.o").string();
-            const std::string program = (folder / "tovrel-snap").string();
             double total = Run(CompileCommand(*recipe, submissions.front(), object), log);
             total += Run(LinkCommand(*recipe, object, program), log);
             total +=
                 Run({program, "10", "--frames", "1:360", "--against", against, "--json", "--quiet"}, log);
-            rounds.push_back(total);
-        }
-        std::sort(rounds.begin(), rounds.end());
-        return rounds[1];
+            return total;
+        });
     };
     const auto grade = [&](int with_jobs, const std::string& against) {
         const std::string out =
@@ -163,6 +168,20 @@ int main(int argc, char** argv) {
     }
     std::printf("comparing the pixels costs %.2fx (-j 1, against the scene to against its saved figures)\n",
                 pixels);
+    const std::vector<std::string> explain{program, "10",     "--explain", "--frames",
+                                           "1:360", "--json", "--quiet"};
+    const double figures_only = median_of_three([&] { return Run(explain, log); });
+    const fs::path pictures = folder / "pictures";
+    const double with_pictures = median_of_three([&] {
+        fs::create_directories(pictures);
+        std::vector<std::string> command = explain;
+        command.insert(command.end(), {"--pictures", pictures.string()});
+        const double seconds = Run(command, log);
+        fs::remove_all(pictures);
+        return seconds;
+    });
+    std::printf("a learner's run against saved figures, by hand: %.2f s, %.2f s of it the pictures\n",
+                with_pictures, with_pictures - figures_only);
     std::error_code error;
     fs::remove_all(folder, error);
     return 0;

@@ -174,6 +174,12 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         context.frames = RangeFrames(range);
         context.learner_frames = range;
         context.reference_pictures = pictures;
+        context.kept_reference = ReferenceFigures(context.reference_figures);
+        try {
+            context.kept_reference.Keep();
+        } catch (const SnapError&) {
+            // Not kept: each learner's comparison reads it again and says what is wrong with it.
+        }
         return;
     }
     context.reference_figures = settings.comparison.against_file;
@@ -192,6 +198,8 @@ void PrepareReference(GradeContext& context, const std::string& folder) {
         } else {
             context.frames = held;
         }
+        context.kept_reference = ReferenceFigures(context.reference_figures);
+        context.kept_reference.Keep(saved);
     } catch (const SnapError& error) {
         throw CannotGrade{kBadInputStatus, error.what()};
     }

@@ -104,7 +104,7 @@ constexpr const char* kNoPicture = "no picture of the frame here (missing, not a
 
 }  // namespace
 
-FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
+FigureComparison CompareFigures(const std::string& learner_figures, const ReferenceFigures& reference,
                                 const std::vector<int>& frames, const ComparedScenes& scenes,
                                 const PictureFolders* pictures, const std::optional<RunEnding>& end,
                                 const std::string& diff_name) {
@@ -116,7 +116,6 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
                 here.emplace(report.frame, report);
         });
     }
-    const SavedFigures reference(reference_figures);
     ComparisonOptions options = scenes.options;
     options.against_file = scenes.reference_name;
     std::ostringstream json_out;
@@ -209,4 +208,12 @@ FigureComparison CompareFigures(const std::string& learner_figures, const std::s
                                  "scene " + std::to_string(scenes.slot), scenes.reference_name};
     result.page = page.Page(text_report, names);
     return result;
+}
+
+FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
+                                const std::vector<int>& frames, const ComparedScenes& scenes,
+                                const PictureFolders* pictures, const std::optional<RunEnding>& end,
+                                const std::string& diff_name) {
+    return CompareFigures(learner_figures, ReferenceFigures(reference_figures), frames, scenes, pictures, end,
+                          diff_name);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grade/learner/reference_figures.h"
 #include "snap/command_line/compare_options.h"
 #include "snap/image/image.h"
 #include "snap/output/run_ending.h"
@@ -51,6 +52,11 @@ struct FigureComparison {
 // wrote none. `end`: how the learner's run ended before the last frame, which closes the report as
 // --against's does. `diff_name` is how the report names the diff picture. Throws SnapError when either file
 // of figures cannot be read.
+FigureComparison CompareFigures(const std::string& learner_figures, const ReferenceFigures& reference,
+                                const std::vector<int>& frames, const ComparedScenes& scenes,
+                                const PictureFolders* pictures, const std::optional<RunEnding>& end,
+                                const std::string& diff_name);
+// The same, with the reference's figures read from their file.
 FigureComparison CompareFigures(const std::string& learner_figures, const std::string& reference_figures,
                                 const std::vector<int>& frames, const ComparedScenes& scenes,
                                 const PictureFolders* pictures, const std::optional<RunEnding>& end,

@@ -376,11 +376,15 @@ private:
         }
         const bool reached_end = !end;
         if (end) row_.finding = EndingSentence(*end);
-        // The page needs nothing of the comparison's: it is built beside it.
+        // The page and the check of the learner's own drawing need nothing of the comparison's: they
+        // are made beside it.
         std::future<LearnerPage> page = std::async(
             std::launch::async, [&] { return BuildLearnerPage(figures, whole.frames, page_pictures_); });
+        std::future<std::optional<std::string>> other_scene;
+        if (reached_end)
+            other_scene = std::async(std::launch::async, [&] { return OtherScene(whole.document); });
         Compare(whole.frames.empty() ? "" : figures, pictures, end);
-        if (reached_end) CheckOwnDrawing(whole.document);
+        if (reached_end) CheckOwnDrawing(other_scene.get());
         WritePages(page.get());
         screen.reset();
         RemoveFolder(screen_folder);
@@ -388,9 +392,12 @@ private:
 
     // What the comparison cannot see: solids drawn by another scene's lines, read in the file handed in
     // (the scratch copy is the learner's to change).
-    void CheckOwnDrawing(const std::string& figures) {
-        if (const std::optional<std::string> other =
-                DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.slot)) {
+    std::optional<std::string> OtherScene(const std::string& figures) const {
+        return DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.slot);
+    }
+
+    void CheckOwnDrawing(const std::optional<std::string>& other) {
+        if (other) {
             row_.status = GradeStatus::kOtherScene;
             row_.finding = *other;
         }
@@ -428,10 +435,13 @@ private:
         const fs::path screen(learner_pictures_);
         const PictureFolders folders{screen.parent_path().string(), screen.filename().string(),
                                      context_.reference_pictures};
+        // The class's reference, read once; or else (a context made without it) read from its file.
+        const ReferenceFigures unkept(context_.reference_figures);
+        const ReferenceFigures& reference =
+            context_.kept_reference.Path() == context_.reference_figures ? context_.kept_reference : unkept;
         try {
-            const FigureComparison comparison =
-                CompareFigures(figures, context_.reference_figures, context_.frames, scenes,
-                               pictures ? &folders : nullptr, end, "diff.png");
+            const FigureComparison comparison = CompareFigures(
+                figures, reference, context_.frames, scenes, pictures ? &folders : nullptr, end, "diff.png");
             row_.compared = comparison.compared;
             row_.agree = comparison.agree;
             row_.first_difference = comparison.first_difference;

@@ -14,12 +14,14 @@
 #include "grade/command_line/grade_options.h"
 #include "grade/outputs/grade_row.h"
 #include "grade/class/submission.h"
+#include "grade/learner/reference_figures.h"
 
 // What every learner of one run is graded against.
 struct GradeContext {
     GradeSettings settings;
     BuildRecipe recipe;
     std::string reference_figures;     // Read by this process only, never seen in a sandbox.
+    ReferenceFigures kept_reference;   // Its figures read once for every learner; else nothing kept.
     std::string reference_name;        // "scene 6", "arm.json": how findings name it.
     std::vector<int> frames;           // The frames compared, rising.
     FrameRange learner_frames;         // The frames a learner's run writes: all of `frames`, perhaps more.

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kPollMilliseconds = 50;      // How soon the answering ends once the run has.
 constexpr std::size_t kWritingAtOnce = 4;  // Pictures being encoded beside the run.
 
 bool MakeFolder(const std::string& path, mode_t mode, int user) {
@@ -59,6 +58,9 @@ ScreenPictures::~ScreenPictures() {
     End();
     if (frames_fifo_ >= 0) close(frames_fifo_);
     if (answers_fifo_ >= 0) close(answers_fifo_);
+    for (const int end : wake_) {
+        if (end >= 0) close(end);
+    }
 }
 
 std::optional<std::string> ScreenPictures::Begin() {
@@ -74,6 +76,7 @@ std::optional<std::string> ScreenPictures::Begin() {
     answers_fifo_ = MakeFifo(hand_over_ + "/" + kHandOverAnswers, user_);
     if (frames_fifo_ < 0 || answers_fifo_ < 0)
         return "cannot make the hand-over fifos in " + QuotedInput(hand_over_);
+    if (pipe2(wake_, O_CLOEXEC) != 0) return std::string("cannot make a pipe to end the hand-over");
     answering_ = std::thread([this] { Answer(); });
     return std::nullopt;
 }
@@ -81,6 +84,9 @@ std::optional<std::string> ScreenPictures::Begin() {
 void ScreenPictures::End() {
     ending_ = true;
     if (!answering_.joinable()) return;
+    const char wake = 0;
+    const ssize_t ignored = write(wake_[1], &wake, 1);  // The answering waits for nothing but this.
+    static_cast<void>(ignored);
     answering_.join();
     // A frame never handed over is what the screen showed of it: nothing, its black background.
     Image nothing;
@@ -99,8 +105,8 @@ void ScreenPictures::End() {
 
 void ScreenPictures::Answer() {
     while (!ending_) {
-        pollfd ready{frames_fifo_, POLLIN, 0};
-        if (poll(&ready, 1, kPollMilliseconds) <= 0) continue;
+        pollfd ready[2] = {{frames_fifo_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (poll(ready, 2, -1) <= 0 || (ready[0].revents & POLLIN) == 0) continue;
         char said[512];
         const ssize_t got = read(frames_fifo_, said, sizeof said);
         if (got <= 0) continue;

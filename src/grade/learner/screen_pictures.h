@@ -49,6 +49,7 @@ private:
     std::unique_ptr<ScreenServer> server_;
     int frames_fifo_ = -1;
     int answers_fifo_ = -1;
+    int wake_[2] = {-1, -1};  // A pipe End writes to, which ends the answering's wait at once.
     std::atomic<bool> ending_{false};
     std::thread answering_;
     int taken_ = 0;
