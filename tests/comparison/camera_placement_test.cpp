@@ -3,16 +3,24 @@
 // its call and line on whichever side loads it; a load that not every solid's chain begins with is no
 // camera, and the solids are compared in eye space; the lights' wider tolerance holds only across two
 // kinds of camera. Catches a camera taken from one solid's chain, the sides of a sentence swapped,
-// and the rounding allowance leaking into frames whose cameras are made alike.
+// and the rounding allowance leaking into frames whose cameras are made alike. The load taken as the
+// camera, and the frame placed by it: loads told apart by their translation, chains from an earlier
+// frame, a frame with a gluLookAt; each solid's centre and chain moved into the world with its model,
+// the load dropped from the chain, which then starts from the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 #include <string>
 
 #include "arm_frame.h"
 #include "case_name.h"
+#include "snap/comparison/camera_placement.h"
 #include "snap/comparison/frame_comparison.h"
 
 namespace {
@@ -103,5 +111,76 @@ TEST_P(CameraPlacementTest, ComparesTheCameraAsItsMatrix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, CameraPlacementTest, testing::ValuesIn(kCases), CaseName());
+
+struct LoadCase {
+    const char* name;
+    std::function<void(FrameReport&)> change;  // Made to Loaded(kCamera).
+    bool camera_load;                          // Whether its load is the camera.
+};
+TOVREL_PRINT_CASE_AS_NAME(LoadCase)
+
+const LoadCase kLoadCases[] = {
+    {"SameLoadInEveryChain", [](FrameReport&) {}, true},
+    {"LoadAfterIdentity",
+     [](FrameReport& frame) {
+         for (SolidReport& solid : frame.solids)
+             solid.chain.insert(solid.chain.begin(),
+                                {"glLoadIdentity", {}, 0x0800, "display.cpp:11", glm::dmat4(1.0)});
+     },
+     true},
+    // The same line loading another matrix, moved along x alone: the translation column tells them apart.
+    {"LoadMovedInOneChain", [](FrameReport& frame) { frame.solids[1].chain.front() = Load(kMovedCamera); },
+     false},
+    {"ChainFromAnEarlierFrame",
+     [](FrameReport& frame) { frame.solids[1].chain_start = ChainStart::kEarlier; }, false},
+    {"FrameWithAGluLookAt", [](FrameReport& frame) { frame.camera = kCamera; }, false},
+};
+
+class CameraLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(CameraLoadTest, IsTheLoadEverySolidsChainBeginsWith) {
+    const LoadCase& row = GetParam();
+    FrameReport frame = Loaded(kCamera);
+    row.change(frame);
+    const std::optional<ChainEntry> load = CameraLoad(frame);
+    ASSERT_EQ(load.has_value(), row.camera_load);
+    if (load) {
+        EXPECT_EQ(load->address, kLoadAddress);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CameraLoadTest, testing::ValuesIn(kLoadCases), CaseName());
+
+double Apart(const glm::dmat4& a, const glm::dmat4& b) {
+    double most = 0.0;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) most = std::max(most, std::fabs(a[column][row] - b[column][row]));
+    }
+    return most;
+}
+
+TEST(CameraPlacementTest, PlacedByTheLoadIsTheFrameAGluLookAtOfItsMatrixGives) {
+    const FrameReport world = WholeFrame();
+    FrameReport loaded = Loaded(kMovedCamera);
+    const glm::dvec3 world_centre(-1.0, 2.0, 0.5);
+    for (SolidReport& solid : loaded.solids)
+        solid.centre = glm::dvec3(kMovedCamera * glm::dvec4(world_centre, 1.0));
+    const std::optional<ChainEntry> load = CameraLoad(loaded);
+    ASSERT_TRUE(load);
+    const FrameReport placed = PlacedByCamera(loaded, *load);
+    ASSERT_TRUE(placed.camera);
+    EXPECT_LT(Apart(*placed.camera, kMovedCamera), 1e-12);
+    ASSERT_EQ(placed.solids.size(), world.solids.size());
+    for (std::size_t i = 0; i < placed.solids.size(); ++i) {
+        const SolidReport& solid = placed.solids[i];
+        EXPECT_LT(Apart(solid.model, world.solids[i].model), 1e-9) << "solid " << i + 1;
+        EXPECT_LT(glm::length(solid.centre - world_centre), 1e-9) << "solid " << i + 1;
+        EXPECT_EQ(solid.chain_start, ChainStart::kCamera) << "solid " << i + 1;
+        ASSERT_EQ(solid.chain.size(), 1U) << "solid " << i + 1;  // The load is the camera now.
+        EXPECT_EQ(solid.chain[0].call, "glMultMatrixf");
+        ASSERT_TRUE(solid.chain[0].after);
+        EXPECT_LT(Apart(*solid.chain[0].after, world.solids[i].model), 1e-9) << "solid " << i + 1;
+    }
+}
 
 }  // namespace

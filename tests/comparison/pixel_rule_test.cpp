@@ -3,8 +3,8 @@
 // three touching pixels, a blob off the edge, a whole edge moved by a pixel or one speck past the
 // bound make every differing pixel count, and the sentence and the diff picture say so.
 // Catches specks that count, real differences taken for specks (a blob, diagonal neighbours, a moved
-// edge), a bound off by one, a tolerance ignored while grouping, and a picture marking specks as
-// differences.
+// edge), a bound off by one, a tolerance ignored while grouping, a group wrapping from one row's end
+// to the next row's start, and a picture marking specks as differences.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -90,6 +90,8 @@ const SpeckCase kSpeckCases[] = {
     {"WholeEdgeMovedByAPixel", WholeLeftEdge(), 10, 12, 0},
     {"LonePixelWithoutSpecks", {{kSquareFirst, 9}}, 0, 1, 0},
     {"LonePixelAwayFromEdgesIsASpeckToo", {{20, 2}}, 10, 0, 1},
+    // A row's last pixel and the next row's first are far apart, however near they lie in memory.
+    {"PairOnTheRightBorderAndALoneOnTheLeft", {{kSide - 1, 0}, {kSide - 1, 1}, {0, 2}}, 10, 0, 3},
 };
 
 class SpeckTest : public testing::TestWithParam<SpeckCase> {};

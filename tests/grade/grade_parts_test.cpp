@@ -31,6 +31,7 @@
 #include "grade/outputs/fingerprint.h"
 #include "grade/command_line/grade_options.h"
 #include "grade/learner/grading_fingerprint.h"
+#include "grade/class/class_selection.h"
 #include "grade/class/learner_folders.h"
 #include "grade/isolation/sandbox.h"
 #include "grade/isolation/shell_words.h"
@@ -128,6 +129,17 @@ const SubmissionCase kSubmissionCases[] = {
     {"NotACppFile", {"erin.txt"}, "erin.txt", "erin.txt", ""},
     {"Missing", {}, "frank.cpp", "frank", ""},
     {"LinkToATeachersFile", {"link:gina.cpp"}, "gina.cpp", "gina", ""},
+    // A scene file that is a link is refused, not passed over for another.
+    {"DisplayCppALinkBesideACopyOfTheRepository",
+     {"ivan/src/scenes/display.cpp", "link:ivan/display.cpp"},
+     "ivan",
+     "ivan",
+     ""},
+    {"DisplayCppBesideACopyOfTheRepository",
+     {"hana/display.cpp", "hana/src/scenes/display.cpp"},
+     "hana",
+     "hana",
+     "hana/display.cpp"},
 };
 
 class SubmissionTest : public testing::TestWithParam<SubmissionCase> {};
@@ -153,6 +165,34 @@ TEST_P(SubmissionTest, FindsTheSceneFileOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SubmissionTest, testing::ValuesIn(kSubmissionCases), CaseName());
+
+struct ShownCase {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+};
+TOVREL_PRINT_CASE_AS_NAME(ShownCase)
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+const ShownCase kShownCases[] = {
+    {"Utf8StaysItself", "zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x99\x82",
+     "zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x99\x82"},
+    // "/" written in three bytes, as a name could hide a path in it: each byte stands alone.
+    {"OverlongFormIsNoCharacter", "a\xE0\x80\xAF", "a" + kReplacement + kReplacement + kReplacement},
+    {"SurrogateIsNoCharacter", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+    {"CutShort", "b\xC3", "b" + kReplacement},
+    {"ControlCharacters", std::string("\x1F\x7F\t") + '\0' + " ",
+     kReplacement + kReplacement + kReplacement + kReplacement + " "},
+};
+
+class ShownTextTest : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownTextTest, ShowsUtf8AndReplacesWhatIsNot) {
+    EXPECT_EQ(ShownText(GetParam().bytes), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ShownTextTest, testing::ValuesIn(kShownCases), CaseName());
 
 TEST(ClassTablesTest, CsvQuotesWhatWouldSplitAFieldAndJunitCountsFailuresAndErrors) {
     GradeRow passed{"alice",
@@ -362,6 +402,10 @@ const FolderCase kFolderCases[] = {
      {"_grades.csv", "_index.html.new", "_Junit.xml", "_grades.json.tmp", "grades"},
      std::nullopt},
     {"StartsWithADot", {".hidden", ".", ".."}, {"_.hidden", "_.", "_.."}, std::nullopt},
+    {"ClassOutputNamesInsideOthers",
+     {"my-grades.csv", "old_index.html"},
+     {"my-grades.csv", "old_index.html"},
+     std::nullopt},
     {"CharactersNoFolderTakes", {"bob smith", "ève"}, {"bob_smith", "__ve"}, std::nullopt},
     {"AccentsThatMakeOneFolder", {"zoë", "zoé"}, {"zo__", "zo__"}, Shared{0, 1}},
     {"TakenByAFolderLearnersSee", {"build", "_build"}, {"_build", "_build"}, Shared{0, 1}},
@@ -380,6 +424,95 @@ TEST_P(LearnerFoldersTest, EachNameHasOneFolderAndTwoThatShareOneAreFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LearnerFoldersTest, testing::ValuesIn(kFolderCases), CaseName());
+
+TEST(LearnerNameTest, IsUpToAHundredLettersDigitsDotsDashesAndUnderscores) {
+    EXPECT_TRUE(IsUsableLearnerName("Ann-2_b.c"));
+    EXPECT_TRUE(IsUsableLearnerName(std::string(100, 'a')));
+    EXPECT_FALSE(IsUsableLearnerName(std::string(101, 'a')));
+    EXPECT_FALSE(IsUsableLearnerName(".ann"));
+    EXPECT_FALSE(IsUsableLearnerName("ann smith"));
+    EXPECT_FALSE(IsUsableLearnerName(""));
+}
+
+// Handed in as `path`, named `name`, in the folder `learner`.
+Submission HandedIn(const std::string& path, const std::string& name, const std::string& learner) {
+    Submission submission;
+    submission.handed_in = path;
+    submission.name = name;
+    submission.learner = learner;
+    return submission;
+}
+
+std::vector<Submission> ClassOf(int learners) {
+    std::vector<Submission> submissions;
+    for (int i = 0; i < learners; ++i) {
+        const std::string name = "l" + std::to_string(i);
+        submissions.push_back(HandedIn("class/" + name + ".cpp", name, name));
+    }
+    return submissions;
+}
+
+struct OnlyCase {
+    const char* name;
+    std::vector<Submission> submissions;
+    const char* only;
+    const char* refusal;  // Empty: one is kept, and it is the first whose name starts as `only` does.
+};
+TOVREL_PRINT_CASE_AS_NAME(OnlyCase)
+
+const std::vector<Submission> kZoeAndBob = {HandedIn("class/zoë.cpp", "zoë", "zo__"),
+                                            HandedIn("class/bob", "bob", "bob")};
+
+const OnlyCase kOnlyCases[] = {
+    {"ByItsFolder", kZoeAndBob, "zo__", ""},
+    {"ByTheFileHandedIn", kZoeAndBob, "zoë.cpp", ""},
+    // Another accent, as a folder would take it: the one meant is named.
+    {"MeantByTheFolderItWouldHave", kZoeAndBob, "zoè",
+     "--only zoè: no such submission; class/zoë.cpp is --only zoë"},
+    {"MeantByTwoNamesButForCase",
+     {HandedIn("a/Ann.cpp", "Ann", "Ann"), HandedIn("b/ann.cpp", "ann", "ann")},
+     "ANN",
+     "--only ANN: no such submission; the class's names: Ann, ann"},
+    {"NamesQuotedAsAShellTakesThemBack",
+     {HandedIn("class/o'neil.cpp", "o'neil", "o_neil"), kZoeAndBob[1]},
+     "nobody",
+     "--only nobody: no such submission; the class's names: 'o'\\''neil', bob"},
+    {"TenNamesAreAllSaid", ClassOf(10), "nobody",
+     "--only nobody: no such submission; the class's names: l0, l1, l2, l3, l4, l5, l6, l7, l8, l9"},
+    {"TheEleventhIsCounted", ClassOf(11), "nobody",
+     "--only nobody: no such submission; the class's names: l0, l1, l2, l3, l4, l5, l6, l7, l8, l9 and 1 "
+     "more"},
+};
+
+class KeepOnlyTest : public testing::TestWithParam<OnlyCase> {};
+
+TEST_P(KeepOnlyTest, KeepsTheOneNamedOrSaysWhichWasMeant) {
+    const OnlyCase& row = GetParam();
+    std::vector<Submission> submissions = row.submissions;
+    const std::optional<std::string> refusal = KeepOnly(submissions, row.only);
+    if (*row.refusal != '\0') {
+        EXPECT_EQ(refusal, std::optional<std::string>(row.refusal));
+        EXPECT_EQ(submissions.size(), row.submissions.size());
+        return;
+    }
+    EXPECT_EQ(refusal, std::nullopt);
+    ASSERT_EQ(submissions.size(), 1U);
+    EXPECT_EQ(submissions[0].handed_in, row.submissions[0].handed_in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, KeepOnlyTest, testing::ValuesIn(kOnlyCases), CaseName());
+
+// A list written on Windows: its line ends and blank lines are no part of any path.
+TEST(ClassListTest, ReadsEachLineAPathBesideThoseNamedAndSortsThem) {
+    const std::string list = testing::TempDir() + "/class-list-crlf.txt";
+    std::ofstream(list) << "b/bob.cpp\r\n\r\na/ann\r\n";
+    GradeSettings settings;
+    settings.submissions = {"c/cy.cpp"};
+    settings.list_file = list;
+    EXPECT_EQ(ReadClassList(settings), std::nullopt);
+    EXPECT_EQ(settings.submissions, (Words{"a/ann", "b/bob.cpp", "c/cy.cpp"}));
+    std::filesystem::remove(list);
+}
 
 // Each part of what a grade is made from changes its fingerprint, so that a grade kept from before the
 // change is made again.

@@ -1,13 +1,19 @@
 // The drawing state read where a solid or block is drawn takes blending that leaves every colour as it
 // is drawn for blending without effect (and leaves its factors out), and any blending that can mix
 // colours for what it is: a blend read as idle where alpha or factors mix would hide a real
-// difference, one read as mixing where nothing mixes fails a learner whose picture is the same.
+// difference, one read as mixing where nothing mixes fails a learner whose picture is the same. Each
+// setting is read where it can change a pixel and left out where it cannot: the culled face without
+// culling, the back material with one-sided lighting, a light's spot without a spotlight, attenuation
+// of a light in a direction, the line width of filled faces (faces drawn as lines take it); the back
+// polygon mode is its own; what a glPopAttrib restored is its until a call sets it again.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "case_name.h"
 #include "observe/draw_state.h"
@@ -104,6 +110,115 @@ TEST(BlendStateTest, OffIsOffWithoutItsFactors) {
     EXPECT_EQ(blending->value, "off");
     EXPECT_FALSE(blending->no_effect);
     EXPECT_EQ(Entry(state, "blend source factor"), nullptr);
+}
+
+struct SettingsCase {
+    const char* name;
+    std::function<void()> set_up;  // From GL's initial state, with lighting and light 0 on.
+    DrawnAs drawn_as;
+    std::vector<std::pair<const char*, const char*>>
+        read;  // Each setting read, with its value; "" for numbers.
+    std::vector<const char*> left_out;
+};
+TOVREL_PRINT_CASE_AS_NAME(SettingsCase)
+
+void Positioned(GLfloat w) {
+    const GLfloat position[4] = {0.0f, 1.0f, 1.0f, w};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+}
+
+const SettingsCase kSettingsCases[] = {
+    {"CullingOff", [] {}, DrawnAs::kFaces, {{"face culling", "off"}}, {"culled face", "front face"}},
+    {"CullingOn",
+     [] { glEnable(GL_CULL_FACE); },
+     DrawnAs::kFaces,
+     {{"culled face", "GL_BACK"}, {"front face", "GL_CCW"}},
+     {}},
+    {"FilledFaces",
+     [] {},
+     DrawnAs::kFaces,
+     {{"front polygon mode", "GL_FILL"}},
+     {"line width", "point size"}},
+    {"BackFacesAsLines",
+     [] { glPolygonMode(GL_BACK, GL_LINE); },
+     DrawnAs::kFaces,
+     {{"front polygon mode", "GL_FILL"}, {"back polygon mode", "GL_LINE"}, {"line width", ""}},
+     {"point size"}},
+    {"OneSidedLighting", [] {}, DrawnAs::kFaces, {{"front material diffuse", ""}}, {"back material diffuse"}},
+    {"TwoSidedLighting",
+     [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); },
+     DrawnAs::kFaces,
+     {{"front material diffuse", ""}, {"back material diffuse", ""}},
+     {}},
+    {"LightInADirection",
+     [] { Positioned(0.0f); },
+     DrawnAs::kFaces,
+     {{"light 0 position", ""}},
+     {"light 0 constant attenuation", "light 0 spot direction", "light 0 spot exponent"}},
+    {"LightAtAPoint",
+     [] { Positioned(1.0f); },
+     DrawnAs::kFaces,
+     {{"light 0 constant attenuation", ""}, {"light 0 quadratic attenuation", ""}},
+     {"light 0 spot direction"}},
+    {"Spotlight",
+     [] { glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 30.0f); },
+     DrawnAs::kFaces,
+     {{"light 0 spot cutoff", ""}, {"light 0 spot direction", ""}, {"light 0 spot exponent", ""}},
+     {}},
+};
+
+class DrawSettingsTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(DrawSettingsTest, ReadsWhatCanChangeAPixelOnly) {
+    const SettingsCase& row = GetParam();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    row.set_up();
+    const DrawState state = ReadDrawState(row.drawn_as);
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (const auto& [name, value] : row.read) {
+        const StateEntry* entry = Entry(state, name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->value, value) << name;
+    }
+    for (const char* name : row.left_out) EXPECT_EQ(Entry(state, name), nullptr) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DrawSettingsTest, testing::ValuesIn(kSettingsCases), CaseName());
+
+TEST(DrawSettingsTest, LineStripsAndLoopsAreLines) {
+    EXPECT_EQ(BlockDrawnAs(GL_LINE_STRIP), DrawnAs::kLines);
+    EXPECT_EQ(BlockDrawnAs(GL_LINE_LOOP), DrawnAs::kLines);
+    EXPECT_EQ(BlockDrawnAs(GL_POINTS), DrawnAs::kPoints);
+    EXPECT_EQ(BlockDrawnAs(GL_TRIANGLE_FAN), DrawnAs::kFaces);
+}
+
+using Names = std::vector<std::string>;
+
+TEST(DrawSettingsTest, CallsSetTheSettingsOfEachFaceTheyName) {
+    EXPECT_EQ(PolygonModeSettings(GL_FRONT), Names{"front polygon mode"});
+    EXPECT_EQ(PolygonModeSettings(GL_FRONT_AND_BACK), (Names{"front polygon mode", "back polygon mode"}));
+    EXPECT_EQ(MaterialSettings(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE),
+              (Names{"front material ambient", "front material diffuse", "back material ambient",
+                     "back material diffuse"}));
+    EXPECT_EQ(MaterialSettings(GL_BACK, GL_SHININESS), Names{"back material shininess"});
+}
+
+TEST(DrawSettingsTest, WhatAPopAttribRestoredIsItsUntilSetAgain) {
+    int here = 0;
+    NoteStateCall({"line width", "depth test"}, "glLineWidth(3)", &here);
+    NoteStateRestored("glPopAttrib()", &here);
+    NoteStateCall({"lighting"}, "glDisable(GL_LIGHTING)", &here);
+    const DrawState state = ReadDrawState(DrawnAs::kLines);
+    for (const char* name : {"line width", "depth test", "shade model"}) {
+        const StateEntry* entry = Entry(state, name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->set_by, "glPopAttrib()") << name;
+    }
+    ASSERT_NE(Entry(state, "lighting"), nullptr);
+    EXPECT_EQ(Entry(state, "lighting")->set_by, "glDisable(GL_LIGHTING)");
 }
 
 }  // namespace

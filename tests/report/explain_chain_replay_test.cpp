@@ -2,7 +2,8 @@
 // at its push, a load starts it anew with itself, a call that raised an error and a call in another
 // matrix mode stay out of it, a pop below the frame's own pushes leaves a chain of unknown start that
 // the chain check does not judge, loads in projection mode pass the mode check while a rotate of the
-// texture matrix fails it, and one chain entry reads as the comparison prints it. Catches a pop that
+// texture matrix fails it, a product made no number by a scale by NaN explains only a matrix with no
+// number in its places, and one chain entry reads as the comparison prints it. Catches a pop that
 // keeps the inner calls, a load appended to the old chain, errors and modes ignored, and a chain check
 // that judges what it cannot know.
 #include <gtest/gtest.h>
@@ -242,6 +243,34 @@ TEST(ChainCheckTest, AllowsTheRoundingOfLargeAnglesAndSeesAHiddenChange) {
         EXPECT_NE(hidden.detail.find(" in row 1, column 1 (float rounding makes at most "), std::string::npos)
             << hidden.detail;
     }
+}
+
+// A scale by NaN makes some of the product's elements no number: a model matrix with no number in
+// the same places is explained by its chain, one with numbers there is not.
+TEST(ChainCheckTest, ANumberThatIsNoneIsExplainedOnlyByNoneInItsPlace) {
+    MadeUpLog made;
+    made.Call("glScalef", {std::nan(""), 1, 1}).Call("glTranslatef", {0, 0, -5}).Solid().Solid();
+    const ChainReplay replay = made.Replay();
+    ASSERT_TRUE(replay.solids.at(0).modelview);
+    const glm::dmat4& product = *replay.solids[0].modelview;
+    std::array<float, 16> alike{};
+    std::array<float, 16> numbered{};
+    int none = 0;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            const auto at = static_cast<std::size_t>(column * 4 + row);
+            alike[at] = static_cast<float>(product[column][row]);
+            numbered[at] = std::isnan(product[column][row]) ? 0.0F : alike[at];
+            none += std::isnan(product[column][row]) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(none, 0);
+    const std::vector<SolidCall> solids{CubeWithModelview(alike), CubeWithModelview(numbered)};
+    const CheckReport check =
+        ChainCheckOf(BuildFrameReport({6, 1, 1, true, 800, 600, {}, {}}, solids, made.log));
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.detail.rfind("solid 2: its chain's product differs from its model matrix by ", 0), 0U)
+        << check.detail;
 }
 
 TEST(ChainEntryTextTest, ReadsAsTheSceneWroteTheCall) {

@@ -3,12 +3,15 @@
 // eye, beyond the far plane or beside the window is off screen; a clear after the first drawing, a
 // frame left inside glBegin and an overflowing stack fail their checks. Catches corners behind the
 // eye projected through w < 0 (a mirrored rectangle), a missing near cut, and checks that only look
-// at whether a clear or a balanced depth happened somewhere.
+// at whether a clear or a balanced depth happened somewhere. A box's pixels: one thinner than a pixel
+// covers the one its middle falls on, a box is cut at the viewport's edge, and one ending at the
+// window's edge covers none.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "case_name.h"
@@ -84,6 +87,45 @@ class ProjectBoxOffScreenTest : public testing::TestWithParam<OffScreenCase> {};
 TEST_P(ProjectBoxOffScreenTest, HasNoRectangle) { EXPECT_FALSE(Projected(GetParam().low, GetParam().high)); }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, ProjectBoxOffScreenTest, testing::ValuesIn(kOffScreenCases), CaseName());
+
+// Boxes given in normalised device coordinates (no modelview or projection), whose pixels are worked
+// out exactly: the window is 800 x 600, x = viewport x + (ndc + 1) / 2 x its width.
+struct PixelEdgeCase {
+    const char* name;
+    double low_x;
+    double high_x;
+    glm::ivec4 viewport;
+    std::optional<ScreenRect> rect;
+};
+TOVREL_PRINT_CASE_AS_NAME(PixelEdgeCase)
+
+const PixelEdgeCase kPixelEdgeCases[] = {
+    // From x = 10.6 to 10.9: no pixel edge inside, so the pixel its middle falls on, 10.
+    {"ThinnerThanAPixel",
+     10.6 / 400.0 - 1.0,
+     10.9 / 400.0 - 1.0,
+     {0, 0, 800, 600},
+     ScreenRect{10, 150, 11, 450}},
+    {"CutAtTheViewportsLeftEdge", -2.0, 0.0, {100, 0, 600, 600}, ScreenRect{100, 150, 400, 450}},
+    {"EndingAtTheWindowsLeftEdge", -2.0, -1.0, {0, 0, 800, 600}, std::nullopt},
+};
+
+class ProjectBoxPixelTest : public testing::TestWithParam<PixelEdgeCase> {};
+
+TEST_P(ProjectBoxPixelTest, CoversThePixelsItsEdgesRoundTo) {
+    const PixelEdgeCase& row = GetParam();
+    const std::optional<ScreenRect> rect =
+        ProjectBox({row.low_x, -0.5, -0.5}, {row.high_x, 0.5, 0.5}, glm::dmat4(1.0), glm::dmat4(1.0),
+                   row.viewport, 800, 600);
+    ASSERT_EQ(rect.has_value(), row.rect.has_value());
+    if (!rect) return;
+    EXPECT_EQ(rect->left, row.rect->left);
+    EXPECT_EQ(rect->top, row.rect->top);
+    EXPECT_EQ(rect->right, row.rect->right);
+    EXPECT_EQ(rect->bottom, row.rect->bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ProjectBoxPixelTest, testing::ValuesIn(kPixelEdgeCases), CaseName());
 
 // A frame of one cube, well formed unless a test spoils it.
 struct MadeUpFrame {

@@ -3,11 +3,15 @@
 // does not name in hexadecimal), stack faults of either stack told once, and a frame that began
 // inside a block; a push left without its pop, and a stack full since an earlier frame, which frame 1
 // tells by how much deeper it left the stack. Catches a check that passes a fault, a detail that names the
-// wrong buffer, stack or call, a lost count of repeats, and a fault told twice.
+// wrong buffer, stack or call, a lost count of repeats, and a fault told twice; a stack said full since a
+// frame after the first that overflowed it, a push that overflowed named as left unpopped, and pushes
+// named that left the stack no deeper.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "case_name.h"
@@ -163,6 +167,31 @@ const DetailCase kDetailCases[] = {
      kStacksBalancedCheck, false,
      "modelview depth 32 at start and end, projection depth 1 at start and end; modelview stack overflow at "
      "glPushMatrix: it was full, as it has been since frame 32 (frame 1 left it 1 deeper)"},
+    {"StackFullSinceThisFrame",
+     [](Frame& f) {
+         f.facts.frame = 32;
+         f.facts.first_frame_start = StackDepths{1, 1};
+         f.facts.first_frame_end = StackDepths{2, 1};
+         f.log.at_start = {32, 1};
+         f.log.at_end = StackDepths{32, 1};
+         f.log.stack_faults = {{"modelview", true}};
+     },
+     kStacksBalancedCheck, false,
+     "modelview depth 32 at start and end, projection depth 1 at start and end; modelview stack overflow at "
+     "glPushMatrix: it was full, as it has been since frame 32 (frame 1 left it 1 deeper)"},
+    // Frame 16 begins at depth 31: its first push fills the stack, its second finds it full.
+    {"StackFullSinceAFrameThatFilledItHalfway",
+     [](Frame& f) {
+         f.facts.frame = 20;
+         f.facts.first_frame_start = StackDepths{1, 1};
+         f.facts.first_frame_end = StackDepths{3, 1};
+         f.log.at_start = {32, 1};
+         f.log.at_end = StackDepths{32, 1};
+         f.log.stack_faults = {{"modelview", true}};
+     },
+     kStacksBalancedCheck, false,
+     "modelview depth 32 at start and end, projection depth 1 at start and end; modelview stack overflow at "
+     "glPushMatrix: it was full, as it has been since frame 16 (frame 1 left it 2 deeper)"},
     {"StackFullButFrameOneBalanced",
      [](Frame& f) {
          f.facts.frame = 45;
@@ -194,6 +223,44 @@ TEST_P(FrameCheckDetailTest, GivesItsVerdictAndDetail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameCheckDetailTest, testing::ValuesIn(kDetailCases), CaseName());
+
+// The stacks check of a frame whose calls are made at display.cpp:<their address>.
+std::string StacksDetail(const Frame& frame) {
+    const FrameReport report =
+        BuildFrameReport(frame.facts, frame.solids, frame.log, [](std::uintptr_t address) {
+            return std::optional<std::string>("display.cpp:" + std::to_string(address));
+        });
+    const auto check =
+        std::find_if(report.checks.begin(), report.checks.end(),
+                     [&](const CheckReport& entry) { return entry.name == kStacksBalancedCheck; });
+    return check == report.checks.end() ? "no check" : check->detail;
+}
+
+MatrixCall Push(std::uintptr_t address, bool raised_error = false) {
+    return {"glPushMatrix", {}, kModelview, address, 0, raised_error};
+}
+
+TEST(FrameCheckDetailTest, NamesOnlyThePushesThatLeftTheStackDeeper) {
+    // An earlier frame's matrix popped, then two pushes: one level deeper than the frame began.
+    Frame popped_first;
+    popped_first.log.at_start = {2, 1};
+    popped_first.log.at_end = StackDepths{3, 1};
+    popped_first.log.matrix_calls = {{"glPopMatrix", {}, kModelview, 9, 0, false}, Push(10), Push(11)};
+    EXPECT_EQ(StacksDetail(popped_first),
+              "modelview depth 2 at start, 3 at end, projection depth 1 at start and end; glPushMatrix at "
+              "display.cpp:11 has no glPopMatrix");
+    // A push that found the stack full pushed nothing: it is the overflow, not the push left unpopped.
+    Frame filled;
+    filled.log.at_start = {31, 1};
+    filled.log.at_end = StackDepths{32, 1};
+    filled.log.matrix_calls = {Push(10), Push(11, true)};
+    filled.log.stack_faults = {{"modelview", true}};
+    EXPECT_EQ(
+        StacksDetail(filled),
+        "modelview depth 31 at start, 32 at end, projection depth 1 at start and end; glPushMatrix at "
+        "display.cpp:10 has no glPopMatrix; modelview stack overflow at glPushMatrix at display.cpp:11: it "
+        "was full");
+}
 
 TEST(FrameCheckOrderTest, ChecksComeInTheDocumentedOrder) {
     const Frame frame;

@@ -66,13 +66,14 @@ std::vector<std::size_t> UnpoppedPushes(const FrameLog& log, unsigned int mode) 
 namespace {
 
 // The first frame that found a stack full, when frame 1 shows it growing by the same depth each
-// frame and this frame found it full and left it so; 0 when that cannot be told.
+// frame and this frame found it full and left it so; 0 when that cannot be told. A frame that began
+// less than one frame's growth below full filled it and then found it full.
 int FullSince(const FrameFacts& facts, const FollowedStack& stack, int start, int end) {
     if (!facts.first_frame_start || !facts.first_frame_end || start != end) return 0;
     const int first = (*facts.first_frame_start).*stack.depth;
     const int growth = (*facts.first_frame_end).*stack.depth - first;
     if (growth <= 0 || start <= first) return 0;
-    const int frame = 1 + (start - first + growth - 1) / growth;
+    const int frame = 1 + (start - first) / growth;
     return frame <= facts.frame ? frame : 0;
 }
 
