@@ -116,7 +116,7 @@ public:
     const FramePlan& Plan() const { return plan_; }
 
     StreamedFrame Frame(int frame) {
-        if (ahead_ && ahead_->figures.frame == frame) {
+        if (ahead_ && ahead_->report.frame == frame) {
             StreamedFrame held = std::move(*ahead_);
             ahead_.reset();
             return held;
@@ -190,25 +190,25 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     FrameProgress progress(plan.listed.empty() ? plan.range.Count() : static_cast<int>(plan.listed.size()),
                            request.quiet);
     int compared = 0;
-    // `after` is the frame after `expected` there, when it is known.
-    const auto compare = [&](const StreamedFrame& frame, const FrameReport& expected,
-                             const StreamedFrame* other, const FrameReport* after,
-                             const StreamedFrame* other_after) {
-        FrameVerdict verdict = frames.Figures(frame.figures, expected);
-        if (other != nullptr) {
-            const PixelComparison pixels =
-                ComparePixels(frame.picture, other->picture, frames.Pixels(), frame.figures.solids);
+    // `after` is the frame after `there_report` there, when it is known.
+    const auto compare = [&](const StreamedFrame& here_frame, const FrameReport& there_report,
+                             const StreamedFrame* there_frame, const FrameReport* after,
+                             const StreamedFrame* there_frame_after) {
+        FrameVerdict verdict = frames.Figures(here_frame.report, there_report);
+        if (there_frame != nullptr) {
+            const PixelComparison pixels = ComparePixels(here_frame.picture, there_frame->picture,
+                                                         frames.Pixels(), here_frame.report.solids);
             FrameByFrame::AddPixels(verdict, pixels);
             if (diff != nullptr)
-                diff_choice.Offer(pixels.differing, frame.figures, other->figures, frame.picture,
-                                  other->picture);
+                diff_choice.Offer(pixels.differing, here_frame.report, there_frame->report,
+                                  here_frame.picture, there_frame->picture);
         }
-        frames.AddFrameShift(verdict, frame.figures,
-                             {after, other_after != nullptr ? &other_after->picture : nullptr,
-                              other_after != nullptr ? &frame.picture : nullptr});
-        frames.Record(frame.figures.frame, verdict, frame.figures, expected,
-                      other != nullptr ? &frame.picture : nullptr,
-                      other != nullptr ? &other->picture : nullptr);
+        frames.AddFrameShift(verdict, here_frame.report,
+                             {after, there_frame_after != nullptr ? &there_frame_after->picture : nullptr,
+                              there_frame_after != nullptr ? &here_frame.picture : nullptr});
+        frames.Record(here_frame.report.frame, verdict, here_frame.report, there_report,
+                      there_frame != nullptr ? &here_frame.picture : nullptr,
+                      there_frame != nullptr ? &there_frame->picture : nullptr);
         progress.Done(++compared);
     };
     // The page of a run a scene ended holds the frames compared before it, and its summary says so.
@@ -221,24 +221,25 @@ int Compare(const SnapRequest& request, std::ostream& out, std::optional<SnapErr
     };
     int waited_for = 0;  // The frame the scenes are drawing.
     FrameBehind<StreamedFrame> saved_frames(
-        [&](const StreamedFrame& mine, const FrameReport& expected, const FrameReport* after) {
-            compare(mine, expected, nullptr, after, nullptr);
+        [&](const StreamedFrame& here_frame, const FrameReport& there_report, const FrameReport* after) {
+            compare(here_frame, there_report, nullptr, after, nullptr);
         });
     try {
         if (there) {
             for (int frame = plan.After(0); frame != 0; frame = plan.After(frame)) {
                 waited_for = frame;
-                const StreamedFrame mine = here.Next();
-                const StreamedFrame theirs = there_ahead->Frame(frame);
+                const StreamedFrame here_frame = here.Next();
+                const StreamedFrame there_frame = there_ahead->Frame(frame);
                 const StreamedFrame* after = there_ahead->After(frame);
-                compare(mine, theirs.figures, &theirs, after != nullptr ? &after->figures : nullptr, after);
+                compare(here_frame, there_frame.report, &there_frame,
+                        after != nullptr ? &after->report : nullptr, after);
             }
         } else {
-            saved->ForEachFrame([&](const FrameReport& expected) {
-                saved_frames.Read(expected);
-                if (!std::binary_search(plan.listed.begin(), plan.listed.end(), expected.frame)) return;
-                waited_for = expected.frame;
-                saved_frames.Wait(here.Next(), expected);
+            saved->ForEachFrame([&](const FrameReport& there_report) {
+                saved_frames.Read(there_report);
+                if (!std::binary_search(plan.listed.begin(), plan.listed.end(), there_report.frame)) return;
+                waited_for = there_report.frame;
+                saved_frames.Wait(here.Next(), there_report);
             });
             saved_frames.Flush();
         }

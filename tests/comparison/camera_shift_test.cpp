@@ -147,7 +147,7 @@ TEST_F(CameraShiftTest, OneSolidAheadIsNoShift) {
 // The grader compares saved figures with its own loop: the same shift, the same acceptance.
 TEST_F(CameraShiftTest, TheGradersComparisonFindsTheShiftToo) {
     ComparedScenes scenes;
-    scenes.slot = 14;
+    scenes.test_number = 14;
     scenes.reference_name = "scene 6";
     const std::vector<int> frames{1, 2, 3};
     const FigureComparison found =
@@ -160,7 +160,7 @@ TEST_F(CameraShiftTest, TheGradersComparisonFindsTheShiftToo) {
     EXPECT_EQ(
         CompareFigures(Saved("14"), Saved("6"), frames, scenes, nullptr, std::nullopt, "diff.png").agree, 3);
 
-    scenes.slot = 15;
+    scenes.test_number = 15;
     scenes.reference_name = "16.json";
     const FigureComparison single =
         CompareFigures(Saved("15"), Saved("16"), frames, scenes, nullptr, std::nullopt, "diff.png");

@@ -522,7 +522,7 @@ TEST(GradingFingerprintTest, ChangesWithEachPartOfTheGrading) {
     std::ofstream(reference) << "{\"frames\":[{\"frame\":1}]}";
     std::ofstream(folder.File("tovrel-grade-build.json")) << "{\"compiler\":\"/usr/bin/c++\"}";
     GradeContext base;
-    base.settings.slot = 10;
+    base.settings.test_number = 10;
     base.reference_figures = reference;
     base.reference_name = "arm.json";
     base.frames = {1};
@@ -530,7 +530,7 @@ TEST(GradingFingerprintTest, ChangesWithEachPartOfTheGrading) {
     const std::string before = GradingFingerprint(base, folder.Path());
     EXPECT_EQ(GradingFingerprint(base, folder.Path()), before);
     const std::vector<std::pair<const char*, std::function<void(GradeContext&)>>> changes = {
-        {"slot", [](GradeContext& c) { c.settings.slot = 11; }},
+        {"slot", [](GradeContext& c) { c.settings.test_number = 11; }},
         {"reference name", [](GradeContext& c) { c.reference_name = "arm2.json"; }},
         {"frames",
          [](GradeContext& c) {

@@ -48,7 +48,7 @@ TEST_P(ReportedEndingTest, ReadsTheEndedObjectOfTheLastLine) {
     const std::optional<RunEnding> ending = ReportedEnding(row.output);
     ASSERT_EQ(ending.has_value(), row.ended);
     if (!row.ended) return;
-    EXPECT_EQ(ending->scene, 10);
+    EXPECT_EQ(ending->test_number, 10);
     EXPECT_EQ(ending->frame, 3);
     EXPECT_EQ(EndingHow(*ending), "aborted");
     EXPECT_EQ(EndingSentence(*ending), "scene 10 crashed during frame 3 (aborted)");
@@ -62,7 +62,7 @@ TEST(ReportedEndingFieldsTest, NumbersOfOtherTypesAreLeftOut) {
         "{\"scene\":10,\"frames\":[],\"ended\":{\"scene\":\"10\",\"frame\":2.5,\"how\":\"h\",\"detail\":"
         "\"d\"}}\n");
     ASSERT_TRUE(ending.has_value());
-    EXPECT_FALSE(ending->scene.has_value());
+    EXPECT_FALSE(ending->test_number.has_value());
     EXPECT_FALSE(ending->frame.has_value());
 }
 

@@ -462,7 +462,7 @@ TEST(ReportPageProjectionTest, SolidsPlacedInProjectionModeAreDrawnWhereTheyLand
 
 FrameReport MadeUpFrame(int frame) {
     FrameReport report;
-    report.scene = 6;
+    report.test_number = 6;
     report.frame = frame;
     SolidReport cube;
     cube.kind = "cube";

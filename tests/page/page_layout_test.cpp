@@ -484,7 +484,7 @@ TEST(GradedComparisonPageTest, HoldsTheLargestDifferencesPicturesAndSaysPixelsWe
     std::vector<int> frames;
     for (int frame = 1; frame <= 60; ++frame) frames.push_back(frame);
     ComparedScenes scenes;
-    scenes.slot = 16;
+    scenes.test_number = 16;
     scenes.options.against_scene = 15;
     scenes.reference_name = "scene 15";
     const std::filesystem::path spun(spin.pictures);
@@ -497,7 +497,7 @@ TEST(GradedComparisonPageTest, HoldsTheLargestDifferencesPicturesAndSaysPixelsWe
     EXPECT_EQ(Occurrences(differs.page, "class=\"pictures\""), 2U);
 
     const PictureFolders same{orbited.parent_path().string(), orbited.filename().string(), orbit.pictures};
-    scenes.slot = 15;
+    scenes.test_number = 15;
     const FigureComparison agrees =
         CompareFigures(orbit.figures, orbit.figures, frames, scenes, &same, std::nullopt, "diff.png");
     ASSERT_EQ(agrees.agree, 60);

@@ -24,7 +24,7 @@ TEST(ReadmeReportTest, TextReportOfSceneSixIsTheToolsOwn) {
 
 TEST(ReportJsonTest, MadeUpReportGivesTheDocumentedDocument) {
     FrameReport report;
-    report.scene = 12;
+    report.test_number = 12;
     report.frame = 7;
     SolidReport solid;
     solid.kind = "sphere";

@@ -99,7 +99,7 @@ TEST(ReportReadingTest, ReadsEachFieldIntoItsPlace) {
     std::string wrong;
     const std::optional<FrameReport> report = ReportFromJsonText(text, &wrong);
     ASSERT_TRUE(report) << wrong;
-    EXPECT_EQ(report->scene, 6);
+    EXPECT_EQ(report->test_number, 6);
     EXPECT_EQ(report->frame, 3);
     ASSERT_TRUE(report->camera);
     EXPECT_EQ((*report->camera)[3][2], -50.0) << "row 3, column 4, read row by row";

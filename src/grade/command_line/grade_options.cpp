@@ -35,7 +35,7 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
     app.add_option(
         "submissions", settings.submissions,
         "Learners' work: NAME.cpp, or a folder NAME/ holding display.cpp or src/scenes/display.cpp");
-    app.add_option("--slot", settings.slot, "The scene number the learners' scene is in")
+    app.add_option("--slot", settings.test_number, "The scene number the learners' scene is in")
         ->check(CLI::Range(1, 1000000))
         ->type_name("N");
     DeclareComparisonOptions(app, compared);
@@ -113,12 +113,13 @@ GradeCommandLine ParseGradeCommandLine(const std::vector<std::string>& arguments
         return result;
     }
     const std::string& against = compared.against;
-    if (settings.slot == 0) return refuse("--slot is required: the scene number the learners' scene is in");
+    if (settings.test_number == 0)
+        return refuse("--slot is required: the scene number the learners' scene is in");
     if (against.empty()) return refuse("--against is required: a scene number or a file of saved figures");
     if (settings.submissions.empty() && settings.list_file.empty()) return refuse("no submissions given");
     settings.comparison.against_scene = AgainstScene(against);
     if (!settings.comparison.against_scene) settings.comparison.against_file = against;
-    if (settings.comparison.against_scene && *settings.comparison.against_scene == settings.slot) {
+    if (settings.comparison.against_scene && *settings.comparison.against_scene == settings.test_number) {
         return refuse("--against " + against + " is the learners' slot: the reference must be another scene");
     }
     std::string reason;

@@ -12,7 +12,7 @@
 struct GradeSettings {
     std::vector<std::string> submissions;
     std::string out;
-    int slot = 0;
+    int test_number = 0;
     // With hide_reference, what a learner is handed names none of the reference's calls or lines.
     ComparisonOptions comparison;
     std::optional<FrameRange> frames;  // Default: 1:360 against a scene, every saved frame otherwise.

@@ -120,8 +120,8 @@ FigureComparison CompareFigures(const std::string& learner_figures, const Refere
     options.against_file = scenes.reference_name;
     std::ostringstream json_out;
     std::ostringstream text_out;
-    ComparisonReport json_report(json_out, options, scenes.slot, true, scenes.reference_name);
-    ComparisonReport text_report(text_out, options, scenes.slot, false, scenes.reference_name);
+    ComparisonReport json_report(json_out, options, scenes.test_number, true, scenes.reference_name);
+    ComparisonReport text_report(text_out, options, scenes.test_number, false, scenes.reference_name);
     ComparePageBuilder page({options.pixel_tolerance, options.pixel_specks});
     if (pictures != nullptr) page.SetPicturesCompared();
     FrameByFrame steps(options, scenes.reference_name, &page, {&json_report, &text_report});
@@ -135,56 +135,56 @@ FigureComparison CompareFigures(const std::string& learner_figures, const Refere
         for (const auto& [frame, report] : here) compared.push_back(frame);
         ahead.emplace(*pictures, std::move(compared));
     }
-    // `after` is the reference's frame after `expected`, when it holds it.
-    const auto compare = [&](const FrameReport& mine, const FrameReport& expected, const FrameReport* after) {
-        FrameVerdict verdict = steps.Figures(mine, expected);
+    // `after` is the reference's frame after `there_report`, when it holds it.
+    const auto compare = [&](const FrameReport& here_report, const FrameReport& there_report,
+                             const FrameReport* after) {
+        FrameVerdict verdict = steps.Figures(here_report, there_report);
         std::optional<FramePictures> drawn;
         if (pictures != nullptr) {
-            drawn.emplace(ahead->Next(expected.frame));
+            drawn.emplace(ahead->Next(there_report.frame));
             PixelComparison pixels;
             const bool missing = !drawn->SameFiles() && drawn->Here().rgb.empty();
             // A run that ended early may not have finished writing the pictures of its last frames,
             // which are written beside the scene: those frames are compared by their figures only.
             // Otherwise a picture missing differs everywhere, however well the figures agree.
             if (!drawn->SameFiles() && !(end && missing))
-                pixels = ComparePixels(drawn->Here(), drawn->There(), pixel_rule, mine.solids);
+                pixels = ComparePixels(drawn->Here(), drawn->There(), pixel_rule, here_report.solids);
             FrameByFrame::AddPixels(verdict, pixels);
             if (missing && verdict.difference && verdict.difference->what == "pixels")
                 verdict.difference->sentence = "solids agree; " + std::string(kNoPicture);
             // Asked first: pictures whose files are the same are not decoded at all.
-            if (!missing && most.Wants(expected.frame, pixels.differing))
-                most.Offer(pixels.differing, mine, expected, drawn->Here(), drawn->There());
+            if (!missing && most.Wants(there_report.frame, pixels.differing))
+                most.Offer(pixels.differing, here_report, there_report, drawn->Here(), drawn->There());
         }
         std::optional<FramePictures> drawn_after;
         if (after != nullptr && verdict.difference && drawn && drawn->BothPictures())
-            drawn_after.emplace(*pictures, expected.frame, after->frame);
+            drawn_after.emplace(*pictures, there_report.frame, after->frame);
         const bool pictures_after = drawn_after && drawn_after->BothPictures();
-        steps.AddFrameShift(verdict, mine,
+        steps.AddFrameShift(verdict, here_report,
                             {after, pictures_after ? &drawn_after->There() : nullptr,
                              pictures_after ? &drawn_after->Here() : nullptr});
         const std::optional<Difference>& difference = verdict.difference;
         // The page keeps the pictures of a finding's first frame and of its largest difference.
         const bool show = drawn && difference && drawn->BothPictures();
-        steps.Record(expected.frame, verdict, mine, expected, show ? &drawn->Here() : nullptr,
+        steps.Record(there_report.frame, verdict, here_report, there_report, show ? &drawn->Here() : nullptr,
                      show ? &drawn->There() : nullptr);
         ++result.compared;
         if (!difference) {
             ++result.agree;
         } else if (result.first_difference == 0) {
-            result.first_difference = expected.frame;
+            result.first_difference = there_report.frame;
             result.first_solid = difference->solid;
             result.first_finding = difference->sentence;
         }
     };
     FrameBehind<const FrameReport*> reference_frames(
-        [&](const FrameReport* const& mine, const FrameReport& expected, const FrameReport* after) {
-            compare(*mine, expected, after);
-        });
-    reference.ForEachFrame([&](const FrameReport& expected) {
-        reference_frames.Read(expected);
+        [&](const FrameReport* const& here_report, const FrameReport& there_report,
+            const FrameReport* after) { compare(*here_report, there_report, after); });
+    reference.ForEachFrame([&](const FrameReport& there_report) {
+        reference_frames.Read(there_report);
         // Not asked for, or after the learner's run ended: not compared.
-        const auto mine = here.find(expected.frame);
-        if (mine != here.end()) reference_frames.Wait(&mine->second, expected);
+        const auto here_entry = here.find(there_report.frame);
+        if (here_entry != here.end()) reference_frames.Wait(&here_entry->second, there_report);
     });
     reference_frames.Flush();
     std::optional<DiffPictureNote> note;
@@ -204,8 +204,9 @@ FigureComparison CompareFigures(const std::string& learner_figures, const Refere
     result.document = nlohmann::ordered_json::parse(json_out.str()).dump(2) + "\n";
     result.text = text_out.str();
     result.finding_kinds = text_report.FindingKinds();
-    const ComparePageNames names{"Scene " + std::to_string(scenes.slot) + " against " + scenes.reference_name,
-                                 "scene " + std::to_string(scenes.slot), scenes.reference_name};
+    const ComparePageNames names{
+        "Scene " + std::to_string(scenes.test_number) + " against " + scenes.reference_name,
+        "scene " + std::to_string(scenes.test_number), scenes.reference_name};
     result.page = page.Page(text_report, names);
     return result;
 }

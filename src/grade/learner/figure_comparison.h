@@ -16,7 +16,7 @@
 
 // What the two sides are called, and the comparison's options as --against takes them.
 struct ComparedScenes {
-    int slot = 0;                // The learner's scene number.
+    int test_number = 0;         // The learner's scene number.
     std::string reference_name;  // Ends the sentences: "in scene 6", "in arm.json".
     ComparisonOptions options;   // Its against_file is not read: the report names reference_name.
 };

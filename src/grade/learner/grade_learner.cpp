@@ -302,7 +302,7 @@ private:
         const std::string raw_name = "figures.stream";
         const std::string raw = (scratch_ / raw_name).string();
         const std::string run_log = (folder_ / "run.log").string();
-        const std::string slot = std::to_string(context_.settings.slot);
+        const std::string slot = std::to_string(context_.settings.test_number);
         std::vector<std::string> command{
             program_, slot, "--explain", "--frames", RangeText(context_.learner_frames), "--json", "--quiet"};
         // Against a scene, every picture (compared, on the page, in the thumbnail) is the screen's, and
@@ -349,7 +349,7 @@ private:
         // Only the frames written say how far the scene got: a run may end early with any status.
         const bool drew_every_frame = std::includes(whole.frames.begin(), whole.frames.end(),
                                                     context_.frames.begin(), context_.frames.end());
-        const int scene = context_.settings.slot;
+        const int test_number = context_.settings.test_number;
         std::optional<RunEnding> end;  // How the run ended before its last frame.
         if (run.timed_out) {
             row_.status = GradeStatus::kTimedOut;
@@ -360,19 +360,19 @@ private:
         } else if (Written(run)) {
             if (!drew_every_frame) {
                 row_.status = GradeStatus::kEnded;
-                end = RunEnding::EndedEarly(scene, next, run.status);
+                end = RunEnding::EndedEarly(test_number, next, run.status);
             }
         } else if (run.exited && run.status == kDrawsNothingStatus) {
             row_.status = GradeStatus::kDrawsNothing;
-            end = RunEnding::DrawsNothing(scene).WithFrame(next);
+            end = RunEnding::DrawsNothing(test_number).WithFrame(next);
         } else if (run.exited && run.status == kSceneEndedStatus) {
             row_.status = GradeStatus::kEnded;
-            end = ReportedEnding(output).value_or(RunEnding::Ended(scene, next));
+            end = ReportedEnding(output).value_or(RunEnding::Ended(test_number, next));
         } else {
             row_.status = GradeStatus::kStopped;
             const std::string said = LastSnapLine(run_log);
-            end = run.exited ? RunEnding::EndedWithStatus(scene, next, run.status, said)
-                             : RunEnding::Stopped(scene, next, EndWords(run), said);
+            end = run.exited ? RunEnding::EndedWithStatus(test_number, next, run.status, said)
+                             : RunEnding::Stopped(test_number, next, EndWords(run), said);
         }
         const bool reached_end = !end;
         if (end) row_.finding = EndingSentence(*end);
@@ -393,7 +393,7 @@ private:
     // What the comparison cannot see: solids drawn by another scene's lines, read in the file handed in
     // (the scratch copy is the learner's to change).
     std::optional<std::string> OtherScene(const std::string& figures) const {
-        return DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.slot);
+        return DrawnByAnotherScene(figures, FileText(*submission_.scene_file), context_.settings.test_number);
     }
 
     void CheckOwnDrawing(const std::optional<std::string>& other) {
@@ -429,7 +429,7 @@ private:
 
     void Compare(const std::string& figures, bool pictures, const std::optional<RunEnding>& end) {
         ComparedScenes scenes;
-        scenes.slot = context_.settings.slot;
+        scenes.test_number = context_.settings.test_number;
         scenes.reference_name = context_.reference_name;
         scenes.options = context_.settings.comparison;
         const fs::path screen(learner_pictures_);

@@ -19,7 +19,7 @@ std::string RangeText(const FrameRange& range) {
 std::string GradingFingerprint(const GradeContext& context, const std::string& build_folder) {
     const GradeSettings& settings = context.settings;
     Fingerprint fingerprint;
-    fingerprint.Add(TOVREL_VERSION).Add(std::to_string(settings.slot)).Add(context.reference_name);
+    fingerprint.Add(TOVREL_VERSION).Add(std::to_string(settings.test_number)).Add(context.reference_name);
     fingerprint.Add(FileText(context.reference_figures));
     fingerprint.Add(RangeText(context.learner_frames)).Add(std::to_string(context.frames.size()));
     fingerprint.Add(kGradingRules);

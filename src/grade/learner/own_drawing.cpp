@@ -24,7 +24,7 @@ int SceneFileLine(const nlohmann::json& call) {
 }  // namespace
 
 std::optional<std::string> DrawnByAnotherScene(const std::string& figures_document, const std::string& source,
-                                               int slot) {
+                                               int test_number) {
     const nlohmann::json figures = nlohmann::json::parse(figures_document, nullptr, false);
     if (!figures.is_object() || !figures.contains("frames") || !figures["frames"].is_array())
         return std::nullopt;
@@ -37,8 +37,8 @@ std::optional<std::string> DrawnByAnotherScene(const std::string& figures_docume
                 if (!call.is_object()) continue;
                 const int line = SceneFileLine(call);
                 if (line == 0) continue;
-                if (const std::optional<FunctionSpan> other = OtherScenesFunction(spans, slot, line)) {
-                    return "slot " + std::to_string(slot) + "'s solids are drawn by the lines of " +
+                if (const std::optional<FunctionSpan> other = OtherScenesFunction(spans, test_number, line)) {
+                    return "slot " + std::to_string(test_number) + "'s solids are drawn by the lines of " +
                            other->name + " (lines " + std::to_string(other->first_line) + " to " +
                            std::to_string(other->last_line) + ")";
                 }

@@ -9,4 +9,4 @@
 // chain in the figures (as saved figures hold them) comes from a line of another scene's function of
 // `source`, the learner's display.cpp; nothing otherwise.
 std::optional<std::string> DrawnByAnotherScene(const std::string& figures_document, const std::string& source,
-                                               int slot);
+                                               int test_number);

@@ -139,8 +139,9 @@ std::vector<FunctionSpan> FunctionSpans(std::string_view source) {
     return spans;
 }
 
-std::optional<FunctionSpan> OtherScenesFunction(const std::vector<FunctionSpan>& spans, int slot, int line) {
-    const std::string own = slot == 0 ? "Display" : "Display" + std::to_string(slot);
+std::optional<FunctionSpan> OtherScenesFunction(const std::vector<FunctionSpan>& spans, int test_number,
+                                                int line) {
+    const std::string own = test_number == 0 ? "Display" : "Display" + std::to_string(test_number);
     for (const FunctionSpan& span : spans) {
         if (line < span.first_line || line > span.last_line || span.name == own) continue;
         const std::string_view name = span.name;

@@ -18,6 +18,7 @@ struct FunctionSpan {
 // The functions defined at the file's top level (in namespaces too), in the order they appear.
 std::vector<FunctionSpan> FunctionSpans(std::string_view source);
 
-// The scene callback holding `line` that is not slot `slot`'s own ("Display6" for any line of
+// The scene callback holding `line` that is not scene `test_number`'s own ("Display6" for any line of
 // Display6 when the slot is 10); nothing for lines outside every other scene's function.
-std::optional<FunctionSpan> OtherScenesFunction(const std::vector<FunctionSpan>& spans, int slot, int line);
+std::optional<FunctionSpan> OtherScenesFunction(const std::vector<FunctionSpan>& spans, int test_number,
+                                                int line);

@@ -87,11 +87,11 @@ std::string Listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-ComparisonReport::ComparisonReport(std::ostream& out, ComparisonOptions options, int scene, bool json,
+ComparisonReport::ComparisonReport(std::ostream& out, ComparisonOptions options, int test_number, bool json,
                                    std::string there_name)
     : out_(out),
       options_(std::move(options)),
-      scene_(scene),
+      test_number_(test_number),
       json_(json),
       there_name_(std::move(there_name)) {}
 
@@ -99,7 +99,7 @@ void ComparisonReport::WriteHead() {
     if (!json_ || head_written_) return;
     head_written_ = true;
     Json head;
-    head["scene"] = scene_;
+    head["scene"] = test_number_;
     head["against"] = options_.against_scene ? Json{{"scene", *options_.against_scene}}
                                              : Json{{"file", options_.against_file}};
     head["tolerance"] = options_.tolerance;
@@ -204,7 +204,7 @@ void ComparisonReport::WriteNotCompared() {
 }
 
 std::string ComparisonReport::Summary() const {
-    std::string text = "Scene " + std::to_string(scene_) + " against " + there_name_ + ": " +
+    std::string text = "Scene " + std::to_string(test_number_) + " against " + there_name_ + ": " +
                        Plural(compared_, "frame", "frames") + " compared, ";
     if (!first_difference_)
         return text + (compared_ == 1 ? "it agrees" : compared_ == 0 ? "none" : "all agree");
@@ -273,7 +273,7 @@ void ComparisonReport::End(const RunEnding& ending, bool scene_ended) {
     std::string summary = Summary();
     if (!first_difference_) {
         // "39 frames compared, 39 agree", not "all agree": the run did not reach its end.
-        summary = "Scene " + std::to_string(scene_) + " against " + there_name_ + ": " +
+        summary = "Scene " + std::to_string(test_number_) + " against " + there_name_ + ": " +
                   Plural(compared_, "frame", "frames") + " compared, " + std::to_string(agree_) + " agree";
     }
     if (scene_ended) ended_summary_ = summary + "; " + EndingSentence(ending) + ".";

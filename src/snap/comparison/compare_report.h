@@ -27,9 +27,9 @@ struct DiffPictureNote {
 
 class ComparisonReport {
 public:
-    // The comparison of scene `scene` by `options`, as JSON or as text; `there_name` is what it is
+    // The comparison of scene `test_number` by `options`, as JSON or as text; `there_name` is what it is
     // compared with: "scene 6", "expected.json".
-    ComparisonReport(std::ostream& out, ComparisonOptions options, int scene, bool json,
+    ComparisonReport(std::ostream& out, ComparisonOptions options, int test_number, bool json,
                      std::string there_name);
 
     // One compared frame, with its first difference or nothing when it agrees, and the figures
@@ -73,7 +73,7 @@ private:
 
     std::ostream& out_;
     ComparisonOptions options_;
-    int scene_ = 0;
+    int test_number_ = 0;
     bool json_ = false;
     std::string there_name_;
     long long compared_ = 0;

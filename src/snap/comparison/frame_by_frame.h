@@ -80,12 +80,11 @@ private:
 };
 
 // A saved file's frames compared one behind its reading: a frame waits until the file's next frame is
-// read, which is its frame after there when it follows it directly. `Mine` is what it is compared with.
-template <typename Mine>
+// read, which is its frame after there when it follows it directly. `Here` is what it is compared with.
+template <typename Here>
 class FrameBehind {
 public:
-    using Compare =
-        std::function<void(const Mine& mine, const FrameReport& expected, const FrameReport* after)>;
+    using Compare = std::function<void(const Here& here, const FrameReport& there, const FrameReport* after)>;
 
     explicit FrameBehind(Compare compare) : compare_(std::move(compare)) {}
 
@@ -94,16 +93,16 @@ public:
     void Read(const FrameReport& next) {
         Flush(waiting_ && next.frame == waiting_->second.frame + 1 ? &next : nullptr);
     }
-    void Wait(Mine mine, const FrameReport& expected) { waiting_.emplace(std::move(mine), expected); }
+    void Wait(Here here, const FrameReport& there) { waiting_.emplace(std::move(here), there); }
     // The frame waiting, if any, compared now with `after` as its frame after (none: not known).
     void Flush(const FrameReport* after = nullptr) {
         if (!waiting_) return;
-        const std::pair<Mine, FrameReport> frame = std::move(*waiting_);
+        const std::pair<Here, FrameReport> frame = std::move(*waiting_);
         waiting_.reset();  // Compared once, even when comparing it throws.
         compare_(frame.first, frame.second, after);
     }
 
 private:
     Compare compare_;
-    std::optional<std::pair<Mine, FrameReport>> waiting_;
+    std::optional<std::pair<Here, FrameReport>> waiting_;
 };

@@ -320,25 +320,26 @@ std::optional<Difference> ScreenDifference(const FrameReport& here, const FrameR
 
 std::optional<Difference> CheckDifference(const FrameReport& here, const FrameReport& there,
                                           const std::string& there_name) {
-    for (const CheckReport& mine : here.checks) {
-        const auto theirs = std::find_if(there.checks.begin(), there.checks.end(),
-                                         [&](const CheckReport& check) { return check.name == mine.name; });
-        if (theirs == there.checks.end() || theirs->ok == mine.ok) continue;
+    for (const CheckReport& here_check : here.checks) {
+        const auto there_check =
+            std::find_if(there.checks.begin(), there.checks.end(),
+                         [&](const CheckReport& check) { return check.name == here_check.name; });
+        if (there_check == there.checks.end() || there_check->ok == here_check.ok) continue;
         Difference difference;
         difference.what = "check";
-        difference.check = mine.name;
-        difference.here = mine.ok ? "passes" : "fails";
-        difference.there = theirs->ok ? "passes" : "fails";
+        difference.check = here_check.name;
+        difference.here = here_check.ok ? "passes" : "fails";
+        difference.there = there_check->ok ? "passes" : "fails";
         std::string& sentence = difference.sentence;
-        sentence = "check \"" + mine.name + "\"";
-        if (mine.ok) {
+        sentence = "check \"" + here_check.name + "\"";
+        if (here_check.ok) {
             sentence += " passes here; it fails ";
             sentence += there_name;
             sentence += ": ";
-            sentence += theirs->detail;
+            sentence += there_check->detail;
         } else {
             sentence += " fails here: ";
-            sentence += mine.detail;
+            sentence += here_check.detail;
             sentence += "; it passes ";
             sentence += there_name;
         }
@@ -351,20 +352,22 @@ std::optional<Difference> CheckDifference(const FrameReport& here, const FrameRe
 // part of the finding. Modelling calls made with the projection current are a mistake of their own,
 // named before what they did to the solids.
 void AddOneSidedCheck(const FrameReport& here, const FrameReport& there, Difference* difference) {
-    for (const CheckReport& mine : here.checks) {
-        if (mine.ok) continue;
-        const auto theirs = std::find_if(there.checks.begin(), there.checks.end(),
-                                         [&](const CheckReport& check) { return check.name == mine.name; });
-        if (theirs == there.checks.end() || !theirs->ok) continue;
-        if (mine.name == kModelviewModeCheck) {
+    for (const CheckReport& here_check : here.checks) {
+        if (here_check.ok) continue;
+        const auto there_check =
+            std::find_if(there.checks.begin(), there.checks.end(),
+                         [&](const CheckReport& check) { return check.name == here_check.name; });
+        if (there_check == there.checks.end() || !there_check->ok) continue;
+        if (here_check.name == kModelviewModeCheck) {
             const bool is_the_check = difference->what == "check";
             difference->mistake = Mistake::kProjectionMode;
             difference->sentence =
-                ProjectionModeSentence(mine.detail) + (is_the_check ? "" : "; " + difference->sentence);
+                ProjectionModeSentence(here_check.detail) + (is_the_check ? "" : "; " + difference->sentence);
             difference->subject.clear();
             difference->tail.clear();
         } else if (difference->what != "check") {
-            const std::string said = "; check \"" + mine.name + "\" fails here only: " + mine.detail;
+            const std::string said =
+                "; check \"" + here_check.name + "\" fails here only: " + here_check.detail;
             difference->sentence += said;
             difference->tail += said;
         }

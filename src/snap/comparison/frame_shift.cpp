@@ -25,8 +25,8 @@ Difference FrameShift(const FrameReport& here, const ComparisonSettings& setting
 std::optional<Difference> WithFrameShift(std::optional<Difference> difference, const FrameReport& here,
                                          const FrameAfter& after, const ComparisonSettings& settings,
                                          const PixelRule& pixels) {
-    if (!difference || after.figures == nullptr) return difference;
-    if (CompareReports(here, *after.figures, settings).difference) return difference;
+    if (!difference || after.report == nullptr) return difference;
+    if (CompareReports(here, *after.report, settings).difference) return difference;
     const bool with_pictures = after.picture != nullptr && after.here_picture != nullptr;
     std::optional<Difference> from_next;
     if (with_pictures)

@@ -13,7 +13,7 @@
 // The frame after a frame there, when it is known; its picture where pixels are compared, with the
 // picture of the frame here.
 struct FrameAfter {
-    const FrameReport* figures = nullptr;
+    const FrameReport* report = nullptr;
     const Image* picture = nullptr;
     const Image* here_picture = nullptr;
 };

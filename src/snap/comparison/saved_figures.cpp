@@ -49,9 +49,9 @@ int OpenRegularFile(const std::string& path) {
 FrameReport Figures(const std::string& path, const Json& frame) {
     if (!frame.is_object()) Refuse(path, "has an entry in \"frames\" that is not a frame report");
     std::string wrong;
-    std::optional<FrameReport> figures = ReportFromJson(frame, &wrong);
-    if (!figures) Refuse(path, wrong);
-    return std::move(*figures);
+    std::optional<FrameReport> report = ReportFromJson(frame, &wrong);
+    if (!report) Refuse(path, wrong);
+    return std::move(*report);
 }
 
 }  // namespace
@@ -73,12 +73,12 @@ SavedFigures::SavedFigures(std::string path) : path_(std::move(path)), descripto
     try {
         stamp_ = CurrentStamp();
         ReadSavedJson(descriptor_, path_, [&](const Json& frame, std::uint64_t digest) {
-            const FrameReport figures = Figures(path_, frame);
-            if (!frames_.empty() && figures.frame <= frames_.back()) {
-                Refuse(path_, "frame " + std::to_string(figures.frame) + " comes after frame " +
+            const FrameReport report = Figures(path_, frame);
+            if (!frames_.empty() && report.frame <= frames_.back()) {
+                Refuse(path_, "frame " + std::to_string(report.frame) + " comes after frame " +
                                   std::to_string(frames_.back()) + ": the frames must rise");
             }
-            frames_.push_back(figures.frame);
+            frames_.push_back(report.frame);
             digests_.push_back(digest);
         });
         if (frames_.empty()) Refuse(path_, "holds no frames");
@@ -103,9 +103,9 @@ void SavedFigures::ForEachFrame(const std::function<void(const FrameReport&)>& o
                 Refuse(path_, "changed while it was read");
             }
             ++index;
-            const FrameReport figures = Figures(path_, frame);
+            const FrameReport report = Figures(path_, frame);
             handing_over = true;
-            on_frame(figures);
+            on_frame(report);
             handing_over = false;
         });
     } catch (const SnapError&) {

@@ -98,14 +98,17 @@ Difference SettingDifference(const std::string& subject, const std::string& name
 // "there" holds.
 std::optional<Difference> StateDifference(const std::string& subject, const DrawingState& here,
                                           const DrawingState& there, const ComparisonSettings& settings) {
-    for (const StateSetting& mine : here) {
-        const StateSetting* theirs = SettingNamed(there, mine.name);
-        if (theirs != nullptr && SameSetting(mine, *theirs, settings.options.tolerance)) continue;
-        return SettingDifference(subject, mine.name, &mine, theirs, settings.there_name);
+    for (const StateSetting& here_setting : here) {
+        const StateSetting* there_setting = SettingNamed(there, here_setting.name);
+        if (there_setting != nullptr && SameSetting(here_setting, *there_setting, settings.options.tolerance))
+            continue;
+        return SettingDifference(subject, here_setting.name, &here_setting, there_setting,
+                                 settings.there_name);
     }
-    for (const StateSetting& theirs : there) {
-        if (SettingNamed(here, theirs.name) == nullptr)
-            return SettingDifference(subject, theirs.name, nullptr, &theirs, settings.there_name);
+    for (const StateSetting& there_setting : there) {
+        if (SettingNamed(here, there_setting.name) == nullptr)
+            return SettingDifference(subject, there_setting.name, nullptr, &there_setting,
+                                     settings.there_name);
     }
     return std::nullopt;
 }
@@ -135,16 +138,16 @@ std::optional<Difference> DrawingDifference(const FrameReport& here, const Frame
                                             const ComparisonSettings& settings) {
     if (std::optional<Difference> blocks = BlockDifference(here, there, settings.there_name)) return blocks;
     if (!here.drawing.recorded || !there.drawing.recorded) return std::nullopt;
-    for (const auto& [mine, theirs] : solid_pairs) {
-        const DrawingState* a = here.drawing.OfSolid(static_cast<std::size_t>(mine - 1));
-        const DrawingState* b = there.drawing.OfSolid(static_cast<std::size_t>(theirs - 1));
+    for (const auto& [here_solid, there_solid] : solid_pairs) {
+        const DrawingState* a = here.drawing.OfSolid(static_cast<std::size_t>(here_solid - 1));
+        const DrawingState* b = there.drawing.OfSolid(static_cast<std::size_t>(there_solid - 1));
         if (a == nullptr || b == nullptr) continue;
-        const SolidReport& solid = here.solids[static_cast<std::size_t>(mine - 1)];
+        const SolidReport& solid = here.solids[static_cast<std::size_t>(here_solid - 1)];
         const std::string subject =
-            "solid " + std::to_string(mine) + " (" + SolidSummary(solid.kind, solid.parameters) + ")";
+            "solid " + std::to_string(here_solid) + " (" + SolidSummary(solid.kind, solid.parameters) + ")";
         if (std::optional<Difference> difference = StateDifference(subject, *a, *b, settings)) {
-            difference->solid = mine;
-            difference->there_solid = theirs;
+            difference->solid = here_solid;
+            difference->there_solid = there_solid;
             return difference;
         }
     }
@@ -171,10 +174,11 @@ void AddSettingCalls(const FrameReport& here, const FrameReport& there, Differen
     const StateSetting* b = nullptr;
     if (difference->what == "lighting" && difference->solid > 0) {
         const int there_solid = difference->there_solid > 0 ? difference->there_solid : difference->solid;
-        const DrawingState* mine = here.drawing.OfSolid(static_cast<std::size_t>(difference->solid - 1));
-        const DrawingState* theirs = there.drawing.OfSolid(static_cast<std::size_t>(there_solid - 1));
-        if (mine != nullptr) a = SettingNamed(*mine, "lighting");
-        if (theirs != nullptr) b = SettingNamed(*theirs, "lighting");
+        const DrawingState* here_state =
+            here.drawing.OfSolid(static_cast<std::size_t>(difference->solid - 1));
+        const DrawingState* there_state = there.drawing.OfSolid(static_cast<std::size_t>(there_solid - 1));
+        if (here_state != nullptr) a = SettingNamed(*here_state, "lighting");
+        if (there_state != nullptr) b = SettingNamed(*there_state, "lighting");
     } else if (difference->what == "light" && difference->light >= 0) {
         const std::string light = "light " + std::to_string(difference->light);
         const std::string setting = difference->row > 0 ? light + " position" : light;

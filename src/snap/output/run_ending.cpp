@@ -9,10 +9,10 @@ void Copy(char (&to)[kEndingTextBytes], const char* text) {
     to[length] = '\0';
 }
 
-RunEnding Of(EndingKind kind, std::optional<int> scene, std::optional<int> frame) {
+RunEnding Of(EndingKind kind, std::optional<int> test_number, std::optional<int> frame) {
     RunEnding ending;
     ending.kind = kind;
-    ending.scene = scene;
+    ending.test_number = test_number;
     ending.frame = frame;
     return ending;
 }
@@ -103,51 +103,53 @@ FixedText& FixedText::Number(long number) {
     return *this;
 }
 
-RunEnding RunEnding::Crashed(int scene, int frame, const char* signal_name) {
-    RunEnding ending = Of(EndingKind::kCrashed, scene, frame);
+RunEnding RunEnding::Crashed(int test_number, int frame, const char* signal_name) {
+    RunEnding ending = Of(EndingKind::kCrashed, test_number, frame);
     Copy(ending.cause, signal_name);
     return ending;
 }
 
-RunEnding RunEnding::ExitCall(int scene, int frame, int status) {
-    RunEnding ending = Of(EndingKind::kExitCall, scene, frame);
+RunEnding RunEnding::ExitCall(int test_number, int frame, int status) {
+    RunEnding ending = Of(EndingKind::kExitCall, test_number, frame);
     ending.status = status;
     return ending;
 }
 
-RunEnding RunEnding::Exception(int scene, int frame, const char* what) {
-    RunEnding ending = Of(EndingKind::kException, scene, frame);
+RunEnding RunEnding::Exception(int test_number, int frame, const char* what) {
+    RunEnding ending = Of(EndingKind::kException, test_number, frame);
     Copy(ending.said, what);
     return ending;
 }
 
-RunEnding RunEnding::DrawsNothing(int scene) { return Of(EndingKind::kDrawsNothing, scene, std::nullopt); }
+RunEnding RunEnding::DrawsNothing(int test_number) {
+    return Of(EndingKind::kDrawsNothing, test_number, std::nullopt);
+}
 
-RunEnding RunEnding::EndedEarly(int scene, int frame, int status) {
-    RunEnding ending = Of(EndingKind::kEndedEarly, scene, frame);
+RunEnding RunEnding::EndedEarly(int test_number, int frame, int status) {
+    RunEnding ending = Of(EndingKind::kEndedEarly, test_number, frame);
     ending.status = status;
     return ending;
 }
 
-RunEnding RunEnding::EndedWithStatus(int scene, int frame, int status, const std::string& said) {
-    RunEnding ending = Of(EndingKind::kEndedWithStatus, scene, frame);
+RunEnding RunEnding::EndedWithStatus(int test_number, int frame, int status, const std::string& said) {
+    RunEnding ending = Of(EndingKind::kEndedWithStatus, test_number, frame);
     ending.status = status;
     Copy(ending.said, said.c_str());
     return ending;
 }
 
-RunEnding RunEnding::Stopped(int scene, int frame, const std::string& why, const std::string& said) {
-    RunEnding ending = Of(EndingKind::kStopped, scene, frame);
+RunEnding RunEnding::Stopped(int test_number, int frame, const std::string& why, const std::string& said) {
+    RunEnding ending = Of(EndingKind::kStopped, test_number, frame);
     Copy(ending.cause, why.c_str());
     Copy(ending.said, said.c_str());
     return ending;
 }
 
-RunEnding RunEnding::Ended(int scene, int frame) { return Of(EndingKind::kEnded, scene, frame); }
+RunEnding RunEnding::Ended(int test_number, int frame) { return Of(EndingKind::kEnded, test_number, frame); }
 
-RunEnding RunEnding::Reported(std::optional<int> scene, std::optional<int> frame, const std::string& how,
-                              const std::string& sentence) {
-    RunEnding ending = Of(EndingKind::kReported, scene, frame);
+RunEnding RunEnding::Reported(std::optional<int> test_number, std::optional<int> frame,
+                              const std::string& how, const std::string& sentence) {
+    RunEnding ending = Of(EndingKind::kReported, test_number, frame);
     Copy(ending.cause, how.c_str());
     Copy(ending.said, sentence.c_str());
     return ending;
@@ -159,15 +161,15 @@ RunEnding RunEnding::Said(const std::string& line) {
     return ending;
 }
 
-RunEnding RunEnding::SceneSaid(int scene, const std::string& rest) {
+RunEnding RunEnding::SceneSaid(int test_number, const std::string& rest) {
     RunEnding ending = Said(rest);
-    ending.scene = scene;
+    ending.test_number = test_number;
     return ending;
 }
 
 RunEnding RunEnding::WithFrame(int frame_waited_for) const {
     RunEnding ending = *this;
-    if (ending.scene && !ending.frame && frame_waited_for > 0) ending.frame = frame_waited_for;
+    if (ending.test_number && !ending.frame && frame_waited_for > 0) ending.frame = frame_waited_for;
     return ending;
 }
 
@@ -186,7 +188,7 @@ void WriteEndingSentence(const RunEnding& ending, FixedText& out) {
         out.Text(ending.said);
         return;
     }
-    if (ending.scene) out.Text("scene ").Number(*ending.scene).Text(" ");
+    if (ending.test_number) out.Text("scene ").Number(*ending.test_number).Text(" ");
     WriteHead(ending, out);
     if (NamesFrameAfterHead(ending.kind)) out.Text(" during frame ").Number(ending.frame.value_or(0));
     FixedText parenthesised;

@@ -27,26 +27,26 @@ constexpr std::size_t kEndingTextBytes = 512;
 
 struct RunEnding {
     EndingKind kind = EndingKind::kSaid;
-    std::optional<int> scene;
+    std::optional<int> test_number;
     std::optional<int> frame;
     int status = 0;                     // The exit status of kExitCall, kEndedEarly, kEndedWithStatus.
     char cause[kEndingTextBytes] = {};  // Empty: none.
     char said[kEndingTextBytes] = {};   // Empty: none.
 
     // Async-signal-safe, as the guard builds them.
-    static RunEnding Crashed(int scene, int frame, const char* signal_name);
-    static RunEnding ExitCall(int scene, int frame, int status);
-    static RunEnding Exception(int scene, int frame, const char* what);
+    static RunEnding Crashed(int test_number, int frame, const char* signal_name);
+    static RunEnding ExitCall(int test_number, int frame, int status);
+    static RunEnding Exception(int test_number, int frame, const char* what);
     // The grader's and the tools' others.
-    static RunEnding DrawsNothing(int scene);
-    static RunEnding EndedEarly(int scene, int frame, int status);
-    static RunEnding EndedWithStatus(int scene, int frame, int status, const std::string& said);
-    static RunEnding Stopped(int scene, int frame, const std::string& why, const std::string& said);
-    static RunEnding Ended(int scene, int frame);
-    static RunEnding Reported(std::optional<int> scene, std::optional<int> frame, const std::string& how,
-                              const std::string& sentence);
+    static RunEnding DrawsNothing(int test_number);
+    static RunEnding EndedEarly(int test_number, int frame, int status);
+    static RunEnding EndedWithStatus(int test_number, int frame, int status, const std::string& said);
+    static RunEnding Stopped(int test_number, int frame, const std::string& why, const std::string& said);
+    static RunEnding Ended(int test_number, int frame);
+    static RunEnding Reported(std::optional<int> test_number, std::optional<int> frame,
+                              const std::string& how, const std::string& sentence);
     static RunEnding Said(const std::string& line);
-    static RunEnding SceneSaid(int scene, const std::string& rest);
+    static RunEnding SceneSaid(int test_number, const std::string& rest);
 
     // An ending that names its scene but no frame takes `frame`, when it is above 0: the frame the
     // run waited for when it ended.

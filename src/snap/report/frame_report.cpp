@@ -159,7 +159,7 @@ bool FrameDrewAnything(const FrameFacts& facts, const std::vector<SolidCall>& so
 FrameReport BuildFrameReport(const FrameFacts& facts, const std::vector<SolidCall>& solids,
                              const FrameLog& log, const SourceOf& source_of) {
     FrameReport report;
-    report.scene = facts.scene;
+    report.test_number = facts.test_number;
     report.frame = facts.frame;
     report.swaps = facts.swaps;
     report.window_width = facts.window_width;

@@ -72,7 +72,7 @@ struct LightReport {
 
 // What the tool running the frame knows beside the logs.
 struct FrameFacts {
-    int scene = 0;
+    int test_number = 0;
     int frame = 1;
     int swaps = 0;
     bool posted_redisplay = false;
@@ -101,7 +101,7 @@ struct FoundMistake {
 };
 
 struct FrameReport {
-    int scene = 0;
+    int test_number = 0;
     int frame = 1;
     int swaps = 0;                     // How often the frame called glutSwapBuffers.
     std::optional<glm::dmat4> camera;  // Nothing: no gluLookAt, and the matrices are eye-space ones.

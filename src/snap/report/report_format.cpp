@@ -248,7 +248,7 @@ void AddFrameStateJson(const FrameReport& report, Json* document) {
 
 Json EndedJson(const RunEnding& ending) {
     Json ended;
-    if (ending.scene) ended["scene"] = *ending.scene;
+    if (ending.test_number) ended["scene"] = *ending.test_number;
     if (ending.frame) ended["frame"] = *ending.frame;
     ended["how"] = EndingHow(ending);
     ended["detail"] = EndingSentence(ending);
@@ -266,10 +266,10 @@ std::string SolidSummary(const std::string& kind, const std::vector<SolidParamet
 }
 
 std::string ReportText(const FrameReport& report) {
-    std::string text = "Scene " + std::to_string(report.scene) + ", frame " + std::to_string(report.frame) +
-                       ": " + Plural(report.solids.size(), "solid", "solids") + ", " +
-                       Plural(report.primitives.size(), "glBegin/glEnd block", "glBegin/glEnd blocks") +
-                       ".\n\n";
+    std::string text =
+        "Scene " + std::to_string(report.test_number) + ", frame " + std::to_string(report.frame) + ": " +
+        Plural(report.solids.size(), "solid", "solids") + ", " +
+        Plural(report.primitives.size(), "glBegin/glEnd block", "glBegin/glEnd blocks") + ".\n\n";
     if (!report.mistakes.empty()) {
         text += "Mistakes the frame shows by itself (tovrel-snap --why CODE explains each):\n";
         for (const FoundMistake& mistake : report.mistakes) text += "  " + mistake.sentence + "\n";
@@ -333,7 +333,7 @@ std::string ReportText(const FrameReport& report) {
 
 std::string ReportJson(const FrameReport& report) {
     Json document;
-    document["scene"] = report.scene;
+    document["scene"] = report.test_number;
     document["frame"] = report.frame;
     document["camera"] = report.camera ? RowMajor(*report.camera) : Json(nullptr);
     AddFrameStateJson(report, &document);
@@ -408,17 +408,20 @@ std::string ChainEntryText(const ChainEntry& entry) {
     return entry.source ? call + " at " + *entry.source : call;
 }
 
-std::string FramesJsonHead(int scene) { return "{\"scene\":" + std::to_string(scene) + ",\"frames\":["; }
+std::string FramesJsonHead(int test_number) {
+    return "{\"scene\":" + std::to_string(test_number) + ",\"frames\":[";
+}
 
 std::string FramesJsonTail() { return "\n]}\n"; }
 
-EndedWrapping FramesEndedWrapping(int scene, bool any_frame) {
-    return {(any_frame ? "\n]" : FramesJsonHead(scene) + "]") + ",\"ended\":", "}\n"};
+EndedWrapping FramesEndedWrapping(int test_number, bool any_frame) {
+    return {(any_frame ? "\n]" : FramesJsonHead(test_number) + "]") + ",\"ended\":", "}\n"};
 }
 
-EndedWrapping FrameEndedWrapping(int scene, int frame) {
-    return {"{\"scene\":" + std::to_string(scene) + ",\"frame\":" + std::to_string(frame) + ",\"ended\":",
-            "}\n"};
+EndedWrapping FrameEndedWrapping(int test_number, int frame) {
+    return {
+        "{\"scene\":" + std::to_string(test_number) + ",\"frame\":" + std::to_string(frame) + ",\"ended\":",
+        "}\n"};
 }
 
 std::string EndedDocumentEnd(const EndedWrapping& wrapping, const RunEnding& ending) {

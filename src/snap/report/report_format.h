@@ -27,7 +27,7 @@ nlohmann::ordered_json EndedJson(const RunEnding& ending);
 
 // --explain over a range as one JSON document written as the frames come: the head, then the frames'
 // documents (ReportJson without its newline) one a line, separated by ",\n", then the tail.
-std::string FramesJsonHead(int scene);
+std::string FramesJsonHead(int test_number);
 std::string FramesJsonTail();
 
 // What finishes a JSON document around its "ended" object when a run stops early: for a range, the
@@ -37,8 +37,8 @@ struct EndedWrapping {
     std::string before;
     std::string after;
 };
-EndedWrapping FramesEndedWrapping(int scene, bool any_frame);
-EndedWrapping FrameEndedWrapping(int scene, int frame);
+EndedWrapping FramesEndedWrapping(int test_number, bool any_frame);
+EndedWrapping FrameEndedWrapping(int test_number, int frame);
 // The wrapping around EndedJson(ending): the rest of the document, ending in a newline.
 std::string EndedDocumentEnd(const EndedWrapping& wrapping, const RunEnding& ending);
 

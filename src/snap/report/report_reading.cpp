@@ -296,7 +296,7 @@ FrameReport ReadFrame(const Json& frame) {
     const std::string name = "frame " + std::to_string(report.frame);
     const Json* solids = Field(frame, "solids");
     if (solids == nullptr || !solids->is_array()) throw Wrong{name + " has no list of \"solids\""};
-    if (const Json* scene = Field(frame, "scene")) report.scene = Integer(*scene, name, "scene");
+    if (const Json* scene = Field(frame, "scene")) report.test_number = Integer(*scene, name, "scene");
     if (const Json* camera = Field(frame, "camera"); camera != nullptr && !camera->is_null()) {
         report.camera = Matrix(*camera, name, "camera");
     }

@@ -21,7 +21,7 @@ namespace {
 // Read by the signal handlers, so plain values only.
 volatile sig_atomic_t guarded = 0;
 volatile sig_atomic_t in_scene = 0;
-volatile sig_atomic_t scene_number = 0;
+volatile sig_atomic_t guarded_test_number = 0;
 volatile sig_atomic_t scene_frame = 0;
 volatile sig_atomic_t captured_output = -1;  // The descriptor of the file the scene's printing goes to.
 volatile sig_atomic_t forwarding = 0;        // The capture is passed on to standard error after each call.
@@ -138,7 +138,7 @@ void FinishEndedJson(const RunEnding& ending, const char* line) {
     FixedText json;
     json.Text(ended_before)
         .Text("{\"scene\":")
-        .Number(ending.scene.value_or(0))
+        .Number(ending.test_number.value_or(0))
         .Text(",\"frame\":")
         .Number(ending.frame.value_or(0));
     JsonString(json.Text(",\"how\":"), how.Get());
@@ -165,7 +165,7 @@ void OnFatalSignal(int signal_number) {
         EmergencyExit(line.Text("crashed (").Text(name).Text(")").Get(), SignalStatus(signal_number));
     }
     ShowPrintingBeforeTheEnd();
-    EndScene(RunEnding::Crashed(scene_number, scene_frame, name));
+    EndScene(RunEnding::Crashed(guarded_test_number, scene_frame, name));
 }
 
 // The scene's thread that ended the program tells the main thread, whose frame it must not race.
@@ -178,7 +178,7 @@ bool OnMainThread() { return gettid() == getpid(); }
 // On the main thread: the scene's call of exit(status) or the like ends the run. Async-signal-safe.
 [[noreturn]] void EndForExitCall(int status) {
     ShowPrintingBeforeTheEnd();
-    EndScene(RunEnding::ExitCall(scene_number, scene_frame, status & 0xff));
+    EndScene(RunEnding::ExitCall(guarded_test_number, scene_frame, status & 0xff));
 }
 
 // Between scene calls the end waits for the next call, which ends the run before the scene runs.
@@ -226,13 +226,13 @@ void LeaveScene() {
 [[noreturn]] void EndForException(const char* what) {
     LeaveScene();
     ShowPrintingBeforeTheEnd();
-    throw SnapError(kSceneEndedStatus, RunEnding::Exception(scene_number, scene_frame, what));
+    throw SnapError(kSceneEndedStatus, RunEnding::Exception(guarded_test_number, scene_frame, what));
 }
 
 }  // namespace
 
 SceneGuard::SceneGuard(int test_number, ScenePrinting printing) {
-    scene_number = test_number;
+    guarded_test_number = test_number;
     printed_beyond = 0;
     InstallFatalSignalHandlers();
     // With no standard output to begin with there is nothing to keep apart.

@@ -295,9 +295,9 @@ StreamedFrame SceneStream::Next() {
     if (kind != kFrameRecord) Garbled("a record of an unknown kind");
     StreamedFrame frame;
     std::string wrong;
-    const std::optional<FrameReport> figures = ReportFromJsonText(ReadText(), &wrong);
-    if (!figures) Garbled("a report the tool cannot read back: " + wrong);
-    frame.figures = *figures;
+    const std::optional<FrameReport> report = ReportFromJsonText(ReadText(), &wrong);
+    if (!report) Garbled("a report the tool cannot read back: " + wrong);
+    frame.report = *report;
     frame.picture.width = static_cast<int>(ReadNumber());
     frame.picture.height = static_cast<int>(ReadNumber());
     frame.picture.rgb.resize(static_cast<std::size_t>(frame.picture.width) *

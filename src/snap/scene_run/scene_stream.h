@@ -14,8 +14,8 @@
 #include "snap/scene_run/watched_frames.h"
 
 struct StreamedFrame {
-    FrameReport figures;  // Read back from the JSON the child wrote, as saved figures are.
-    Image picture;        // Empty unless pictures were asked for.
+    FrameReport report;  // Read back from the JSON the child wrote, as saved figures are.
+    Image picture;       // Empty unless pictures were asked for.
 };
 
 // What the child adds to each frame's report before it sends it, from what only the child's report

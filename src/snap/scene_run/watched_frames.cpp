@@ -20,7 +20,7 @@ WatchedFrame WatchFrame(SceneCapture& capture, int test_number, int frame, bool 
     WatchedFrame watched{capture.NextFrame(keep), {}};
     EndFrameLog();
     SetSolidRecording(false);
-    watched.facts.scene = test_number;
+    watched.facts.test_number = test_number;
     watched.facts.frame = frame;
     watched.facts.swaps = watched.call.swaps;
     watched.facts.posted_redisplay = watched.call.posted_redisplay;
