@@ -468,7 +468,7 @@ const OnlyCase kOnlyCases[] = {
     {"ByTheFileHandedIn", kZoeAndBob, "zoë.cpp", ""},
     // Another accent, as a folder would take it: the one meant is named.
     {"MeantByTheFolderItWouldHave", kZoeAndBob, "zoè",
-     "--only zoè: no such submission; class/zoë.cpp is --only zoë"},
+     "--only zoè: no such submission; \"class/zoë.cpp\" is --only zoë"},
     {"MeantByTwoNamesButForCase",
      {HandedIn("a/Ann.cpp", "Ann", "Ann"), HandedIn("b/ann.cpp", "ann", "ann")},
      "ANN",
