@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     const std::string program = (folder / "tovrel-snap").string();
     const auto median_of_three = [](const auto& measure) {
         std::vector<double> rounds;
+        rounds.reserve(3);
         for (int round = 0; round < 3; ++round) rounds.push_back(measure());
         std::sort(rounds.begin(), rounds.end());
         return rounds[1];

@@ -504,7 +504,7 @@ const StateCase kStateCases[] = {
     {"LightSwitchedOffNamesItsCalls",
      [](FrameReport& here, FrameReport&) {
          here.lights->clear();
-         for (const std::size_t solid : {0, 1})
+         for (const std::size_t solid : {std::size_t{0}, std::size_t{1}})
              here.drawing.distinct[solid] = {
                  LitState()[0], LitState()[1],
                  Setting("light 0", "off", {}, "glDisable(GL_LIGHT0)", "display.cpp:21")};
@@ -515,7 +515,8 @@ const StateCase kStateCases[] = {
     {"LightMovedByTheSameCallAtAnotherLine",
      [](FrameReport& here, FrameReport&) {
          (*here.lights)[0].position.z = 200.0;
-         for (const std::size_t solid : {0, 1}) here.drawing.distinct[solid][3].source = "display.cpp:20";
+         for (const std::size_t solid : {std::size_t{0}, std::size_t{1}})
+             here.drawing.distinct[solid][3].source = "display.cpp:20";
      },
      false, 1e-4, "light", 0, 0,
      "light 0 position z is 200.00 here and 300.00 in scene 6; here glLightfv(GL_LIGHT0, GL_POSITION, {-150, "

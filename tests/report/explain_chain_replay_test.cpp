@@ -258,7 +258,7 @@ TEST(ChainCheckTest, ANumberThatIsNoneIsExplainedOnlyByNoneInItsPlace) {
     int none = 0;
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
-            const auto at = static_cast<std::size_t>(column * 4 + row);
+            const std::size_t at = static_cast<std::size_t>(column) * 4 + static_cast<std::size_t>(row);
             alike[at] = static_cast<float>(product[column][row]);
             numbered[at] = std::isnan(product[column][row]) ? 0.0F : alike[at];
             none += std::isnan(product[column][row]) ? 1 : 0;
