@@ -143,7 +143,8 @@ void __wrap__Z9Display11v() {
     Finish();
 }
 
-// An outline mode set and taken back by glPopAttrib, then the shade model set after it.
+// An outline mode set and taken back by glPopAttrib, then the shade model, the back faces' mode and
+// the line width set after it.
 void __wrap__Z9Display12v() {
     Start();
     glPushAttrib(GL_POLYGON_BIT);
@@ -151,8 +152,11 @@ void __wrap__Z9Display12v() {
     glPopAttrib();
     glutSolidCube(2.0);
     glShadeModel(GL_FLAT);
+    glPolygonMode(GL_BACK, GL_LINE);
+    glLineWidth(3.0f);
     glutSolidCube(2.0);
     glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_BACK, GL_FILL);
     Finish();
 }
 
@@ -233,6 +237,7 @@ void __wrap__Z9Display15v() {
     glColorMaterial(GL_FRONT, GL_DIFFUSE);
     glutSolidCube(2.0);
     glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
     glPointSize(3.0f);
     glBegin(GL_POINTS);
     glVertex3f(0.0f, 0.0f, 0.0f);
