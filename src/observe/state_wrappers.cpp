@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "observe/draw_state.h"
 
@@ -20,24 +21,35 @@ std::string Number(double value) {
     return text;
 }
 
+// An argument as the scene wrote it: an integer in full, where %g would write 2147483647 as 2.14748e+09.
+template <typename Value>
+std::string Argument(Value value) {
+    if constexpr (std::is_integral_v<Value>) {
+        return std::to_string(value);
+    } else {
+        return Number(static_cast<double>(value));
+    }
+}
+
 std::string Flag(GLboolean flag) { return flag != GL_FALSE ? "GL_TRUE" : "GL_FALSE"; }
 
 // A value that is a GL name where the parameter takes one: glFogi(GL_FOG_MODE, GL_EXP).
-std::string FogValue(GLenum parameter, double value) {
-    return parameter == GL_FOG_MODE ? GlEnumName(static_cast<unsigned int>(value)) : Number(value);
+template <typename Value>
+std::string FogValue(GLenum parameter, Value value) {
+    return parameter == GL_FOG_MODE ? GlEnumName(static_cast<unsigned int>(value)) : Argument(value);
 }
 std::string ModelValue(GLenum parameter, GLint value) {
     return parameter == GL_LIGHT_MODEL_COLOR_CONTROL ? GlEnumName(static_cast<unsigned int>(value))
-                                                     : Number(value);
+                                                     : Argument(value);
 }
 
 template <typename Value>
 std::string Values(const Value* values, GLenum parameter) {
     if (values == nullptr) return "NULL";
     const int count = ParameterValues(parameter);
-    if (count == 1) return "{" + FogValue(parameter, static_cast<double>(values[0])) + "}";
+    if (count == 1) return "{" + FogValue(parameter, values[0]) + "}";
     std::string text = "{";
-    for (int i = 0; i < count; ++i) text += (i == 0 ? "" : ", ") + Number(static_cast<double>(values[i]));
+    for (int i = 0; i < count; ++i) text += (i == 0 ? "" : ", ") + Argument(values[i]);
     return text + "}";
 }
 
@@ -149,7 +161,7 @@ void __wrap_glAlphaFunc(GLenum function, GLclampf reference) {
 void __real_glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void __wrap_glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     NoteStateCall(QueriedSettings({GL_SCISSOR_BOX}),
-                  CallText("glScissor", {Number(x), Number(y), Number(width), Number(height)}),
+                  CallText("glScissor", {Argument(x), Argument(y), Argument(width), Argument(height)}),
                   __builtin_return_address(0));
     __real_glScissor(x, y, width, height);
 }
@@ -175,7 +187,7 @@ void __wrap_glLightf(GLenum light, GLenum parameter, GLfloat value) {
 void __real_glLighti(GLenum light, GLenum parameter, GLint value);
 void __wrap_glLighti(GLenum light, GLenum parameter, GLint value) {
     NoteStateCall(LightSettings(light, parameter),
-                  CallText("glLighti", {GlEnumName(light), GlEnumName(parameter), Number(value)}),
+                  CallText("glLighti", {GlEnumName(light), GlEnumName(parameter), Argument(value)}),
                   __builtin_return_address(0));
     __real_glLighti(light, parameter, value);
 }
@@ -205,7 +217,7 @@ void __wrap_glMaterialf(GLenum face, GLenum parameter, GLfloat value) {
 void __real_glMateriali(GLenum face, GLenum parameter, GLint value);
 void __wrap_glMateriali(GLenum face, GLenum parameter, GLint value) {
     NoteStateCall(MaterialSettings(face, parameter),
-                  CallText("glMateriali", {GlEnumName(face), GlEnumName(parameter), Number(value)}),
+                  CallText("glMateriali", {GlEnumName(face), GlEnumName(parameter), Argument(value)}),
                   __builtin_return_address(0));
     __real_glMateriali(face, parameter, value);
 }
